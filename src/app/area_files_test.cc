@@ -1,0 +1,127 @@
+#include "app/area_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "memory_platform.h"
+
+namespace kx {
+namespace {
+
+using test::IndexEntryBytes;
+using test::MemoryPlatform;
+
+TEST(LoadAreaIndex, CountsWholeEntriesUpToTheTableSize) {
+  const struct {
+    std::size_t bytes;
+    std::uint16_t entries;
+  } cases[] = {
+      {0, 0},     {25, 0},    {26, 1},        {27, 1},
+      {51999, 1999}, {52000, 2000}, {52026, 2000}, {60000, 2000},
+  };
+  for (const auto& c : cases) {
+    MemoryPlatform platform;
+    std::string index;
+    for (std::size_t i = 0; index.size() < c.bytes; ++i) {
+      index += IndexEntryBytes("T" + std::to_string(i),
+                               static_cast<std::int32_t>(i * 724));
+    }
+    index.resize(c.bytes);
+    platform.files["AREAFILE.KXX"] = index;
+    platform.watched = "AREAFILE.KXX";
+    auto file = platform.OpenReadWrite("AREAFILE.KXX");
+    LoadAreaIndex(*file);
+    EXPECT_EQ(IndexEntryCount(), c.entries) << c.bytes << " bytes";
+    // One block read of the whole table, then the close.
+    EXPECT_EQ(platform.operations,
+              (std::vector<std::string>{"read 52000", "close"}));
+    if (c.entries > 0) {
+      const std::uint16_t last = c.entries;
+      EXPECT_EQ(RecordOffset(IndexEntry(last)), (last - 1) * 724);
+    }
+  }
+}
+
+TEST(LoadAreaIndex, AFailedReadGivesNoEntries) {
+  MemoryPlatform platform;
+  platform.files["X"] = IndexEntryBytes("ONE", 0) + IndexEntryBytes("TWO", 724);
+  platform.watched = "X";
+  platform.failAt = 1;  // the block read reads nothing
+  auto file = platform.OpenReadWrite("X");
+  LoadAreaIndex(*file);
+  EXPECT_EQ(IndexEntryCount(), 0);
+}
+
+TEST(RecordOffset, IsSignedLittleEndian) {
+  const std::int32_t values[] = {0, 724, 0x01020304, -1, -724,
+                                 INT32_MIN, INT32_MAX};
+  for (const std::int32_t value : values) {
+    const std::string entry = IndexEntryBytes("TAG", value);
+    EXPECT_EQ(RecordOffset(reinterpret_cast<const std::uint8_t*>(entry.data())),
+              value);
+  }
+  const std::string entry = IndexEntryBytes("TAG", 0x01020304);
+  EXPECT_EQ(entry.substr(21, 4), "\x04\x03\x02\x01");
+}
+
+TEST(CountedToText, TurnsTheTagIntoTerminatedTextInPlace) {
+  const std::string twenty = "ABCDEFGHIJKLMNOPQRST";
+  const struct {
+    std::string tag;
+    int length;
+    std::string text;
+  } cases[] = {
+      {"FILES", 5, "FILES"},
+      {twenty, 20, twenty},
+      {"", 0, ""},
+      {twenty, 21, "JunK"},
+      {"SHORT", 255, "JunK"},
+      {std::string("AB\0CD", 5), 5, "AB"},  // a zero byte ends the text
+  };
+  for (const auto& c : cases) {
+    std::string entry = IndexEntryBytes(c.tag, -123456, c.length);
+    const std::string before = entry;
+    auto* bytes = reinterpret_cast<std::uint8_t*>(&entry[0]);
+    CountedToText(bytes, kTagMax);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes)), c.text)
+        << "length " << c.length;
+    EXPECT_EQ(RecordOffset(bytes), -123456);
+    // Bytes past the text's terminator are left as they were.
+    const std::size_t end = c.length > kTagMax ? 5 : c.length + 1;
+    EXPECT_EQ(entry.substr(end), before.substr(end)) << "length " << c.length;
+  }
+}
+
+TEST(TextToCounted, PutsTheLengthInFrontAndLeavesTheRest) {
+  std::uint8_t field[51];
+  std::memset(field, 'o', sizeof field);
+  field[0] = 30;
+  std::memcpy(field, "0123456789", 11);  // a text of 10 over 30 old ones
+  TextToCounted(field, kDescriptionMax);
+  EXPECT_EQ(field[0], 10);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(field + 1), 10), "0123456789");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(field + 11), 40),
+            std::string(40, 'o'));
+
+  std::uint8_t empty[4] = {0, 'x', 'y', 'z'};
+  TextToCounted(empty, kDescriptionMax);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(empty), 4),
+            std::string("\0xyz", 4));
+
+  std::uint8_t full[52];
+  std::memset(full, 'd', 50);
+  full[50] = '\0';
+  full[51] = '!';
+  TextToCounted(full, kDescriptionMax);
+  EXPECT_EQ(full[0], 50);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(full + 1), 50),
+            std::string(50, 'd'));
+  EXPECT_EQ(full[51], '!');  // nothing is written after the last character
+}
+
+}  // namespace
+}  // namespace kx

@@ -1,0 +1,141 @@
+#include "app/backbone_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "list/text_list.h"
+#include "memory_platform.h"
+
+namespace kx {
+namespace {
+
+using test::CrLf;
+using test::MemoryPlatform;
+
+struct ReadResult {
+  std::vector<std::string> entries;
+  std::string output;  // standard output, with plain line ends
+};
+
+ReadResult Read(const std::string& listBytes) {
+  MemoryPlatform platform;
+  platform.files["LIST"] = listBytes;
+  Console console(platform, LineEnds::kLf);
+  auto file = platform.OpenReadOnly("LIST");
+  ListCreate();
+  ReadBackboneList(*file, console);
+  ReadResult result;
+  char buffer[kListTextMax + 1];
+  for (std::int32_t n = 1; n <= ListCount(); ++n) {
+    result.entries.emplace_back(ListGet(buffer, n));
+  }
+  ListFree();
+  result.output = platform.standardOutput;
+  return result;
+}
+
+using Entries = std::vector<std::string>;
+
+TEST(ReadBackboneList, ClassifiesLines) {
+  const struct {
+    const char* name;
+    std::string list;
+    Entries entries;
+    std::string output;
+  } cases[] = {
+      {"area line", "AREA TOOLS 1 X Disk and file tools\n",
+       {"TOOLS Disk and file tools"}, ""},
+      {"any keyword, kept spacing", "x TAG 3 4 Some  description text  \n",
+       {"TAG Some  description text"}, ""},
+      {"comment", "% AREA TOOLS 1 X Disk and file tools\n%\n", {}, ""},
+      {"space before percent is no comment", " % TAG 3 4 five six\n",
+       {"TAG five six"}, ""},
+      {"blank lines are counted", "\n   \nA B C\n", {},
+       "\n! Invalid line #3: A B C\n"},
+      {"a tab is a word", "\t\n", {}, "\n! Invalid line #1: \t\n"},
+      {"five words are too few", "AREA TAG 3 4 five\n", {},
+       "\n! Invalid line #1: AREA TAG 3 4 five\n"},
+      {"six words are enough", "AREA TAG 3 4 five six\n", {"TAG five six"},
+       ""},
+      {"CR LF line ends", "A T1 3 4 d1 d2\r\nA B C\r\n", {"T1 d1 d2"},
+       "\n! Invalid line #2: A B C\n"},
+      {"Ctrl-Z ends the list", "A T1 3 4 d1 d2\n\x1A" "A T2 3 4 d1 d2\n",
+       {"T1 d1 d2"}, ""},
+      {"Ctrl-Z splits a line", "A B\x1A" "A T2 3 4 d1 d2\n", {"T2 d1 d2"},
+       "\n! Invalid line #1: A B\n"},
+      {"a zero byte ends the line's text",
+       std::string("A T1 3 4 d1 d2\0 d3 d4\nA B\0 C D E F G\n", 38),
+       {"T1 d1 d2"}, "\n! Invalid line #2: A B\n"},
+      {"the same tag twice is kept twice", "A T 3 4 x y\nA T 3 4 z w\n",
+       {"T x y", "T z w"}, ""},
+      {"last line without a line end", "A T 3 4 x y", {"T x y"}, ""},
+  };
+  for (const auto& c : cases) {
+    const ReadResult result = Read(c.list);
+    EXPECT_EQ(result.entries, c.entries) << c.name;
+    EXPECT_EQ(result.output, c.output) << c.name;
+  }
+}
+
+TEST(ReadBackboneList, OverlongLinesAreReadInPieces) {
+  // A 255-character piece, then the rest as a line of its own.
+  const std::string words = "A TAG 3 4 x " + std::string(243, 'd');  // 255
+  const ReadResult split = Read(words + " tail end of line\n");
+  EXPECT_EQ(split.entries, (Entries{"TAG x " + std::string(53, 'd')}));
+  EXPECT_EQ(split.output,
+            "\n! Invalid line #2:  tail end of line\n");
+
+  // A line of exactly 255 characters leaves an empty line behind it, so the
+  // numbers of all later lines move up by one.
+  const ReadResult exact = Read(words + "\nA B\n");
+  EXPECT_EQ(exact.entries.size(), 1u);
+  EXPECT_EQ(exact.output, "\n! Invalid line #3: A B\n");
+}
+
+TEST(ReadBackboneList, EntriesAreCleaned) {
+  const ReadResult result = Read(
+      "A SHORT 3 4 " + std::string(60, 'x') + " y\n"          // cut to 59
+      "A ABCDEFGHIJKLMNOP@RS 3 4 first second\n"              // tag of 19
+      "A ABCDEFGHIJKLMNO 3 4 ~~~ ~~~~\n"                      // tag of 15
+      "A FIFTEEN@CHARS. 3 4 caf\xE9 cr\xE8me\n");
+  EXPECT_EQ(result.entries,
+            (Entries{"SHORT " + std::string(53, 'x'),
+                     "ABCDEFGHIJKLMNOP RS first second",
+                     "ABCDEFGHIJKLMNO",
+                     "FIFTEEN@CHARS. caf  cr me"}));
+}
+
+TEST(CleanEntryText, ReplacesFromPosition17AndCutsToTheLimit) {
+  const std::string sixteen = "0123456789ABCDEF";
+  const struct {
+    std::string text;
+    int limit;
+    std::string result;
+  } cases[] = {
+      {"short~\t@", 59, "short~\t@"},  // 16 characters or fewer stay
+      {sixteen + "@x", 59, sixteen + " x"},
+      {sixteen + "x@", 59, sixteen + "x"},
+      {sixteen + " !\"#$%&'()*+,-./", 59, sixteen + " !\"#$%&'()*+,-./"},
+      {sixteen + ":;<=>?[\\]_|Az09", 59, sixteen + ":;<=>?[\\]_|Az09"},
+      {sixteen + "x@^`{}~\x7F\x80\xFF\x01\x1Fy", 59,
+       sixteen + "x" + std::string(11, ' ') + "y"},
+      {sixteen + "~~ ~~", 59, sixteen},
+      {std::string(58, 'a') + " b", 59, std::string(58, 'a')},
+      {std::string(70, 'a'), 59, std::string(59, 'a')},
+      {"TAG desc   ", 59, "TAG desc"},
+      {"", 59, ""},
+  };
+  for (const auto& c : cases) {
+    char text[256];
+    std::strcpy(text, c.text.c_str());
+    CleanEntryText(text, c.limit);
+    EXPECT_EQ(text, c.result) << test::HexDump(c.text);
+  }
+}
+
+}  // namespace
+}  // namespace kx

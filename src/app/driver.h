@@ -1,0 +1,21 @@
+#ifndef KX_APP_DRIVER_H_
+#define KX_APP_DRIVER_H_
+
+#include <string>
+#include <vector>
+
+#include "app/exit_codes.h"
+#include "platform/platform.h"
+
+namespace kx {
+
+// Runs kx_desc: opens AREAFILE.KXX and AREAFILE.KX in the suite directory
+// named by KESTRIX and the list file (args[0], or FILEBONE.NA), loads the
+// index, reads the list and rewrites the description of every area the list
+// names. `args` are the command-line words after the program's name.
+[[nodiscard]] ExitCode RunKxDesc(const std::vector<std::string>& args,
+                                 Platform& platform);
+
+}  // namespace kx
+
+#endif  // KX_APP_DRIVER_H_

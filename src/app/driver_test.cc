@@ -1,0 +1,246 @@
+#include "app/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "memory_platform.h"
+
+namespace kx {
+namespace {
+
+using test::BuildSuite;
+using test::CrLf;
+using test::MemoryPlatform;
+using test::SameBytes;
+using test::WithDescription;
+
+const std::string kHead =
+    "\nKX_DESC/2 v0.1.2 - Update area descriptions from FILEBONE.NA file.\n"
+    "Rewrites the descriptions in AREAFILE.KX in place; Linux console port.\n";
+
+const char kList[] =
+    "% comment\n"
+    "AREA TOOLS 1 X Disk and file tools\n"
+    "AREA GAMES 1 X\n"
+    "\n"
+    "AREA games 2 Y Second games line\n"
+    "AREA Games 1 X Games for everyone\n";
+
+class DriverTest : public ::testing::Test {
+ protected:
+  DriverTest() {
+    suite_ = BuildSuite({{"TOOLS", "old tools"},
+                         {"OTHER", "other"},
+                         {"games", "old games"}});
+    Place("S\\");
+    platform_.files["FILEBONE.NA"] = kList;
+    platform_.environment = {{"PATH", "/bin"}, {"KESTRIX", "S"}};
+  }
+
+  void Place(const std::string& directory) {
+    platform_.files[directory + "AREAFILE.KXX"] = suite_.index;
+    platform_.files[directory + "AREAFILE.KX"] = suite_.records;
+  }
+
+  ExitCode Run(const std::vector<std::string>& args = {}) {
+    return RunKxDesc(args, platform_);
+  }
+
+  test::Suite suite_;
+  MemoryPlatform platform_;
+};
+
+TEST_F(DriverTest, CompleteRunWritesEveryMessageAndRecord) {
+  EXPECT_EQ(Run(), ExitCode::kSuccess);
+  EXPECT_TRUE(SameBytes(platform_.standardOutput,
+                        CrLf(kHead + "Using S\\\n"
+                                     "\xFE Reading FILEBONE.NA file\n"
+                                     "\n! Invalid line #3: AREA GAMES 1 X\n"
+                                     "\xFE Updating area descriptions\n"
+                                     "\n\xFE 2 FILEBONE areas found and changed\n")));
+  EXPECT_EQ(platform_.standardError, "");
+  EXPECT_EQ(platform_.terminal, "..");
+  EXPECT_EQ(platform_.opened, (std::vector<std::string>{
+                                  "S\\AREAFILE.KXX", "S\\AREAFILE.KX",
+                                  "FILEBONE.NA"}));
+  std::string expected =
+      WithDescription(suite_.records, 0, "Disk and file tools");
+  expected = WithDescription(expected, 724 * 2, "Second games line");
+  EXPECT_TRUE(SameBytes(platform_.files["S\\AREAFILE.KX"], expected));
+  EXPECT_EQ(platform_.files["S\\AREAFILE.KXX"], suite_.index);
+  EXPECT_EQ(platform_.files["FILEBONE.NA"], kList);
+}
+
+TEST_F(DriverTest, SuiteDirectoryFromKestrix) {
+  const struct {
+    std::vector<std::pair<std::string, std::string>> environment;
+    std::string directory;
+  } cases[] = {
+      {{}, ""},
+      {{{"KESTRIX", ""}}, ""},
+      {{{"KESTRIX", "S"}}, "S\\"},
+      {{{"KESTRIX", "S\\"}}, "S\\"},
+      {{{"KESTRIX", "/srv/suite/"}}, "/srv/suite/\\"},
+      {{{"kestrix", "lower"}}, "lower\\"},
+      {{{"KeStRiX", "first"}, {"KESTRIX", "second"}}, "first\\"},
+  };
+  for (const auto& c : cases) {
+    MemoryPlatform platform;
+    platform.environment = c.environment;
+    platform.files[c.directory + "AREAFILE.KXX"] = suite_.index;
+    platform.files[c.directory + "AREAFILE.KX"] = suite_.records;
+    platform.files["FILEBONE.NA"] = kList;
+    EXPECT_EQ(RunKxDesc({}, platform), ExitCode::kSuccess) << c.directory;
+    const std::string using_ =
+        c.directory.empty() ? "" : "Using " + c.directory + "\r\n";
+    EXPECT_EQ(platform.standardOutput.substr(0, CrLf(kHead).size() + using_.size()),
+              CrLf(kHead) + using_);
+    EXPECT_EQ(platform.opened[0], c.directory + "AREAFILE.KXX");
+    EXPECT_EQ(platform.opened[2], "FILEBONE.NA");  // never in the suite
+  }
+}
+
+TEST_F(DriverTest, FilesThatCannotBeOpened) {
+  const struct {
+    const char* name;
+    std::vector<std::string> missing;
+    std::string readOnly;
+    std::string message;
+    std::size_t opens;
+  } cases[] = {
+      {"all missing",
+       {"S\\AREAFILE.KXX", "S\\AREAFILE.KX", "FILEBONE.NA"}, "",
+       "Cannot open S\\AREAFILE.KXX\n", 1},
+      {"records missing", {"S\\AREAFILE.KX", "FILEBONE.NA"}, "",
+       "Cannot open S\\AREAFILE.KX\n", 2},
+      {"records read-only", {}, "S\\AREAFILE.KX",
+       "Cannot open S\\AREAFILE.KX\n", 2},
+      {"index read-only", {}, "S\\AREAFILE.KXX",
+       "Cannot open S\\AREAFILE.KXX\n", 1},
+      {"list missing", {"FILEBONE.NA"}, "", "Cannot find FILEBONE.NA file\n",
+       3},
+  };
+  for (const auto& c : cases) {
+    MemoryPlatform platform;
+    platform.environment = platform_.environment;
+    platform.files = platform_.files;
+    for (const auto& name : c.missing) platform.files.erase(name);
+    platform.readOnly.insert(c.readOnly);
+    EXPECT_EQ(RunKxDesc({}, platform), ExitCode::kCannotOpen) << c.name;
+    EXPECT_EQ(platform.standardOutput, CrLf(kHead + "Using S\\\n" + c.message))
+        << c.name;
+    EXPECT_EQ(platform.opened.size(), c.opens) << c.name;
+    const auto records = platform.files.find("S\\AREAFILE.KX");
+    if (records != platform.files.end()) {
+      EXPECT_EQ(records->second, suite_.records) << c.name;
+    }
+  }
+}
+
+TEST_F(DriverTest, NamedListIsOpenedAsTypedAndShownInCapitals) {
+  platform_.files["lists/my.na"] = kList;
+  EXPECT_EQ(Run({"lists/my.na", "ignored"}), ExitCode::kSuccess);
+  EXPECT_EQ(platform_.opened.back(), "lists/my.na");
+  EXPECT_NE(platform_.standardOutput.find("\xFE Reading LISTS/MY.NA file\r\n"),
+            std::string::npos);
+
+  MemoryPlatform missing;
+  missing.files = platform_.files;
+  missing.environment = platform_.environment;
+  EXPECT_EQ(RunKxDesc({"nothere.na"}, missing), ExitCode::kCannotOpen);
+  EXPECT_EQ(missing.standardOutput,
+            CrLf(kHead + "Using S\\\nCannot find NOTHERE.NA file\n"));
+}
+
+TEST_F(DriverTest, EmptyListAndEmptyIndexReportZero) {
+  const std::string tail = CrLf(
+      "\xFE Reading FILEBONE.NA file\n"
+      "\xFE Updating area descriptions\n"
+      "\n\xFE 0 FILEBONE areas found and changed\n");
+  platform_.files["FILEBONE.NA"] = "";
+  EXPECT_EQ(Run(), ExitCode::kSuccess);
+  EXPECT_EQ(platform_.standardOutput, CrLf(kHead + "Using S\\\n") + tail);
+  EXPECT_EQ(platform_.files["S\\AREAFILE.KX"], suite_.records);
+
+  MemoryPlatform empty;
+  empty.files = {{"AREAFILE.KXX", ""}, {"AREAFILE.KX", ""},
+                 {"FILEBONE.NA", kList}};
+  empty.watched = "AREAFILE.KX";
+  EXPECT_EQ(RunKxDesc({}, empty), ExitCode::kSuccess);
+  EXPECT_EQ(empty.standardOutput,
+            CrLf(kHead + "\xFE Reading FILEBONE.NA file\n"
+                         "\n! Invalid line #3: AREA GAMES 1 X\n") + tail.substr(tail.find("\xFE Updating")));
+  EXPECT_EQ(empty.operations, std::vector<std::string>{"close"});
+}
+
+TEST_F(DriverTest, NegativeOffsetEndsTheRunAfterEarlierRewrites) {
+  suite_ = BuildSuite({{"TOOLS", "old tools", 0}, {"GAMES", "x", -1}});
+  Place("S\\");
+  EXPECT_EQ(Run(), ExitCode::kFailure);
+  EXPECT_EQ(platform_.standardError, "\r\nError in fseek Af\r\n");
+  EXPECT_EQ(platform_.standardOutput.find("found and changed"),
+            std::string::npos);
+  EXPECT_TRUE(SameBytes(platform_.files["S\\AREAFILE.KX"],
+                        WithDescription(suite_.records, 0,
+                                        "Disk and file tools")));
+}
+
+// Each I/O operation on AREAFILE.KX made to fail in turn. This suite's
+// operations are: 1 seek, 2 read (TOOLS, found), 3 seek, 4 write; 5 seek,
+// 6 read (OTHER); 7 seek, 8 read (games, found), 9 seek, 10 write; 11 close.
+TEST_F(DriverTest, EveryFailedOperationOnTheRecordsIsReported) {
+  const std::string& none = suite_.records;
+  const std::string tools =
+      WithDescription(suite_.records, 0, "Disk and file tools");
+  const std::string games =
+      WithDescription(suite_.records, 724 * 2, "Second games line");
+  const std::string both = WithDescription(tools, 724 * 2, "Second games line");
+  const std::string seekError = "\r\nError in fseek Af\r\n";
+  const std::string writeError = "\r\nError writing S\\AREAFILE.KX\r\n";
+  const auto unreadable = [](const char* tag, int offset) {
+    return "\r\n! Cannot read the record of area " + std::string(tag) +
+           " at offset " + std::to_string(offset) + "\r\n";
+  };
+  const struct {
+    int failAt;
+    std::string error;
+    ExitCode code;
+    std::string records;
+    const char* dots;
+  } cases[] = {
+      {1, seekError, ExitCode::kFailure, none, ""},
+      {2, unreadable("TOOLS", 0), ExitCode::kSuccess, games, "."},
+      {3, writeError, ExitCode::kFailure, none, "."},
+      {4, writeError, ExitCode::kFailure, none, "."},
+      {5, seekError, ExitCode::kFailure, tools, "."},
+      {6, unreadable("OTHER", 724), ExitCode::kSuccess, both, ".."},
+      {7, seekError, ExitCode::kFailure, tools, "."},
+      {8, unreadable("games", 1448), ExitCode::kSuccess, tools, "."},
+      {9, writeError, ExitCode::kFailure, tools, ".."},
+      {10, writeError, ExitCode::kFailure, tools, ".."},
+      {11, writeError, ExitCode::kFailure, both, ".."},
+      {12, "", ExitCode::kSuccess, both, ".."},
+  };
+  for (const auto& c : cases) {
+    MemoryPlatform platform;
+    platform.environment = platform_.environment;
+    platform.files = platform_.files;
+    platform.watched = "S\\AREAFILE.KX";
+    platform.failAt = c.failAt;
+    EXPECT_EQ(RunKxDesc({}, platform), c.code) << "operation " << c.failAt;
+    EXPECT_EQ(platform.standardError, c.error) << "operation " << c.failAt;
+    EXPECT_EQ(platform.terminal, c.dots) << "operation " << c.failAt;
+    EXPECT_EQ(platform.standardOutput.find("found and changed") !=
+                  std::string::npos,
+              c.code == ExitCode::kSuccess)
+        << "operation " << c.failAt;
+    EXPECT_TRUE(SameBytes(platform.files["S\\AREAFILE.KX"], c.records))
+        << "operation " << c.failAt;
+  }
+}
+
+}  // namespace
+}  // namespace kx

@@ -1,0 +1,46 @@
+#ifndef KX_PLATFORM_TEXT_MODE_H_
+#define KX_PLATFORM_TEXT_MODE_H_
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+// Reads lines of a text file under the rules of the console platform's text
+// mode, over any source of raw bytes:
+// - every carriage return is dropped, and the byte after it is delivered
+//   without being looked at for a further carriage return;
+// - the byte 0x1A (Ctrl-Z) is never delivered: before any character of a
+//   line it ends the file, after characters of a line it ends that line;
+// - a read delivers at most capacity - 1 characters and stops after "\n".
+namespace kx {
+
+class TextModeReader {
+ public:
+  // Fills up to `size` bytes at `buffer` and returns how many; 0 means the
+  // end of the source (or a read error, which ends it alike).
+  using Source = std::function<std::size_t(char* buffer, std::size_t size)>;
+
+  explicit TextModeReader(Source source);
+
+  // Reads the next line into `line`, which holds `capacity` bytes (at least
+  // 2), and terminates it; the "\n" that ended it is kept. Returns false,
+  // with `line` unchanged, when the file has ended before any character.
+  //   source "AB\r\nCD"  gives  "AB\n", then "CD", then false
+  [[nodiscard]] bool ReadLine(char* line, std::size_t capacity);
+
+ private:
+  static constexpr int kEnd = -1;
+  static constexpr char kCtrlZ = 0x1A;
+
+  int NextByte();
+
+  Source source_;
+  std::vector<char> buffer_;
+  std::size_t next_ = 0;
+  std::size_t filled_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace kx
+
+#endif  // KX_PLATFORM_TEXT_MODE_H_

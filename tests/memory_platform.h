@@ -1,0 +1,56 @@
+#ifndef KX_TESTS_MEMORY_PLATFORM_H_
+#define KX_TESTS_MEMORY_PLATFORM_H_
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+
+// A platform held in memory for running the program in-process: files are
+// byte strings under the names the program composes, the console streams and
+// the terminal are recorded, and every I/O operation on one chosen file can
+// be logged and made to fail.
+namespace kx::test {
+
+class MemoryPlatform : public Platform {
+ public:
+  // Environment entries in order, names as written.
+  std::vector<std::pair<std::string, std::string>> environment;
+  std::map<std::string, std::string> files;
+  std::set<std::string> readOnly;  // refused by OpenReadWrite
+
+  std::string standardOutput;
+  std::string standardError;
+  std::string terminal;
+  std::vector<std::string> opened;  // every name asked for, in order
+
+  // Operations on the file named `watched`: each is logged ("seek 724",
+  // "read 724", "write 724", "close") and numbered from 1. Operation number
+  // `failAt` fails, and with `failOnward` every one after it too. A failed
+  // read reads nothing, a failed write writes nothing, a failed close still
+  // closes.
+  std::string watched;
+  int failAt = 0;
+  bool failOnward = false;
+  std::vector<std::string> operations;
+
+  [[nodiscard]] std::string Environment(std::string_view name) override;
+  [[nodiscard]] std::unique_ptr<BinaryFile> OpenReadWrite(
+      const std::string& name) override;
+  [[nodiscard]] std::unique_ptr<BinaryFile> OpenReadOnly(
+      const std::string& name) override;
+  void WriteStandardOutput(std::string_view bytes) override;
+  void FlushStandardOutput() override {}
+  void WriteStandardError(std::string_view bytes) override;
+  void WriteTerminal(char c) override;
+
+  // True when the operation just logged for `name` is to fail.
+  [[nodiscard]] bool Operation(const std::string& name, std::string what);
+};
+
+}  // namespace kx::test
+
+#endif  // KX_TESTS_MEMORY_PLATFORM_H_

@@ -1,0 +1,35 @@
+#ifndef KX_TESTS_RUN_PROGRAM_H_
+#define KX_TESTS_RUN_PROGRAM_H_
+
+#include <string>
+#include <vector>
+
+// Runs a built program as a child process and collects what it wrote.
+namespace kx::test {
+
+enum class TerminalKind {
+  kNone,    // a new session without a controlling terminal
+  kPseudo,  // a pseudo-terminal as the controlling terminal
+};
+
+struct RunOptions {
+  std::vector<std::string> args;         // after the program's name
+  std::vector<std::string> environment;  // "NAME=VALUE", the whole environment
+  std::string directory;                 // working directory
+  TerminalKind terminal = TerminalKind::kNone;
+};
+
+struct RunResult {
+  int exitCode = -1;  // 128 + the signal number when a signal ended it
+  std::string standardOutput;  // always redirected to a file
+  std::string standardError;   // always redirected to a file
+  std::string terminal;        // what reached the pseudo-terminal
+};
+
+// Runs `path` with standard input from /dev/null; gives up after 60 seconds.
+[[nodiscard]] RunResult RunProgram(const std::string& path,
+                                   const RunOptions& options);
+
+}  // namespace kx::test
+
+#endif  // KX_TESTS_RUN_PROGRAM_H_
