@@ -1,1 +1,254 @@
+// Runs the built kx_desc in a fresh directory on small suites and compares
+// its console output, exit code and files byte for byte.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "run_program.h"
+
+namespace kx::test {
+namespace {
+
+const std::string kHead = CrLf(
+    "\nKX_DESC/2 v0.1.2 - Update area descriptions from FILEBONE.NA file.\n"
+    "Rewrites the descriptions in AREAFILE.KX in place; Linux console port.\n");
+
+const std::string kSmallList =
+    "% tag  description\r\n"
+    "AREA TOOLS 1 X Disk and file tools\r\n"
+    "AREA GAMES 2\r\n"
+    "AREA games 1 X Games for everyone\r\n";
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  EndToEnd() {
+    suite_ = BuildSuite({{"TOOLS", "old tools"}, {"GAMES", "old games"}});
+    EXPECT_EQ(::mkdir(dir_.File("suite").c_str(), 0755), 0);
+  }
+
+  void Place(const std::string& subdir, const std::string& kxx = "AREAFILE.KXX",
+             const std::string& kx = "AREAFILE.KX") {
+    dir_.Write(subdir + kxx, suite_.index);
+    dir_.Write(subdir + kx, suite_.records);
+  }
+
+  RunResult Run(std::vector<std::string> args,
+                std::vector<std::string> environment) {
+    RunOptions options;
+    options.args = std::move(args);
+    options.environment = std::move(environment);
+    options.directory = dir_.path();
+    return RunProgram(KX_DESC_PATH, options);
+  }
+
+  std::string UpdatedRecords() const {
+    return WithDescription(
+        WithDescription(suite_.records, 0, "Disk and file tools"), 724,
+        "Games for everyone");
+  }
+
+  std::string Tail(int found, const std::string& list = "FILEBONE.NA") const {
+    return CrLf("\xFE Reading " + list + " file\n"
+                "\n! Invalid line #3: AREA GAMES 2\n"
+                "\xFE Updating area descriptions\n"
+                "\n\xFE " + std::to_string(found) +
+                " FILEBONE areas found and changed\n");
+  }
+
+  TempDir dir_;
+  Suite suite_;
+};
+
+// The run of a typical nightly job: 150 areas in shuffled record order and a
+// list of several hundred lines that names 120 of them.
+TEST_F(EndToEnd, TypicalRun) {
+  std::mt19937 random(20261222);
+  std::vector<int> slots(150);
+  for (int i = 0; i < 150; ++i) slots[i] = i;
+  std::shuffle(slots.begin(), slots.end(), random);
+  std::vector<Area> areas;
+  for (int i = 0; i < 150; ++i) {
+    areas.emplace_back("AREA" + std::to_string(i), "Old " + std::to_string(i),
+                       slots[i] * 724);
+  }
+  suite_ = BuildSuite(areas);
+  Place("suite/");
+
+  // Lines 0 to 199 name areas 0 to 199 and lines 200 to 399 name them again;
+  // only areas 0 to 119 are in the suite under those tags. A few of the
+  // first mentions are too short, so the second mention is the one used.
+  std::string list = "% Published list\n\n";
+  std::string expected = suite_.records;
+  std::string invalid;
+  std::vector<bool> assigned(150, false);
+  int line = 2;
+  for (int i = 0; i < 400; ++i) {
+    const int area = i % 200;
+    const std::string tag =
+        (area < 120 ? (i % 3 ? "Area" : "aREA") : "Other") +
+        std::to_string(area);
+    const std::string description =
+        "Files  for area " + std::to_string(area) + " line " + std::to_string(i);
+    ++line;
+    if (i % 50 == 7 && i < 200) {
+      list += "AREA " + tag + " short\n";
+      invalid += "\n! Invalid line #" + std::to_string(line) + ": AREA " +
+                 tag + " short\n";
+      continue;
+    }
+    list += "AREA " + tag + " 1 X " + description + "\n";
+    if (area < 120 && !assigned[area]) {
+      assigned[area] = true;
+      expected = WithDescription(expected, slots[area] * 724, description);
+    }
+  }
+  dir_.Write("FILEBONE.NA", list);
+
+  const RunResult result = Run({}, {"KESTRIX=" + dir_.File("suite")});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(SameBytes(
+      result.standardOutput,
+      kHead + CrLf("Using " + dir_.File("suite") + "\\\n" +
+                   "\xFE Reading FILEBONE.NA file\n" + invalid +
+                   "\xFE Updating area descriptions\n"
+                   "\n\xFE 120 FILEBONE areas found and changed\n")));
+  EXPECT_EQ(result.standardError, "");
+  EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), expected));
+  EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KXX"), suite_.index));
+  EXPECT_TRUE(SameBytes(dir_.Read("FILEBONE.NA"), list));
+}
+
+TEST_F(EndToEnd, SuiteDirectoryForms) {
+  const std::string d = dir_.path();
+  const struct {
+    std::string kestrix;
+    std::string shown;  // "" for no "Using" line
+    std::string subdir;
+  } cases[] = {
+      {"KESTRIX=" + d + "/suite", d + "/suite\\", "suite/"},
+      {"KESTRIX=" + d + "/suite/", d + "/suite/\\", "suite/"},
+      {"KESTRIX=" + d + "\\suite\\", d + "\\suite\\", "suite/"},
+      {"kestrix=" + d + "/SUITE", d + "/SUITE\\", "suite/"},
+      {"KESTRIX=", "", ""},
+      {"OTHER=1", "", ""},
+  };
+  for (const auto& c : cases) {
+    Place(c.subdir);
+    dir_.Write("FILEBONE.NA", kSmallList);
+    const RunResult result = Run({}, {c.kestrix});
+    EXPECT_EQ(result.exitCode, 0) << c.kestrix;
+    const std::string usingLine =
+        c.shown.empty() ? "" : CrLf("Using " + c.shown + "\n");
+    EXPECT_TRUE(SameBytes(result.standardOutput, kHead + usingLine + Tail(2)))
+        << c.kestrix;
+    EXPECT_TRUE(SameBytes(dir_.Read(c.subdir + "AREAFILE.KX"), UpdatedRecords()))
+        << c.kestrix;
+  }
+}
+
+TEST_F(EndToEnd, FileNamesAreFoundWhateverTheirCase) {
+  Place("suite/", "areafile.kxx", "AreaFile.kx");
+  dir_.Write("filebone.na", kSmallList);
+  const RunResult byDefault = Run({}, {"KESTRIX=" + dir_.File("Suite")});
+  EXPECT_EQ(byDefault.exitCode, 0);
+  EXPECT_TRUE(SameBytes(dir_.Read("suite/AreaFile.kx"), UpdatedRecords()));
+
+  const RunResult named =
+      Run({"FileBone.NA", "second"}, {"KESTRIX=" + dir_.File("suite")});
+  EXPECT_EQ(named.exitCode, 0);
+  EXPECT_TRUE(SameBytes(named.standardOutput,
+                        kHead + CrLf("Using " + dir_.File("suite") + "\\\n") +
+                            Tail(2, "FILEBONE.NA")));
+}
+
+TEST_F(EndToEnd, FilesThatCannotBeOpened) {
+  // "@" in a message stands for the suite directory with its backslash.
+  const struct {
+    const char* name;
+    std::vector<std::string> present;  // files made; directories end in "/"
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {"nothing there", {}, {}, "Cannot open @AREAFILE.KXX\n"},
+      {"records missing", {"suite/AREAFILE.KXX"}, {},
+       "Cannot open @AREAFILE.KX\n"},
+      {"list missing", {"suite/AREAFILE.KXX", "suite/AREAFILE.KX"}, {"list.na"},
+       "Cannot find LIST.NA file\n"},
+      {"directory as index", {"suite/AREAFILE.KXX/"}, {},
+       "Cannot open @AREAFILE.KXX\n"},
+      {"directory as records", {"suite/AREAFILE.KXX", "suite/AREAFILE.KX/"}, {},
+       "Cannot open @AREAFILE.KX\n"},
+      {"directory as list",
+       {"suite/AREAFILE.KXX", "suite/AREAFILE.KX", "FILEBONE.NA/"}, {},
+       "Cannot find FILEBONE.NA file\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    ASSERT_EQ(::mkdir(dir.File("suite").c_str(), 0755), 0);
+    for (const auto& name : c.present) {
+      if (name.back() == '/') {
+        ASSERT_EQ(::mkdir(dir.File(name).c_str(), 0755), 0);
+      } else {
+        dir.Write(name, "");
+      }
+    }
+    RunOptions options;
+    options.args = c.args;
+    options.environment = {"KESTRIX=" + dir.File("suite")};
+    options.directory = dir.path();
+    const RunResult result = RunProgram(KX_DESC_PATH, options);
+    EXPECT_EQ(result.exitCode, 255) << c.name;
+    const std::string suite = dir.File("suite") + "\\";
+    std::string message = c.message;
+    if (message.find('@') != std::string::npos) {
+      message.replace(message.find('@'), 1, suite);
+    }
+    EXPECT_TRUE(SameBytes(result.standardOutput,
+                          kHead + CrLf("Using " + suite + "\n" + message)))
+        << c.name;
+    EXPECT_EQ(result.standardError, "") << c.name;
+  }
+}
+
+TEST_F(EndToEnd, NegativeOffsetEndsTheRunWithExitCodeOne) {
+  suite_ = BuildSuite({{"TOOLS", "old tools", 0}, {"GAMES", "old", -724}});
+  Place("suite/");
+  dir_.Write("FILEBONE.NA", kSmallList);
+  const RunResult result = Run({}, {"KESTRIX=" + dir_.File("suite")});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.standardError, "\r\nError in fseek Af\r\n");
+  EXPECT_TRUE(SameBytes(
+      result.standardOutput,
+      kHead + CrLf("Using " + dir_.File("suite") + "\\\n" +
+                   "\xFE Reading FILEBONE.NA file\n"
+                   "\n! Invalid line #3: AREA GAMES 2\n"
+                   "\xFE Updating area descriptions\n")));
+  EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"),
+                        WithDescription(suite_.records, 0,
+                                        "Disk and file tools")));
+}
+
+TEST_F(EndToEnd, RecordCutShortIsSkippedWithAWarning) {
+  suite_.records.resize(724 + 700);
+  Place("suite/");
+  dir_.Write("FILEBONE.NA", kSmallList);
+  const RunResult result = Run({}, {"KESTRIX=" + dir_.File("suite")});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.standardError,
+            "\r\n! Cannot read the record of area GAMES at offset 724\r\n");
+  EXPECT_TRUE(SameBytes(result.standardOutput,
+                        kHead + CrLf("Using " + dir_.File("suite") + "\\\n") +
+                            Tail(1)));
+  EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"),
+                        WithDescription(suite_.records, 0,
+                                        "Disk and file tools")));
+}
+
+}  // namespace
+}  // namespace kx::test
