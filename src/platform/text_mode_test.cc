@@ -75,6 +75,21 @@ TEST(TextModeReader, SplitsLongLinesInto255CharacterReads) {
   EXPECT_EQ(Lines(withCr + "\n"), (Expected{a255, "\n"}));
 }
 
+TEST(TextModeReader, NothingAfterALeadingCtrlZIsEverRead) {
+  const std::string bytes = "AB\n\x1A" "CD\n";
+  std::size_t reads = 0;
+  TextModeReader reader([&](char* buffer, std::size_t size) {
+    if (reads++ > 0) return std::size_t{0};
+    std::memcpy(buffer, bytes.data(), std::min(size, bytes.size()));
+    return std::min(size, bytes.size());
+  });
+  char line[256];
+  ASSERT_TRUE(reader.ReadLine(line, sizeof line));
+  EXPECT_FALSE(reader.ReadLine(line, sizeof line));
+  EXPECT_FALSE(reader.ReadLine(line, sizeof line));
+  EXPECT_FALSE(reader.ReadLine(line, sizeof line));
+}
+
 TEST(TextModeReader, DeliversZeroBytesInsideALine) {
   std::size_t at = 0;
   const std::string bytes("AB\0CD\nEF\n", 9);
