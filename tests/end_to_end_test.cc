@@ -250,5 +250,35 @@ TEST_F(EndToEnd, RecordCutShortIsSkippedWithAWarning) {
                                         "Disk and file tools")));
 }
 
+// The sanitizers reserve far more address space than any limit that would
+// make the list run out of memory, so this runs in the plain build only.
+#if defined(__SANITIZE_ADDRESS__)
+#define KX_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KX_SANITIZED 1
+#endif
+#endif
+
+TEST_F(EndToEnd, RunningOutOfMemoryIsReportedAndChangesNothing) {
+#ifdef KX_SANITIZED
+  GTEST_SKIP() << "address space limits do not mix with the sanitizers";
+#endif
+  Place("suite/");
+  // A million area lines need far more than 64 MiB as list entries.
+  std::string list;
+  for (int i = 0; i < 1000000; ++i) list += "A T 3 4 d e\n";
+  dir_.Write("FILEBONE.NA", list);
+  RunOptions options;
+  options.environment = {"KESTRIX=" + dir_.File("suite")};
+  options.directory = dir_.path();
+  options.addressSpaceLimit = 64u << 20;
+  const RunResult result = RunProgram(KX_DESC_PATH, options);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.standardError, "\r\nNot enough memory\r\n");
+  EXPECT_EQ(result.standardOutput.find("Updating"), std::string::npos);
+  EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), suite_.records));
+}
+
 }  // namespace
 }  // namespace kx::test

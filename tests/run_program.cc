@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +54,10 @@ std::string ReadAll(int fd) {
   (void)::dup2(err, STDERR_FILENO);
   if (!options.directory.empty() && ::chdir(options.directory.c_str()) != 0) {
     ::_exit(120);
+  }
+  if (options.addressSpaceLimit != 0) {
+    const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(122);
   }
   std::vector<char*> argv{const_cast<char*>(path.c_str())};
   for (const auto& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));

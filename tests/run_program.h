@@ -1,6 +1,7 @@
 #ifndef KX_TESTS_RUN_PROGRAM_H_
 #define KX_TESTS_RUN_PROGRAM_H_
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct RunOptions {
   std::vector<std::string> environment;  // "NAME=VALUE", the whole environment
   std::string directory;                 // working directory
   TerminalKind terminal = TerminalKind::kNone;
+  // When not 0, the child's address space is limited to this many bytes.
+  std::size_t addressSpaceLimit = 0;
 };
 
 struct RunResult {
