@@ -265,14 +265,17 @@ TEST_F(EndToEnd, RunningOutOfMemoryIsReportedAndChangesNothing) {
   GTEST_SKIP() << "address space limits do not mix with the sanitizers";
 #endif
   Place("suite/");
-  // A million area lines need far more than 64 MiB as list entries.
+  // A million area lines whose entries fill most of their 59 characters
+  // need more than 48 MiB to be held.
+  const std::string line = "A T 3 4 d " + std::string(50, 'e') + "\n";
   std::string list;
-  for (int i = 0; i < 1000000; ++i) list += "A T 3 4 d e\n";
+  list.reserve(line.size() * 1000000);
+  for (int i = 0; i < 1000000; ++i) list += line;
   dir_.Write("FILEBONE.NA", list);
   RunOptions options;
   options.environment = {"KESTRIX=" + dir_.File("suite")};
   options.directory = dir_.path();
-  options.addressSpaceLimit = 64u << 20;
+  options.addressSpaceLimit = 48u << 20;
   const RunResult result = RunProgram(KX_DESC_PATH, options);
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.standardError, "\r\nNot enough memory\r\n");

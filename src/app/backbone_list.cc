@@ -1,12 +1,12 @@
 #include "app/backbone_list.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/line_buffer.h"
 #include "app/messages.h"
 #include "list/text_list.h"
 #include "platform/text_mode.h"
-#include "strings/string_routines.h"
 
 namespace kx {
 namespace {
@@ -18,39 +18,86 @@ constexpr int kMostInvalidWords = 5;
 constexpr int kTagWord = 2;
 constexpr int kDescriptionWord = 5;
 
-bool KeptInEntry(unsigned char c) {
-  return c == ' ' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-         (c >= 'a' && c <= 'z') || (c >= 0x21 && c <= 0x2F) ||
-         (c >= 0x3A && c <= 0x3F) || c == '[' || c == '\\' || c == ']' ||
-         c == '_' || c == '|';
+// Whether CleanEntryText turns `c` into a space: the control characters,
+// "@", "^", "`", "{", "}", "~" and every byte from 0x7F on. Written as plain
+// comparisons so that the compiler can test many characters at once.
+inline bool Replaced(unsigned char c) {
+  return (c < 0x20) | (c == '@') | (c == '^') | (c == '`') |
+         ((c >= 0x7B) & (c != '|'));
 }
 
-// entry = tag, one space, description. Both come from one line of at most
-// 255 characters with other words between them, so they always fit; the
-// copy is bounded all the same.
-void JoinEntry(char* entry, const char* tag, const char* description) {
-  std::size_t length = 0;
-  for (const char* part : {tag, " ", description}) {
-    for (const char* p = part; *p != '\0' && length < kLineBufferSize - 1;) {
-      entry[length++] = *p++;
-    }
+// CleanEntryText for a text of `length` characters; returns the new length.
+std::size_t CleanEntry(char* text, std::size_t length, int limit) {
+  std::size_t n = length;
+  if (limit < 0) limit = 0;
+  if (static_cast<std::size_t>(limit) < n) n = static_cast<std::size_t>(limit);
+  for (std::size_t pos = kFirstCleanedPosition; pos <= n; ++pos) {
+    const auto c = static_cast<unsigned char>(text[pos - 1]);
+    text[pos - 1] = Replaced(c) ? ' ' : static_cast<char>(c);
   }
-  entry[length] = '\0';
+  text[n] = '\0';
+  while (n > 0 && text[n - 1] == ' ') text[--n] = '\0';
+  return n;
+}
+
+enum class LineKind { kSkipped, kInvalid, kArea };
+
+// The number of words of `line`: the characters other than the space that
+// follow a space or open the line.
+int CountWords(const unsigned char* line, std::size_t length) {
+  if (length == 0) return 0;
+  int words = line[0] != ' ';
+  for (std::size_t i = 1; i < length; ++i) {
+    words += (line[i] != ' ') & (line[i - 1] == ' ');
+  }
+  return words;
+}
+
+// Classifies `line` and, for an area line, composes its entry: word 2 (the
+// tag), one space, and the text from the first character of word 5 to the
+// last character of the last word. This gives what the word routines give
+// (LeftStr for the comment mark, StripChar for blank lines, WordCount, then
+// ExtractWords (2, 1) and (5, words - 4)) without a scan of the line per
+// call. Only the first kEntryMax characters are composed, as CleanEntryText
+// drops the rest.
+LineKind ParseLine(const char* line, std::size_t length, char* entry,
+                   std::size_t& entryLength) {
+  if (line[0] == '%') return LineKind::kSkipped;
+  const int words =
+      CountWords(reinterpret_cast<const unsigned char*>(line), length);
+  if (words == 0) return LineKind::kSkipped;
+  if (words <= kMostInvalidWords) return LineKind::kInvalid;
+
+  // Words 2 and 5 lie near the start of the line; the last word's end is
+  // found from the end.
+  const char* starts[kDescriptionWord + 1] = {};
+  const char* tagEnd = nullptr;
+  const char* p = line;
+  for (int word = 1; word <= kDescriptionWord; ++word) {
+    while (*p == ' ') ++p;
+    starts[word] = p;
+    while (*p != ' ') ++p;  // a sixth word follows, so a space comes first
+    if (word == kTagWord) tagEnd = p;
+  }
+  const char* end = line + length;
+  while (end[-1] == ' ') --end;
+
+  constexpr auto kMax = static_cast<std::size_t>(kEntryMax);
+  const auto tagLength = static_cast<std::size_t>(tagEnd - starts[kTagWord]);
+  std::size_t n = std::min(tagLength, kMax);
+  std::memcpy(entry, starts[kTagWord], n);
+  if (n < kMax) entry[n++] = ' ';
+  const std::size_t descriptionLength = std::min(
+      static_cast<std::size_t>(end - starts[kDescriptionWord]), kMax - n);
+  std::memcpy(entry + n, starts[kDescriptionWord], descriptionLength);
+  entryLength = CleanEntry(entry, n + descriptionLength, kEntryMax);
+  return LineKind::kArea;
 }
 
 }  // namespace
 
 void CleanEntryText(char* text, int limit) {
-  int n = static_cast<int>(std::strlen(text));
-  if (limit < n) n = limit;
-  for (int pos = n; pos >= kFirstCleanedPosition; --pos) {
-    if (!KeptInEntry(static_cast<unsigned char>(text[pos - 1]))) {
-      text[pos - 1] = ' ';
-    }
-  }
-  if (n < 0) n = 0;
-  text[n] = '\0';
-  while (n > 0 && text[n - 1] == ' ') text[--n] = '\0';
+  (void)CleanEntry(text, std::strlen(text), limit);
 }
 
 void ReadBackboneList(BinaryFile& list, Console& console) {
@@ -58,29 +105,27 @@ void ReadBackboneList(BinaryFile& list, Console& console) {
     return list.Read(buffer, size);
   });
   char* line = LineBuffer();
-  char first[kLineBufferSize];
-  char stripped[kLineBufferSize];
-  char tag[kLineBufferSize];
-  char description[kLineBufferSize];
-  char entry[kLineBufferSize];
+  char entry[kEntryMax + 1];
   long lineNumber = 0;
-  while (reader.ReadLine(line, kLineBufferSize)) {
+  while (std::size_t length = reader.ReadLine(line, kLineBufferSize)) {
     ++lineNumber;
-    if (char* end = std::strchr(line, '\n')) *end = '\0';
-
-    if (std::strcmp(LeftStr(first, 1, line), "%") == 0) continue;
-    if (StripChar(stripped, 'B', ' ', line)[0] == '\0') continue;
-    const int words = WordCount(line);
-    if (words <= kMostInvalidWords) {
-      console.Out(kInvalidLine, lineNumber, line);
-      continue;
+    // The only line end a read can hold is its last character; a zero byte
+    // before it ends the text there.
+    if (line[length - 1] == '\n') line[--length] = '\0';
+    if (const void* zero = std::memchr(line, '\0', length)) {
+      length = static_cast<std::size_t>(static_cast<const char*>(zero) - line);
     }
-    (void)ExtractWords(description, kDescriptionWord,
-                       static_cast<std::uint8_t>(words - 4), line);
-    (void)ExtractWords(tag, kTagWord, 1, line);
-    JoinEntry(entry, tag, description);
-    CleanEntryText(entry, kEntryMax);
-    ListAppend(entry);
+    std::size_t entryLength = 0;
+    switch (ParseLine(line, length, entry, entryLength)) {
+      case LineKind::kSkipped:
+        break;
+      case LineKind::kInvalid:
+        console.Out(kInvalidLine, lineNumber, line);
+        break;
+      case LineKind::kArea:
+        ListAppend(entry, entryLength);
+        break;
+    }
   }
 }
 

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "fixture.h"
 #include "list/text_list.h"
 #include "memory_platform.h"
+#include "platform/text_mode.h"
+#include "strings/string_routines.h"
 
 namespace kx {
 namespace {
@@ -107,6 +111,69 @@ TEST(ReadBackboneList, EntriesAreCleaned) {
                      "ABCDEFGHIJKLMNOP RS first second",
                      "ABCDEFGHIJKLMNO",
                      "FIFTEEN@CHARS. caf  cr me"}));
+}
+
+// The list read step by step with the word routines, one call per step: the
+// reference that the reader's single scan must agree with.
+ReadResult ReadWithWordRoutines(const std::string& listBytes) {
+  std::size_t at = 0;
+  TextModeReader reader([&](char* buffer, std::size_t size) {
+    const std::size_t n = std::min(size, listBytes.size() - at);
+    std::memcpy(buffer, listBytes.data() + at, n);
+    at += n;
+    return n;
+  });
+  ReadResult result;
+  char line[256], first[256], stripped[256], tag[256], description[256];
+  char entry[600];
+  int lineNumber = 0;
+  while (reader.ReadLine(line, sizeof line) != 0) {
+    ++lineNumber;
+    if (char* end = std::strchr(line, '\n')) *end = '\0';
+    if (std::strcmp(LeftStr(first, 1, line), "%") == 0) continue;
+    if (StripChar(stripped, 'B', ' ', line)[0] == '\0') continue;
+    const int words = WordCount(line);
+    if (words <= 5) {
+      result.output += "\n! Invalid line #" + std::to_string(lineNumber) +
+                       ": " + line + "\n";
+      continue;
+    }
+    (void)ExtractWords(description, 5, static_cast<std::uint8_t>(words - 4),
+                       line);
+    (void)ExtractWords(tag, 2, 1, line);
+    std::snprintf(entry, sizeof entry, "%s %s", tag, description);
+    CleanEntryText(entry, 59);
+    result.entries.emplace_back(entry);
+  }
+  return result;
+}
+
+TEST(ReadBackboneList, AgreesWithTheWordRoutinesOnRandomLists) {
+  std::mt19937 random(7);
+  // Mostly spaces and short words, with the bytes that have rules of their
+  // own mixed in.
+  const std::string alphabet = "    aZ%\t@~\xE9\r\n\n\x1A";
+  for (int round = 0; round < 300; ++round) {
+    std::string list;
+    const int size = static_cast<int>(random() % 2000);
+    for (int i = 0; i < size; ++i) {
+      const unsigned pick = random() % 100;
+      if (pick < 3) {
+        list += alphabet[random() % alphabet.size()];
+      } else if (pick < 30) {
+        list += ' ';
+      } else if (pick < 31) {
+        list.append(random() % 300, 'w');  // over-long lines
+      } else {
+        list += static_cast<char>('a' + random() % 26);
+      }
+      if (random() % 40 == 0) list += '\n';
+    }
+    const ReadResult expected = ReadWithWordRoutines(list);
+    const ReadResult actual = Read(list);
+    ASSERT_EQ(actual.entries, expected.entries) << test::HexDump(list);
+    ASSERT_EQ(actual.output, expected.output) << test::HexDump(list);
+  }
 }
 
 TEST(CleanEntryText, ReplacesFromPosition17AndCutsToTheLimit) {

@@ -1,10 +1,13 @@
 #include "app/update_pass.h"
 
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "app/area_files.h"
 #include "app/line_buffer.h"
 #include "app/messages.h"
+#include "app/tag_index.h"
 #include "list/text_list.h"
 #include "strings/string_routines.h"
 
@@ -20,32 +23,42 @@ void UpperCase(char* text) {
 }  // namespace
 
 bool FindAreaDescription(char* tag) {
-  const std::int32_t count = ListCount();
-  if (count == 0) return false;
+  if (ListCount() == 0) return false;
   UpperCase(tag);
-  char entry[kLineBufferSize];
-  char upper[kLineBufferSize];
-  char firstWord[kLineBufferSize];
-  for (std::int32_t n = 1; n <= count; ++n) {
-    (void)ListGet(entry, n);
-    std::memcpy(upper, entry, std::strlen(entry) + 1);
-    UpperCase(upper);
-    if (std::strcmp(ExtractWords(firstWord, 1, 1, upper), tag) != 0) continue;
-    const int words = WordCount(entry);
-    (void)ExtractWords(LineBuffer(), 2, static_cast<std::uint8_t>(words - 1),
-                       entry);
-    return true;
-  }
-  return false;
+  const std::int32_t n = TagIndexFind(tag);
+  if (n == 0) return false;
+  const char* entry = ListText(n);
+  const int words = WordCount(entry);
+  (void)ExtractWords(LineBuffer(), 2, static_cast<std::uint8_t>(words - 1),
+                     entry);
+  return true;
 }
 
 UpdateResult RunUpdatePass(BinaryFile& records, Console& console) {
+  // Every tag becomes a terminated text before the walk, so that the list is
+  // indexed once, for exactly the tags the walk asks for. The index gets
+  // upper-cased copies; a tag in the table is upper-cased only when it is
+  // looked up, so a warning about an unreadable record shows it as stored.
+  // None of this reaches the index file, which is never written.
+  const std::uint16_t entries = IndexEntryCount();
+  constexpr std::size_t kTagText = kTagMax + 1;
+  std::vector<char> upperTags(entries * kTagText);
+  std::vector<std::string_view> tags;
+  tags.reserve(entries);
+  for (std::uint16_t i = 1; i <= entries; ++i) {
+    std::uint8_t* field = IndexEntry(i) + kTagAt;
+    CountedToText(field, kTagMax);
+    char* upper = &upperTags[(i - 1u) * kTagText];
+    std::memcpy(upper, field, std::strlen(reinterpret_cast<char*>(field)) + 1);
+    UpperCase(upper);
+    tags.emplace_back(upper);
+  }
+  TagIndexBuild(tags);
+
   std::uint8_t record[kRecordSize];
   std::int32_t found = 0;
-  const std::uint16_t entries = IndexEntryCount();
   for (std::uint16_t i = 1; i <= entries; ++i) {
     std::uint8_t* entry = IndexEntry(i);
-    CountedToText(entry + kTagAt, kTagMax);
     char* tag = reinterpret_cast<char*>(entry + kTagAt);
     const std::int32_t offset = RecordOffset(entry);
 

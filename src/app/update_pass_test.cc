@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "app/area_files.h"
 #include "app/line_buffer.h"
+#include "app/tag_index.h"
 #include "fixture.h"
 #include "list/text_list.h"
 #include "memory_platform.h"
+#include "strings/string_routines.h"
 
 namespace kx {
 namespace {
@@ -21,14 +24,20 @@ using test::MemoryPlatform;
 using test::SameBytes;
 using test::WithDescription;
 
-void FillList(const std::vector<std::string>& entries) {
+void FillList(const std::vector<std::string>& entries,
+              const std::vector<std::string>& upperTags = {}) {
   ListCreate();
   for (const auto& entry : entries) ListAppend(entry.c_str());
+  static std::vector<std::string> kept;
+  kept = upperTags;
+  TagIndexBuild(std::vector<std::string_view>(kept.begin(), kept.end()));
 }
 
 TEST(FindAreaDescription, FirstEntryWhoseFirstWordMatchesWins) {
   FillList({"TOOLS Disk  tools", "tools Other tools", "files lower Case",
-            "TAG", "TAG2  ", "JUNK Junk area", "X\xE9 accented"});
+            "TAG", "TAG2  ", "JUNK Junk area", "X\xE9 accented"},
+           {"TOOLS", "FILES", "TAG", "TAG2", "JUNK", "X\xE9", "X\xC9", "TOO",
+            "TOOLSX", "TOOLS DISK", ""});
   const struct {
     const char* tag;
     bool found;
@@ -55,6 +64,60 @@ TEST(FindAreaDescription, FirstEntryWhoseFirstWordMatchesWins) {
     EXPECT_STREQ(LineBuffer(), c.found ? c.description : "untouched") << c.tag;
   }
   ListFree();
+}
+
+// The lookup as a plain scan of the list with the word routines: the
+// reference that the indexed lookup must agree with.
+bool FindByScan(const std::string& tag, std::string& description) {
+  char entry[256], upper[256], first[256], found[256];
+  for (std::int32_t n = 1; n <= ListCount(); ++n) {
+    (void)ListGet(entry, n);
+    std::strcpy(upper, entry);
+    for (char* p = upper; *p; ++p) {
+      if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+    }
+    if (tag != ExtractWords(first, 1, 1, upper)) continue;
+    description = ExtractWords(
+        found, 2, static_cast<std::uint8_t>(WordCount(entry) - 1), entry);
+    return true;
+  }
+  return false;
+}
+
+TEST(FindAreaDescription, AgreesWithAPlainScanOfTheList) {
+  std::mt19937 random(11);
+  const std::string letters = "aAbB \xE1";
+  auto word = [&] {
+    std::string w;
+    const int length = 1 + static_cast<int>(random() % 3);
+    for (int i = 0; i < length; ++i) w += letters[random() % letters.size()];
+    return w;
+  };
+  for (int round = 0; round < 50; ++round) {
+    std::vector<std::string> entries;
+    const int count = static_cast<int>(random() % 300);
+    for (int i = 0; i < count; ++i) entries.push_back(word() + " " + word());
+    std::vector<std::string> tags;
+    for (int probe = 0; probe < 100; ++probe) {
+      std::string tag = word();
+      for (char& c : tag) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      }
+      tags.push_back(tag);
+    }
+    FillList(entries, tags);
+    for (const std::string& tag : tags) {
+      std::string expected;
+      const bool expectedFound = FindByScan(tag, expected);
+      char buffer[64];
+      std::strcpy(buffer, tag.c_str());
+      ASSERT_EQ(FindAreaDescription(buffer), expectedFound) << tag;
+      if (expectedFound) {
+        ASSERT_EQ(std::string(LineBuffer()), expected) << tag;
+      }
+    }
+    ListFree();
+  }
 }
 
 TEST(FindAreaDescription, EmptyListFindsNothing) {

@@ -1,82 +1,77 @@
 #include "list/text_list.h"
 
+#include <cstdint>
 #include <cstring>
+#include <new>
+#include <memory>
+#include <vector>
 
 namespace kx {
 namespace {
 
-struct TextNode {
-  char text[kListTextMax + 1];
-  TextNode* next;
-};
+// Entries are stored end to end, each with its terminator, in blocks of
+// kBlockSize bytes that never move once allocated, and are reached through a
+// table of their starts. So a fetch by position costs the same for every
+// position, an entry costs no allocation of its own, and the list never
+// copies what it already holds as it grows.
+constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
-// The chain always ends in one node without an entry: the node that the next
-// ListAppend fills, allocated as soon as the entry before it is stored.
 struct TextList {
-  TextNode* first = nullptr;
-  TextNode* current = nullptr;
-  std::int32_t count = 0;
+  std::vector<std::unique_ptr<char[]>> blocks;
+  std::size_t blockUsed = kBlockSize;  // bytes used in the last block
+  std::vector<const char*> entries;
 };
 
 TextList list;
 
-TextNode* NewNode() {
-  TextNode* node = new TextNode;
-  node->text[0] = '\0';
-  node->next = nullptr;
-  return node;
-}
-
 }  // namespace
 
-void ListCreate() {
-  ListFree();
-  list.first = NewNode();
-  list.current = list.first;
-  list.count = 0;
+void ListCreate() { ListFree(); }
+
+void ListAppend(const char* text) { ListAppend(text, std::strlen(text)); }
+
+void ListAppend(const char* text, std::size_t length) {
+  // Positions are 32-bit; a list that would outgrow them is refused like one
+  // that outgrows memory.
+  if (list.entries.size() >= static_cast<std::size_t>(INT32_MAX)) {
+    throw std::bad_alloc();
+  }
+  if (length > kListTextMax) length = kListTextMax;
+  if (kBlockSize - list.blockUsed < length + 1) {
+    // Not cleared: every byte is written before it is read.
+    list.blocks.emplace_back(new char[kBlockSize]);
+    list.blockUsed = 0;
+  }
+  char* slot = list.blocks.back().get() + list.blockUsed;
+  std::memcpy(slot, text, length);
+  slot[length] = '\0';
+  // The entry counts only once its position is stored, so a failed
+  // allocation leaves the list as it was.
+  list.entries.push_back(slot);
+  list.blockUsed += length + 1;
 }
 
-void ListAppend(const char* text) {
-  // The next node is allocated before the entry is stored, so a failed
-  // allocation leaves the list as it was.
-  TextNode* next = NewNode();
-  std::size_t length = std::strlen(text);
-  if (length > kListTextMax) length = kListTextMax;
-  std::memcpy(list.current->text, text, length);
-  list.current->text[length] = '\0';
-  list.current->next = next;
-  list.current = next;
-  ++list.count;
+const char* ListText(std::int32_t n) {
+  if (n < 1 || n > ListCount()) return "";
+  return list.entries[static_cast<std::size_t>(n) - 1];
 }
 
 char* ListGet(char* buffer, std::int32_t n) {
-  TextNode* node = list.first;
-  std::int32_t pos = 1;
-  while (node != nullptr && pos < n && node->next != nullptr) {
-    node = node->next;
-    ++pos;
-  }
-  if (node == nullptr || n < 1 || n > list.count) {
-    buffer[0] = '\0';
-  } else {
-    std::memcpy(buffer, node->text, std::strlen(node->text) + 1);
-  }
-  if (node != nullptr) list.current = node;
+  const char* text = ListText(n);
+  std::memcpy(buffer, text, std::strlen(text) + 1);
   return buffer;
 }
 
-std::int32_t ListCount() { return list.count; }
+std::int32_t ListCount() {
+  return static_cast<std::int32_t>(list.entries.size());
+}
 
 void ListFree() {
-  TextNode* node = list.first;
-  while (node != nullptr) {
-    TextNode* next = node->next;
-    delete node;
-    node = next;
-  }
-  list.first = nullptr;
-  list.current = nullptr;
-  list.count = 0;
+  list.entries.clear();
+  list.entries.shrink_to_fit();
+  list.blocks.clear();
+  list.blocks.shrink_to_fit();
+  list.blockUsed = kBlockSize;
 }
 
 }  // namespace kx

@@ -39,6 +39,9 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
+// The position is kept here and every transfer names it (pread, pwrite), so
+// reading or writing a record costs one system call. Only regular files are
+// opened, on which positioning fails only for a negative offset.
 class PosixFile : public BinaryFile {
  public:
   explicit PosixFile(int fd) : fd_(fd) {}
@@ -49,23 +52,35 @@ class PosixFile : public BinaryFile {
   PosixFile& operator=(const PosixFile&) = delete;
 
   bool Seek(std::int32_t offset) override {
-    return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
+    if (offset < 0) return false;
+    position_ = offset;
+    return true;
   }
 
   std::size_t Read(void* buffer, std::size_t size) override {
     char* at = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < size) {
-      const ssize_t got = ::read(fd_, at + done, size - done);
+      const ssize_t got = ::pread(fd_, at + done, size - done, position_);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) break;
       done += static_cast<std::size_t>(got);
+      position_ += got;
     }
     return done;
   }
 
   bool Write(const void* data, std::size_t size) override {
-    return WriteAll(fd_, static_cast<const char*>(data), size);
+    const char* at = static_cast<const char*>(data);
+    while (size > 0) {
+      const ssize_t written = ::pwrite(fd_, at, size, position_);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return false;
+      at += written;
+      size -= static_cast<std::size_t>(written);
+      position_ += written;
+    }
+    return true;
   }
 
   bool Close() override {
@@ -78,6 +93,7 @@ class PosixFile : public BinaryFile {
 
  private:
   int fd_;
+  off_t position_ = 0;
 };
 
 // Opens without blocking, so that a FIFO in place of a file is refused

@@ -1,5 +1,7 @@
 #include "platform/text_mode.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace kx {
@@ -25,23 +27,53 @@ int TextModeReader::NextByte() {
   return static_cast<unsigned char>(buffer_[next_++]);
 }
 
-bool TextModeReader::ReadLine(char* line, std::size_t capacity) {
+std::size_t TextModeReader::ReadLine(char* line, std::size_t capacity) {
+  if (ended_) return 0;
   std::size_t length = 0;
   while (length + 1 < capacity) {
-    int c = NextByte();
-    if (c == '\r') c = NextByte();  // the byte after it is taken unchecked
-    if (c == kEnd) break;
-    if (c == kCtrlZ) {
-      // Nothing after a Ctrl-Z that opens a line is ever read.
-      if (length == 0) ended_ = true;
-      break;
+    if (next_ == filled_) {
+      const int c = NextByte();  // refills the buffer, or finds the end
+      if (c == kEnd) break;
+      --next_;
     }
-    line[length++] = static_cast<char>(c);
-    if (c == '\n') break;
+    // Ordinary bytes are copied in runs up to the first byte that has a rule
+    // of its own; only that byte is then taken one by one.
+    const char* begin = buffer_.data() + next_;
+    const std::size_t room = std::min(filled_ - next_, capacity - 1 - length);
+    std::size_t run = room;
+    bool lineEnd = false;
+    if (const void* at = std::memchr(begin, '\n', run)) {
+      run = static_cast<std::size_t>(static_cast<const char*>(at) - begin) + 1;
+      lineEnd = true;
+    }
+    for (const char special : {'\r', kCtrlZ}) {
+      if (const void* at = std::memchr(begin, special, run)) {
+        run = static_cast<std::size_t>(static_cast<const char*>(at) - begin);
+        lineEnd = false;
+      }
+    }
+    std::memcpy(line + length, begin, run);
+    length += run;
+    next_ += run;
+    if (lineEnd) break;
+    if (run == room) continue;
+
+    int c = NextByte();  // a carriage return or a Ctrl-Z
+    if (c == '\r') {
+      c = NextByte();  // taken without the carriage-return check
+      if (c == kEnd) break;
+      if (c != kCtrlZ) {
+        line[length++] = static_cast<char>(c);
+        if (c == '\n') break;
+        continue;
+      }
+    }
+    // Nothing after a Ctrl-Z that opens a line is ever read.
+    if (length == 0) ended_ = true;
+    break;
   }
-  if (length == 0) return false;
-  line[length] = '\0';
-  return true;
+  if (length > 0) line[length] = '\0';
+  return length;
 }
 
 }  // namespace kx

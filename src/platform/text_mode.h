@@ -23,10 +23,11 @@ class TextModeReader {
   explicit TextModeReader(Source source);
 
   // Reads the next line into `line`, which holds `capacity` bytes (at least
-  // 2), and terminates it; the "\n" that ended it is kept. Returns false,
-  // with `line` unchanged, when the file has ended before any character.
-  //   source "AB\r\nCD"  gives  "AB\n", then "CD", then false
-  [[nodiscard]] bool ReadLine(char* line, std::size_t capacity);
+  // 2), and terminates it; the "\n" that ended it is kept. Returns the
+  // number of characters read (zero bytes among them), or 0, with `line`
+  // unchanged, when the file has ended before any character.
+  //   source "AB\r\nCD"  gives  "AB\n" (3), then "CD" (2), then 0
+  [[nodiscard]] std::size_t ReadLine(char* line, std::size_t capacity);
 
  private:
   static constexpr int kEnd = -1;

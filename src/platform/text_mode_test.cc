@@ -23,8 +23,8 @@ std::vector<std::string> Lines(const std::string& bytes,
   });
   std::vector<std::string> lines;
   char line[256];
-  while (reader.ReadLine(line, sizeof line)) {
-    // Keep the bytes after a zero byte visible: the reader delivers them.
+  while (std::size_t length = reader.ReadLine(line, sizeof line)) {
+    EXPECT_EQ(length, std::strlen(line));
     lines.emplace_back(line);
     if (lines.size() > 100) break;
   }
@@ -84,10 +84,10 @@ TEST(TextModeReader, NothingAfterALeadingCtrlZIsEverRead) {
     return std::min(size, bytes.size());
   });
   char line[256];
-  ASSERT_TRUE(reader.ReadLine(line, sizeof line));
-  EXPECT_FALSE(reader.ReadLine(line, sizeof line));
-  EXPECT_FALSE(reader.ReadLine(line, sizeof line));
-  EXPECT_FALSE(reader.ReadLine(line, sizeof line));
+  ASSERT_EQ(reader.ReadLine(line, sizeof line), 3u);
+  EXPECT_EQ(reader.ReadLine(line, sizeof line), 0u);
+  EXPECT_EQ(reader.ReadLine(line, sizeof line), 0u);
+  EXPECT_EQ(reader.ReadLine(line, sizeof line), 0u);
 }
 
 TEST(TextModeReader, DeliversZeroBytesInsideALine) {
@@ -100,12 +100,12 @@ TEST(TextModeReader, DeliversZeroBytesInsideALine) {
     return n;
   });
   char line[256];
-  ASSERT_TRUE(reader.ReadLine(line, sizeof line));
+  ASSERT_EQ(reader.ReadLine(line, sizeof line), 6u);
   EXPECT_EQ(std::string(line, 7), std::string("AB\0CD\n\0", 7));
-  ASSERT_TRUE(reader.ReadLine(line, sizeof line));
+  ASSERT_EQ(reader.ReadLine(line, sizeof line), 3u);
   EXPECT_STREQ(line, "EF\n");
-  EXPECT_FALSE(reader.ReadLine(line, sizeof line));
-  EXPECT_FALSE(reader.ReadLine(line, sizeof line));
+  EXPECT_EQ(reader.ReadLine(line, sizeof line), 0u);
+  EXPECT_EQ(reader.ReadLine(line, sizeof line), 0u);
 }
 
 }  // namespace
