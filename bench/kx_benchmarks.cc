@@ -1,0 +1,91 @@
+// In-process benchmarks of the three parts of a run: reading the list,
+// indexing it for the suite's tags, and the update pass.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/area_files.h"
+#include "app/backbone_list.h"
+#include "app/console.h"
+#include "app/tag_index.h"
+#include "app/update_pass.h"
+#include "bench_suite.h"
+#include "list/text_list.h"
+#include "memory_platform.h"
+
+namespace {
+
+constexpr int kAreas = 2000;
+
+const kx::bench::BenchSuite& Suite(int lines) {
+  static std::vector<std::pair<int, kx::bench::BenchSuite>> made;
+  for (const auto& [n, suite] : made) {
+    if (n == lines) return suite;
+  }
+  made.emplace_back(lines, kx::bench::MakeBenchSuite(kAreas, lines, 1));
+  return made.back().second;
+}
+
+void ReadList(kx::test::MemoryPlatform& platform, int lines) {
+  platform.files["LIST"] = Suite(lines).list;
+  kx::Console console(platform, kx::LineEnds::kCrLf);
+  auto file = platform.OpenReadOnly("LIST");
+  kx::ListCreate();
+  kx::ReadBackboneList(*file, console);
+}
+
+void BM_ReadList(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  kx::test::MemoryPlatform platform;
+  for (auto _ : state) {
+    platform.standardOutput.clear();
+    ReadList(platform, lines);
+    benchmark::DoNotOptimize(kx::ListCount());
+  }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<int64_t>(Suite(lines).list.size()));
+  kx::ListFree();
+}
+
+void BM_BuildIndex(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  kx::test::MemoryPlatform platform;
+  ReadList(platform, lines);
+  std::vector<std::string> tags;
+  for (int i = 0; i < kAreas; ++i) tags.push_back("AREA" + std::to_string(i));
+  const std::vector<std::string_view> views(tags.begin(), tags.end());
+  for (auto _ : state) {
+    kx::TagIndexBuild(views);
+    benchmark::DoNotOptimize(kx::TagIndexFind("AREA1"));
+  }
+  kx::ListFree();
+}
+
+void BM_UpdatePass(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  kx::test::MemoryPlatform platform;
+  ReadList(platform, lines);
+  platform.files["KXX"] = Suite(lines).index;
+  platform.files["KX"] = Suite(lines).records;
+  kx::Console console(platform, kx::LineEnds::kCrLf);
+  for (auto _ : state) {
+    state.PauseTiming();
+    kx::LoadAreaIndex(*platform.OpenReadOnly("KXX"));
+    auto records = platform.OpenReadWrite("KX");
+    platform.terminal.clear();
+    state.ResumeTiming();
+    const kx::UpdateResult result = kx::RunUpdatePass(*records, console);
+    benchmark::DoNotOptimize(result.found);
+  }
+  kx::ListFree();
+}
+
+BENCHMARK(BM_ReadList)->Arg(2000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildIndex)->Arg(2000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdatePass)->Arg(2000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
