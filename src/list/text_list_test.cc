@@ -73,6 +73,21 @@ TEST_F(TextListTest, AppendingAfterAFetchPastTheEndContinues) {
   EXPECT_EQ(Get(2), "B");
 }
 
+// Enough entries to fill several storage blocks, each of them different.
+TEST_F(TextListTest, KeepsEveryEntryOfALongList) {
+  const int count = 100000;
+  auto text = [](int i) {
+    std::string t = std::to_string(i);
+    return t + std::string(static_cast<std::size_t>(i % 60), 'x') + t;
+  };
+  for (int i = 1; i <= count; ++i) ListAppend(text(i).c_str());
+  EXPECT_EQ(ListCount(), count);
+  for (int i = 1; i <= count; i += 997) EXPECT_EQ(Get(i), text(i)) << i;
+  EXPECT_EQ(Get(count), text(count));
+  EXPECT_EQ(std::string(ListText(count)), text(count));
+  EXPECT_EQ(Get(count + 1), "");
+}
+
 TEST_F(TextListTest, FreeThenCreateStartsEmpty) {
   ListAppend("A");
   ListFree();
