@@ -34,6 +34,16 @@ inline constexpr char kOutOfMemory[] = "\nNot enough memory\n";
 inline constexpr char kFoundCount[] =
     "\n\xFE %ld FILEBONE areas found and changed\n";
 
+// Every message of kx_desc in the order above, the progress dot left out:
+// the table that its manual page's DIAGNOSTICS must list.
+inline constexpr const char* kMessageTable[] = {
+    kBanner,          kNotice,           kUsing,
+    kCannotOpenIndex, kCannotOpenRecords, kCannotFindList,
+    kReadingNamed,    kReadingDefault,   kInvalidLine,
+    kUpdating,        kRecordUnreadable, kSeekError,
+    kWriteError,      kOutOfMemory,      kFoundCount,
+};
+
 }  // namespace kx
 
 #endif  // KX_APP_MESSAGES_H_

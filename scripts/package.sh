@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Checks the manual pages and builds the Debian package, then shows what is
+# in it. Installs mandoc, dpkg-dev, file and lintian where they are missing.
+#   scripts/package.sh    the package lands in build/
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+missing=()
+command -v mandoc >/dev/null 2>&1 || missing+=(mandoc)
+command -v man >/dev/null 2>&1 || missing+=(man-db)
+command -v dpkg-shlibdeps >/dev/null 2>&1 || missing+=(dpkg-dev)
+command -v file >/dev/null 2>&1 || missing+=(file)
+command -v lintian >/dev/null 2>&1 || missing+=(lintian)
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -q
+  # lintian is only reported on; the rest is needed.
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}" ||
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q \
+      "${missing[@]/lintian/}"
+fi
+
+echo "== mandoc -Tlint =="
+# Style notes about pages that are not installed yet (Xr) are left out.
+mandoc -Tlint -Wwarning man/kx_desc.1 man/kx_areas.1
+echo "clean"
+echo "== man -l =="
+for page in man/kx_desc.1 man/kx_areas.1; do
+  MANPAGER=cat MANWIDTH=80 man -l "$page" > /dev/null
+  echo "$page renders"
+done
+
+bash scripts/build.sh build
+(cd build && cpack -G DEB > /dev/null)
+deb=$(ls build/kx-desc_*_*.deb)
+echo "== dpkg-deb --info $deb =="
+dpkg-deb --info "$deb"
+echo "== dpkg-deb --contents $deb =="
+dpkg-deb --contents "$deb"
+if command -v lintian >/dev/null 2>&1; then
+  echo "== lintian =="
+  lintian "$deb" || echo "(lintian exit status $?)"
+fi

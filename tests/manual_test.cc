@@ -1,0 +1,123 @@
+// The manual pages and the programs must agree: every message in a page's
+// DIAGNOSTICS is one the program prints, in the same order, and the version
+// that the build gives the package is the one the banner shows.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/messages.h"
+
+namespace kx {
+namespace {
+
+std::string ReadManual(const std::string& name) {
+  std::ifstream in(std::string(KX_MANUAL_DIR) + "/" + name);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The words of an mdoc line, a quoted string counting as one word.
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && line[i] == ' ') ++i;
+    if (i == line.size()) break;
+    std::string word;
+    if (line[i] == '"') {
+      const std::size_t end = line.find('"', i + 1);
+      word = line.substr(i + 1, end - i - 1);
+      i = end == std::string::npos ? line.size() : end + 1;
+    } else {
+      const std::size_t end = line.find(' ', i);
+      word = line.substr(i, end == std::string::npos ? std::string::npos : end - i);
+      i = end == std::string::npos ? line.size() : end;
+    }
+    words.push_back(word);
+  }
+  return words;
+}
+
+std::string Unescape(std::string word) {
+  const std::pair<std::string, std::string> escapes[] = {
+      {"\\[u25A0]", "\xFE"}, {"\\e", "\\"}, {"\\&", ""}, {"\\(dq", "\""}};
+  for (const auto& [from, to] : escapes) {
+    for (std::size_t at; (at = word.find(from)) != std::string::npos;) {
+      word.replace(at, from.size(), to);
+    }
+  }
+  return word;
+}
+
+// The message an item of the DIAGNOSTICS list stands for, with each
+// argument (Ar) written as "%". Ns joins two words; a closing delimiter
+// joins the word before it, as mdoc sets them.
+std::string ItemText(const std::string& line) {
+  const std::vector<std::string> words = Words(line.substr(4));  // ".It "
+  std::string text;
+  bool join = true;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word == "Ns") {
+      join = true;
+      continue;
+    }
+    if (word == "No") continue;
+    std::string piece = word == "Ar" ? (++i, "%") : Unescape(word);
+    const bool delimiter = piece.size() == 1 &&
+                           std::string(".,:;)]?!").find(piece) != std::string::npos;
+    if (!text.empty() && !join && !delimiter) text += ' ';
+    text += piece;
+    join = false;
+  }
+  return text;
+}
+
+std::vector<std::string> Diagnostics(const std::string& page) {
+  std::istringstream lines(ReadManual(page));
+  std::vector<std::string> items;
+  bool inSection = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(".Sh ", 0) == 0) inSection = line == ".Sh DIAGNOSTICS";
+    if (inSection && line.rfind(".It ", 0) == 0) items.push_back(ItemText(line));
+  }
+  return items;
+}
+
+// A message of the program as the page writes it: without the empty lines
+// around it, each conversion as "%".
+std::string PageForm(std::string message) {
+  while (!message.empty() && message.front() == '\n') message.erase(0, 1);
+  while (!message.empty() && message.back() == '\n') message.pop_back();
+  for (const char* conversion : {"%ld", "%d", "%s"}) {
+    for (std::size_t at; (at = message.find(conversion)) != std::string::npos;) {
+      message.replace(at, std::string(conversion).size(), "%");
+    }
+  }
+  return message;
+}
+
+TEST(Manual, KxDescDiagnosticsListEveryMessageInOrder) {
+  std::vector<std::string> program;
+  for (const char* message : kMessageTable) program.push_back(PageForm(message));
+  EXPECT_EQ(Diagnostics("kx_desc.1"), program);
+}
+
+TEST(Manual, KxAreasDiagnosticsListItsMessages) {
+  EXPECT_EQ(Diagnostics("kx_areas.1"),
+            (std::vector<std::string>{PageForm(kCannotOpenIndex),
+                                      PageForm(kCannotOpenRecords)}));
+}
+
+TEST(Version, BannerShowsTheBuildVersion) {
+  const std::string banner = kBanner;
+  EXPECT_NE(banner.find(std::string(" v") + KX_VERSION + " "), std::string::npos)
+      << "banner: " << banner << "build version: " << KX_VERSION;
+}
+
+}  // namespace
+}  // namespace kx
