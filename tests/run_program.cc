@@ -1,6 +1,7 @@
 #include "run_program.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -54,6 +55,12 @@ std::string ReadAll(int fd) {
   (void)::dup2(err, STDERR_FILENO);
   if (!options.directory.empty() && ::chdir(options.directory.c_str()) != 0) {
     ::_exit(120);
+  }
+  if (options.runAs != 0 && ::geteuid() == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(options.runAs) != 0 ||
+        ::setuid(options.runAs) != 0) {
+      ::_exit(123);
+    }
   }
   if (options.addressSpaceLimit != 0) {
     const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};

@@ -20,6 +20,9 @@ struct RunOptions {
   TerminalKind terminal = TerminalKind::kNone;
   // When not 0, the child's address space is limited to this many bytes.
   std::size_t addressSpaceLimit = 0;
+  // When running as root: run the program as this user and group id instead
+  // (0 keeps root).
+  unsigned runAs = 0;
 };
 
 struct RunResult {

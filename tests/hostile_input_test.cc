@@ -1,0 +1,241 @@
+// Inputs that no suite or list should hold, end to end: each must give its
+// message and exit code, never crash or hang, and change nothing but the
+// description fields of records that were read whole.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "run_program.h"
+
+namespace kx::test {
+namespace {
+
+const std::string kHead = CrLf(
+    "\nKX_DESC/2 v0.1.2 - Update area descriptions from FILEBONE.NA file.\n"
+    "Rewrites the descriptions in AREAFILE.KX in place; Linux console port.\n");
+
+class HostileInput : public ::testing::Test {
+ protected:
+  HostileInput() {
+    suite_ = BuildSuite({{"TOOLS", "old tools"}, {"GAMES", "old games"}});
+    list_ = "AREA TOOLS 1 X Disk and file tools\nAREA GAMES 1 X Games galore\n";
+  }
+
+  // Writes the suite and the list, runs kx_desc on them, and checks that the
+  // index and the list are unchanged and the records keep their length.
+  RunResult Run(unsigned runAs = 0) {
+    dir_.Write("AREAFILE.KXX", suite_.index);
+    dir_.Write("AREAFILE.KX", suite_.records);
+    dir_.Write("FILEBONE.NA", list_);
+    EXPECT_EQ(::chmod(dir_.File("FILEBONE.NA").c_str(), listMode_), 0);
+    RunOptions options;
+    options.directory = dir_.path();
+    options.runAs = runAs;
+    if (runAs != 0) {
+      EXPECT_EQ(::chmod(dir_.path().c_str(), 0777), 0);
+      for (const char* name : {"AREAFILE.KXX", "AREAFILE.KX"}) {
+        EXPECT_EQ(::chmod(dir_.File(name).c_str(), 0666), 0);
+      }
+    }
+    const RunResult result = RunProgram(KX_DESC_PATH, options);
+    EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KXX"), suite_.index));
+    EXPECT_TRUE(SameBytes(dir_.Read("FILEBONE.NA"), list_));
+    EXPECT_EQ(dir_.Read("AREAFILE.KX").size(), suite_.records.size());
+    return result;
+  }
+
+  std::string Tail(int found) const {
+    return CrLf("\xFE Updating area descriptions\n\n\xFE " +
+                std::to_string(found) + " FILEBONE areas found and changed\n");
+  }
+
+  TempDir dir_;
+  Suite suite_;
+  std::string list_;
+  mode_t listMode_ = 0644;
+};
+
+TEST_F(HostileInput, ListOfSeveralMegabytesOnOneLine) {
+  std::string line = "AREA TOOLS 1 X ";
+  while (line.size() < 5000000) line += "abcd ";
+  list_ = line;  // no line end at all
+  const RunResult result = Run();
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.standardError, "");
+  // The first 255 characters are a line of their own; everything after is
+  // read in further pieces, which name no area of the suite.
+  // The entry holds "TOOLS " and 53 characters of the description, which is
+  // stored cut to 50.
+  EXPECT_EQ(StoredDescription(dir_.Read("AREAFILE.KX"), 0), line.substr(15, 50));
+  const std::string out = result.standardOutput;
+  EXPECT_EQ(out.substr(out.size() - Tail(1).size()), Tail(1));
+}
+
+TEST_F(HostileInput, ListsWithoutAnyAreaLine) {
+  std::mt19937 random(3);
+  std::string binary(65536, '\0');
+  for (char& c : binary) c = static_cast<char>(random());
+  const struct {
+    const char* name;
+    std::string list;
+    std::string messages;
+  } cases[] = {
+      {"only Ctrl-Z", std::string(100, '\x1A'), ""},
+      {"only carriage returns", std::string(1000, '\r'),
+       // Of each pair of carriage returns the second is a character: 500
+       // characters, read as lines of 255 and 245 with no line end.
+       "\n! Invalid line #1: " + std::string(255, '\r') +
+           "\n\n! Invalid line #2: " + std::string(245, '\r') + "\n"},
+      {"only zero bytes", std::string(1000, '\0'), ""},
+  };
+  for (const auto& c : cases) {
+    list_ = c.list;
+    const RunResult result = Run();
+    EXPECT_EQ(result.exitCode, 0) << c.name;
+    EXPECT_TRUE(SameBytes(result.standardOutput,
+                          kHead + CrLf("\xFE Reading FILEBONE.NA file\n" +
+                                       c.messages) +
+                              Tail(0)))
+        << c.name;
+    EXPECT_EQ(result.standardError, "") << c.name;
+    EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), suite_.records)) << c.name;
+  }
+
+  list_ = binary;
+  const RunResult result = Run();
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.standardError, "");
+  EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), suite_.records));
+}
+
+TEST_F(HostileInput, IndexWhoseTagsAllHaveLength255) {
+  suite_ = BuildSuite({{"TOOLS", "old", {}, 255}, {"GAMES", "old", {}, 255}});
+  list_ += "AREA junk 1 X Junk  area\n";
+  const RunResult result = Run();
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.standardOutput.find(Tail(2)), std::string::npos);
+  std::string expected = WithDescription(suite_.records, 0, "Junk  area");
+  expected = WithDescription(expected, 724, "Junk  area");
+  EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), expected));
+}
+
+TEST_F(HostileInput, IndexWhoseOffsetsAreAllNegative) {
+  suite_ = BuildSuite({{"TOOLS", "old", -1}, {"GAMES", "old", INT32_MIN}});
+  suite_.records = std::string(2 * 724, 'r');
+  const RunResult result = Run();
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.standardError, "\r\nError in fseek Af\r\n");
+  EXPECT_EQ(result.standardOutput.find("found and changed"), std::string::npos);
+  EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), suite_.records));
+}
+
+TEST_F(HostileInput, RecordsThatCannotBeReadWhole) {
+  const struct {
+    const char* name;
+    std::vector<Area> areas;
+    std::size_t recordFileSize;
+    std::string warnings;
+  } cases[] = {
+      {"offsets past the end",
+       {{"TOOLS", "x", 724 * 10}, {"GAMES", "x", 724 * 20}},
+       724,
+       "\n! Cannot read the record of area TOOLS at offset 7240\n"
+       "\n! Cannot read the record of area GAMES at offset 14480\n"},
+      {"record file of 0 bytes", {{"TOOLS", "x"}, {"GAMES", "x"}}, 0,
+       "\n! Cannot read the record of area TOOLS at offset 0\n"
+       "\n! Cannot read the record of area GAMES at offset 724\n"},
+      {"record file of 723 bytes", {{"TOOLS", "x", 0}, {"GAMES", "x", 0}}, 723,
+       "\n! Cannot read the record of area TOOLS at offset 0\n"
+       "\n! Cannot read the record of area GAMES at offset 0\n"},
+  };
+  for (const auto& c : cases) {
+    suite_ = BuildSuite(c.areas);
+    suite_.records.resize(c.recordFileSize, 'p');
+    const RunResult result = Run();
+    EXPECT_EQ(result.exitCode, 0) << c.name;
+    EXPECT_EQ(result.standardError, CrLf(c.warnings)) << c.name;
+    EXPECT_NE(result.standardOutput.find(Tail(0)), std::string::npos) << c.name;
+    EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), suite_.records)) << c.name;
+  }
+}
+
+TEST_F(HostileInput, OffsetAtTheLargestPosition) {
+  suite_.index = IndexEntryBytes("TOOLS", INT32_MAX);
+  const RunResult result = Run();
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.standardError,
+            "\r\n! Cannot read the record of area TOOLS at offset "
+            "2147483647\r\n");
+  EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), suite_.records));
+}
+
+TEST_F(HostileInput, EveryEntryNamesTheSameRecord) {
+  suite_ = BuildSuite({{"TOOLS", "old", 0}, {"GAMES", "old", 0}});
+  const RunResult result = Run();
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.standardOutput.find(Tail(2)), std::string::npos);
+  // Both areas are found. The second reads the record as the first wrote it,
+  // so the shorter description leaves the end of the longer one behind it.
+  const std::string records = dir_.Read("AREAFILE.KX");
+  EXPECT_TRUE(SameBytes(
+      records,
+      WithDescription(WithDescription(suite_.records, 0, "Disk and file tools"),
+                      0, "Games galore")));
+}
+
+TEST_F(HostileInput, SomethingElseInPlaceOfAFile) {
+  const struct {
+    const char* name;
+    std::string message;
+  } files[] = {
+      {"AREAFILE.KXX", "Cannot open AREAFILE.KXX\n"},
+      {"AREAFILE.KX", "Cannot open AREAFILE.KX\n"},
+      {"FILEBONE.NA", "Cannot find FILEBONE.NA file\n"},
+  };
+  for (const auto& file : files) {
+    for (const char* kind : {"directory", "fifo", "dangling link"}) {
+      TempDir dir;
+      const Suite suite = BuildSuite({{"TOOLS", "old"}});
+      dir.Write("AREAFILE.KXX", suite.index);
+      dir.Write("AREAFILE.KX", suite.records);
+      dir.Write("FILEBONE.NA", list_);
+      const std::string path = dir.File(file.name);
+      ASSERT_EQ(::unlink(path.c_str()), 0);
+      const std::string what = std::string(file.name) + " as " + kind;
+      if (std::string(kind) == "directory") {
+        ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+      } else if (std::string(kind) == "fifo") {
+        ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+      } else {
+        ASSERT_EQ(::symlink("nowhere", path.c_str()), 0);
+      }
+      RunOptions options;
+      options.directory = dir.path();
+      const RunResult result = RunProgram(KX_DESC_PATH, options);
+      EXPECT_EQ(result.exitCode, 255) << what;
+      EXPECT_TRUE(SameBytes(result.standardOutput, kHead + CrLf(file.message)))
+          << what;
+      EXPECT_EQ(result.standardError, "") << what;
+    }
+  }
+}
+
+// As root any file can be read, so the list is made unreadable for an
+// ordinary user and the program runs as that user.
+TEST_F(HostileInput, ListThatCannotBeRead) {
+  constexpr unsigned kNobody = 65534;
+  listMode_ = 0;
+  const RunResult result = Run(kNobody);
+  EXPECT_EQ(result.exitCode, 255);
+  EXPECT_TRUE(SameBytes(result.standardOutput,
+                        kHead + CrLf("Cannot find FILEBONE.NA file\n")));
+}
+
+}  // namespace
+}  // namespace kx::test
