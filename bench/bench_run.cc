@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_suite.h"
+#include "generated_suite.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     const std::string dir = work + "/m" + std::to_string(lines);
     (void)mkdir(dir.c_str(), 0755);
     (void)mkdir((dir + "/suite").c_str(), 0755);
-    const kx::bench::BenchSuite suite = kx::bench::MakeBenchSuite(areas, lines, 1);
+    const kx::test::GeneratedSuite suite = kx::test::MakeGeneratedSuite(areas, lines, 1);
     WriteFile(dir + "/suite/AREAFILE.KXX", suite.index);
     WriteFile(dir + "/suite/AREAFILE.KX", suite.records);
     WriteFile(dir + "/FILEBONE.NA", suite.list);

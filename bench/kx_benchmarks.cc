@@ -11,7 +11,7 @@
 #include "app/console.h"
 #include "app/tag_index.h"
 #include "app/update_pass.h"
-#include "bench_suite.h"
+#include "generated_suite.h"
 #include "list/text_list.h"
 #include "memory_platform.h"
 
@@ -19,12 +19,12 @@ namespace {
 
 constexpr int kAreas = 2000;
 
-const kx::bench::BenchSuite& Suite(int lines) {
-  static std::vector<std::pair<int, kx::bench::BenchSuite>> made;
+const kx::test::GeneratedSuite& Suite(int lines) {
+  static std::vector<std::pair<int, kx::test::GeneratedSuite>> made;
   for (const auto& [n, suite] : made) {
     if (n == lines) return suite;
   }
-  made.emplace_back(lines, kx::bench::MakeBenchSuite(kAreas, lines, 1));
+  made.emplace_back(lines, kx::test::MakeGeneratedSuite(kAreas, lines, 1));
   return made.back().second;
 }
 

@@ -1,10 +1,10 @@
-#include "bench_suite.h"
+#include "generated_suite.h"
 
 #include <algorithm>
 #include <random>
 #include <vector>
 
-namespace kx::bench {
+namespace kx::test {
 namespace {
 
 constexpr std::size_t kEntrySize = 26;
@@ -41,9 +41,9 @@ std::string AreaLine(std::mt19937& random, const std::string& tag) {
 
 }  // namespace
 
-BenchSuite MakeBenchSuite(int areas, int lines, std::uint32_t seed) {
+GeneratedSuite MakeGeneratedSuite(int areas, int lines, std::uint32_t seed) {
   std::mt19937 random(seed);
-  BenchSuite suite;
+  GeneratedSuite suite;
 
   std::vector<int> slots(static_cast<std::size_t>(areas));
   for (int i = 0; i < areas; ++i) slots[i] = i;
@@ -104,4 +104,4 @@ BenchSuite MakeBenchSuite(int areas, int lines, std::uint32_t seed) {
   return suite;
 }
 
-}  // namespace kx::bench
+}  // namespace kx::test

@@ -1,13 +1,14 @@
-#ifndef KX_BENCH_BENCH_SUITE_H_
-#define KX_BENCH_BENCH_SUITE_H_
+#ifndef KX_TESTS_GENERATED_SUITE_H_
+#define KX_TESTS_GENERATED_SUITE_H_
 
 #include <cstdint>
 #include <string>
 
-// A synthetic suite and list for measuring kx_desc.
-namespace kx::bench {
+// A large synthetic suite and list, for measuring kx_desc and for tests
+// that need a run long enough to interrupt.
+namespace kx::test {
 
-struct BenchSuite {
+struct GeneratedSuite {
   std::string index;    // AREAFILE.KXX
   std::string records;  // AREAFILE.KX
   std::string list;     // FILEBONE.NA
@@ -19,9 +20,9 @@ struct BenchSuite {
 // for tags the suite does not have. About 80% of the areas are named, a
 // tenth of those twice and in another case; these lines stand in the last
 // third of the list (or fill its end, when the list is too short for that).
-[[nodiscard]] BenchSuite MakeBenchSuite(int areas, int lines,
+[[nodiscard]] GeneratedSuite MakeGeneratedSuite(int areas, int lines,
                                         std::uint32_t seed);
 
-}  // namespace kx::bench
+}  // namespace kx::test
 
-#endif  // KX_BENCH_BENCH_SUITE_H_
+#endif  // KX_TESTS_GENERATED_SUITE_H_
