@@ -264,6 +264,7 @@ TEST_F(EndToEnd, RunningOutOfMemoryIsReportedAndChangesNothing) {
 #ifdef KX_SANITIZED
   GTEST_SKIP() << "address space limits do not mix with the sanitizers";
 #endif
+  if (UnderWrapper()) GTEST_SKIP() << "the wrapper needs more address space";
   Place("suite/");
   // A million area lines whose entries fill most of their 59 characters
   // need more than 48 MiB to be held.

@@ -66,7 +66,24 @@ std::string ReadAll(int fd) {
     const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(122);
   }
-  std::vector<char*> argv{const_cast<char*>(path.c_str())};
+  // KX_TEST_WRAPPER names a command to run the program under (a memory
+  // checker, say), as words separated by spaces.
+  std::vector<std::string> wrapper;
+  if (const char* words = std::getenv("KX_TEST_WRAPPER")) {
+    std::string word;
+    for (const char* p = words;; ++p) {
+      if (*p == ' ' || *p == '\0') {
+        if (!word.empty()) wrapper.push_back(word);
+        word.clear();
+        if (*p == '\0') break;
+      } else {
+        word += *p;
+      }
+    }
+  }
+  std::vector<char*> argv;
+  for (auto& word : wrapper) argv.push_back(&word[0]);
+  argv.push_back(const_cast<char*>(path.c_str()));
   for (const auto& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;
@@ -74,7 +91,7 @@ std::string ReadAll(int fd) {
     envp.push_back(const_cast<char*>(entry.c_str()));
   }
   envp.push_back(nullptr);
-  ::execve(path.c_str(), argv.data(), envp.data());
+  ::execve(argv[0], argv.data(), envp.data());
   ::_exit(121);
 }
 
@@ -85,6 +102,11 @@ int ExitCodeOf(int status) {
 }
 
 }  // namespace
+
+bool UnderWrapper() {
+  const char* wrapper = std::getenv("KX_TEST_WRAPPER");
+  return wrapper != nullptr && *wrapper != '\0';
+}
 
 RunResult RunProgram(const std::string& path, const RunOptions& options) {
   const int out = TempFile();

@@ -33,8 +33,12 @@ struct RunResult {
 };
 
 // Runs `path` with standard input from /dev/null; gives up after 60 seconds.
+// When KX_TEST_WRAPPER is set, the program runs under that command.
 [[nodiscard]] RunResult RunProgram(const std::string& path,
                                    const RunOptions& options);
+
+// Whether programs run under a wrapper command (KX_TEST_WRAPPER).
+[[nodiscard]] bool UnderWrapper();
 
 }  // namespace kx::test
 
