@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -11,8 +10,7 @@
 #include "fixture.h"
 #include "list/text_list.h"
 #include "memory_platform.h"
-#include "platform/text_mode.h"
-#include "strings/string_routines.h"
+#include "reference_list.h"
 
 namespace kx {
 namespace {
@@ -113,41 +111,6 @@ TEST(ReadBackboneList, EntriesAreCleaned) {
                      "FIFTEEN@CHARS. caf  cr me"}));
 }
 
-// The list read step by step with the word routines, one call per step: the
-// reference that the reader's single scan must agree with.
-ReadResult ReadWithWordRoutines(const std::string& listBytes) {
-  std::size_t at = 0;
-  TextModeReader reader([&](char* buffer, std::size_t size) {
-    const std::size_t n = std::min(size, listBytes.size() - at);
-    std::memcpy(buffer, listBytes.data() + at, n);
-    at += n;
-    return n;
-  });
-  ReadResult result;
-  char line[256], first[256], stripped[256], tag[256], description[256];
-  char entry[600];
-  int lineNumber = 0;
-  while (reader.ReadLine(line, sizeof line) != 0) {
-    ++lineNumber;
-    if (char* end = std::strchr(line, '\n')) *end = '\0';
-    if (std::strcmp(LeftStr(first, 1, line), "%") == 0) continue;
-    if (StripChar(stripped, 'B', ' ', line)[0] == '\0') continue;
-    const int words = WordCount(line);
-    if (words <= 5) {
-      result.output += "\n! Invalid line #" + std::to_string(lineNumber) +
-                       ": " + line + "\n";
-      continue;
-    }
-    (void)ExtractWords(description, 5, static_cast<std::uint8_t>(words - 4),
-                       line);
-    (void)ExtractWords(tag, 2, 1, line);
-    std::snprintf(entry, sizeof entry, "%s %s", tag, description);
-    CleanEntryText(entry, 59);
-    result.entries.emplace_back(entry);
-  }
-  return result;
-}
-
 TEST(ReadBackboneList, AgreesWithTheWordRoutinesOnRandomLists) {
   std::mt19937 random(7);
   // Mostly spaces and short words, with the bytes that have rules of their
@@ -169,7 +132,7 @@ TEST(ReadBackboneList, AgreesWithTheWordRoutinesOnRandomLists) {
       }
       if (random() % 40 == 0) list += '\n';
     }
-    const ReadResult expected = ReadWithWordRoutines(list);
+    const test::ListReading expected = test::ReferenceRead(list);
     const ReadResult actual = Read(list);
     ASSERT_EQ(actual.entries, expected.entries) << test::HexDump(list);
     ASSERT_EQ(actual.output, expected.output) << test::HexDump(list);

@@ -1,0 +1,50 @@
+// Arbitrary list bytes through the list reader. Checked: every entry holds
+// at most 59 characters and does not end in a space; the invalid-line
+// numbers rise; entries and messages are those of the word routines.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "app/backbone_list.h"
+#include "app/console.h"
+#include "fuzz_platform.h"
+#include "list/text_list.h"
+#include "reference_list.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string list(reinterpret_cast<const char*>(data), size);
+  kx::fuzz::CapturingPlatform platform("");
+  kx::Console console(platform, kx::LineEnds::kLf);
+  kx::fuzz::BytesFile file(list);
+  kx::ListCreate();
+  kx::ReadBackboneList(file, console);
+
+  const kx::test::ListReading reference = kx::test::ReferenceRead(list);
+  Check(kx::ListCount() == static_cast<std::int32_t>(reference.entries.size()));
+  for (std::int32_t n = 1; n <= kx::ListCount(); ++n) {
+    const std::string entry = kx::ListText(n);
+    Check(entry.size() <= 59);
+    Check(entry.empty() || entry.back() != ' ');
+    Check(entry == reference.entries[static_cast<std::size_t>(n) - 1]);
+  }
+  Check(platform.out == reference.output);
+
+  const std::string mark = "\n! Invalid line #";
+  long last = 0;
+  for (std::size_t at = platform.out.find(mark); at != std::string::npos;
+       at = platform.out.find(mark, at + 1)) {
+    const long number = std::strtol(platform.out.c_str() + at + mark.size(), nullptr, 10);
+    Check(number > last);
+    last = number;
+  }
+  kx::ListFree();
+  return 0;
+}

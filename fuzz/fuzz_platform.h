@@ -1,0 +1,65 @@
+#ifndef KX_FUZZ_FUZZ_PLATFORM_H_
+#define KX_FUZZ_FUZZ_PLATFORM_H_
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+// Platforms for the fuzz harnesses: the console is kept in memory, and files
+// are either one byte string or the real files of a directory.
+namespace kx::fuzz {
+
+// One read-only file held in memory.
+class BytesFile : public BinaryFile {
+ public:
+  explicit BytesFile(const std::string& bytes) : bytes_(bytes) {}
+  bool Seek(std::int32_t offset) override {
+    if (offset < 0) return false;
+    at_ = static_cast<std::size_t>(offset);
+    return true;
+  }
+  std::size_t Read(void* buffer, std::size_t size) override {
+    if (at_ >= bytes_.size()) return 0;
+    const std::size_t n = std::min(size, bytes_.size() - at_);
+    std::memcpy(buffer, bytes_.data() + at_, n);
+    at_ += n;
+    return n;
+  }
+  bool Write(const void*, std::size_t) override { return false; }
+  bool Close() override { return true; }
+
+ private:
+  const std::string& bytes_;
+  std::size_t at_ = 0;
+};
+
+// The system's files, found in the suite directory given, with the console
+// and the terminal recorded.
+class CapturingPlatform : public Platform {
+ public:
+  explicit CapturingPlatform(std::string suite) : suite_(std::move(suite)) {}
+  std::string Environment(std::string_view name) override {
+    return name == "KESTRIX" ? suite_ : "";
+  }
+  std::unique_ptr<BinaryFile> OpenReadWrite(const std::string& name) override {
+    return SystemPlatform().OpenReadWrite(name);
+  }
+  std::unique_ptr<BinaryFile> OpenReadOnly(const std::string& name) override {
+    return SystemPlatform().OpenReadOnly(name);
+  }
+  void WriteStandardOutput(std::string_view bytes) override { out.append(bytes); }
+  void FlushStandardOutput() override {}
+  void WriteStandardError(std::string_view bytes) override { err.append(bytes); }
+  void WriteTerminal(char c) override { terminal += c; }
+
+  std::string out, err, terminal;
+
+ private:
+  std::string suite_;
+};
+
+}  // namespace kx::fuzz
+
+#endif  // KX_FUZZ_FUZZ_PLATFORM_H_

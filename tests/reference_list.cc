@@ -1,0 +1,46 @@
+#include "reference_list.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "app/backbone_list.h"
+#include "platform/text_mode.h"
+#include "strings/string_routines.h"
+
+namespace kx::test {
+
+ListReading ReferenceRead(const std::string& listBytes) {
+  std::size_t at = 0;
+  TextModeReader reader([&](char* buffer, std::size_t size) {
+    const std::size_t n = std::min(size, listBytes.size() - at);
+    std::memcpy(buffer, listBytes.data() + at, n);
+    at += n;
+    return n;
+  });
+  ListReading result;
+  char line[256], first[256], stripped[256], tag[256], description[256];
+  char entry[600];
+  long lineNumber = 0;
+  while (reader.ReadLine(line, sizeof line) != 0) {
+    ++lineNumber;
+    if (char* end = std::strchr(line, '\n')) *end = '\0';
+    if (std::strcmp(LeftStr(first, 1, line), "%") == 0) continue;
+    if (StripChar(stripped, 'B', ' ', line)[0] == '\0') continue;
+    const int words = WordCount(line);
+    if (words <= 5) {
+      result.output += "\n! Invalid line #" + std::to_string(lineNumber) +
+                       ": " + line + "\n";
+      continue;
+    }
+    (void)ExtractWords(description, 5, static_cast<std::uint8_t>(words - 4),
+                       line);
+    (void)ExtractWords(tag, 2, 1, line);
+    std::snprintf(entry, sizeof entry, "%s %s", tag, description);
+    CleanEntryText(entry, kEntryMax);
+    result.entries.emplace_back(entry);
+  }
+  return result;
+}
+
+}  // namespace kx::test
