@@ -90,9 +90,11 @@ TEST_F(CrashConsistency, KilledRunsLeaveWholeRecordsAndAResumedRunFinishes) {
   std::mt19937 random(17);
   std::uniform_int_distribution<long> delays(duration.count() * 11 / 20,
                                              duration.count() * 21 / 20);
+  // At least 24 kills; more, up to 80, until one has landed among the
+  // writes, since a loaded machine stretches runs unevenly.
   int killedWhileWriting = 0;
-  const int kRuns = 24;
-  for (int run = 0; run < kRuns; ++run) {
+  int run = 0;
+  for (; run < 24 || (killedWhileWriting == 0 && run < 80); ++run) {
     TempDir dir;
     Place(dir);
     const std::chrono::microseconds delay(delays(random));
@@ -118,7 +120,7 @@ TEST_F(CrashConsistency, KilledRunsLeaveWholeRecordsAndAResumedRunFinishes) {
   // for this test to show anything.
   EXPECT_GT(killedWhileWriting, 0);
   std::printf("%d of %d kills landed while records were being rewritten\n",
-              killedWhileWriting, kRuns);
+              killedWhileWriting, run);
 }
 
 TEST_F(CrashConsistency, RunningTwiceGivesWhatRunningOnceGives) {

@@ -232,6 +232,9 @@ TEST_F(HostileInput, ListThatCannotBeRead) {
   constexpr unsigned kNobody = 65534;
   listMode_ = 0;
   const RunResult result = Run(kNobody);
+  if (result.exitCode == 120) {
+    GTEST_SKIP() << "the temporary directory is out of that user's reach";
+  }
   EXPECT_EQ(result.exitCode, 255);
   EXPECT_TRUE(SameBytes(result.standardOutput,
                         kHead + CrLf("Cannot find FILEBONE.NA file\n")));
