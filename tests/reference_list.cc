@@ -5,19 +5,14 @@
 #include <cstring>
 
 #include "app/backbone_list.h"
+#include "bytes_source.h"
 #include "platform/text_mode.h"
 #include "strings/string_routines.h"
 
 namespace kx::test {
 
 ListReading ReferenceRead(const std::string& listBytes) {
-  std::size_t at = 0;
-  TextModeReader reader([&](char* buffer, std::size_t size) {
-    const std::size_t n = std::min(size, listBytes.size() - at);
-    std::memcpy(buffer, listBytes.data() + at, n);
-    at += n;
-    return n;
-  });
+  TextModeReader reader(BytesSource(listBytes));
   ListReading result;
   char line[256], first[256], stripped[256], tag[256], description[256];
   char entry[600];

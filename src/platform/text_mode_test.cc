@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "bytes_source.h"
+
 namespace kx {
 namespace {
 
@@ -14,13 +16,7 @@ namespace {
 // out at most `chunk` bytes per call, so that block edges fall everywhere.
 std::vector<std::string> Lines(const std::string& bytes,
                                std::size_t chunk = 1 << 20) {
-  std::size_t at = 0;
-  TextModeReader reader([&](char* buffer, std::size_t size) {
-    const std::size_t n = std::min({size, chunk, bytes.size() - at});
-    std::memcpy(buffer, bytes.data() + at, n);
-    at += n;
-    return n;
-  });
+  TextModeReader reader(test::BytesSource(bytes, chunk));
   std::vector<std::string> lines;
   char line[256];
   while (std::size_t length = reader.ReadLine(line, sizeof line)) {
@@ -91,14 +87,8 @@ TEST(TextModeReader, NothingAfterALeadingCtrlZIsEverRead) {
 }
 
 TEST(TextModeReader, DeliversZeroBytesInsideALine) {
-  std::size_t at = 0;
   const std::string bytes("AB\0CD\nEF\n", 9);
-  TextModeReader reader([&](char* buffer, std::size_t size) {
-    const std::size_t n = std::min(size, bytes.size() - at);
-    std::memcpy(buffer, bytes.data() + at, n);
-    at += n;
-    return n;
-  });
+  TextModeReader reader(test::BytesSource(bytes));
   char line[256];
   ASSERT_EQ(reader.ReadLine(line, sizeof line), 6u);
   EXPECT_EQ(std::string(line, 7), std::string("AB\0CD\n\0", 7));
