@@ -226,6 +226,25 @@ TEST_F(HostileInput, SomethingElseInPlaceOfAFile) {
   }
 }
 
+// With the standard streams closed, the files the program opens would take
+// their descriptors, and console output would land in them.
+TEST_F(HostileInput, ClosedStandardStreamsNeverReachTheFiles) {
+  suite_.records.resize(724 + 700);  // GAMES gets a warning on stderr
+  dir_.Write("AREAFILE.KXX", suite_.index);
+  dir_.Write("AREAFILE.KX", suite_.records);
+  dir_.Write("FILEBONE.NA", list_);
+  RunOptions options;
+  options.directory = dir_.path();
+  options.closedStreams = true;
+  const RunResult result = RunProgram(KX_DESC_PATH, options);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KXX"), suite_.index));
+  EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"),
+                        WithDescription(suite_.records, 0,
+                                        "Disk and file tools")));
+  EXPECT_TRUE(SameBytes(dir_.Read("FILEBONE.NA"), list_));
+}
+
 // As root any file can be read, so the list is made unreadable for an
 // ordinary user and the program runs as that user.
 TEST_F(HostileInput, ListThatCannotBeRead) {

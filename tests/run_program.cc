@@ -91,6 +91,11 @@ std::string ReadAll(int fd) {
     envp.push_back(const_cast<char*>(entry.c_str()));
   }
   envp.push_back(nullptr);
+  if (options.closedStreams) {
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+      (void)::close(fd);
+    }
+  }
   ::execve(argv[0], argv.data(), envp.data());
   ::_exit(121);
 }

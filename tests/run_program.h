@@ -23,6 +23,9 @@ struct RunOptions {
   // When running as root: run the program as this user and group id instead
   // (0 keeps root).
   unsigned runAs = 0;
+  // Start the program with standard output and error closed (standard input
+  // stays open); it then writes nothing that can be collected.
+  bool closedStreams = false;
 };
 
 struct RunResult {

@@ -113,6 +113,20 @@ std::unique_ptr<BinaryFile> OpenRegular(const std::string& name, int access) {
   return std::make_unique<PosixFile>(fd);
 }
 
+// A standard stream that is closed at the start (kx_desc >&-) would hand its
+// descriptor to the next file opened, and console output would then be
+// written into AREAFILE.KX. Each closed one is opened on /dev/null before
+// anything else, so that it can never be the descriptor of a file.
+void HoldStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    // open takes the lowest free descriptor, which is this one; anything
+    // else means the slot could not be filled, and it is left closed.
+    if (null >= 0 && null != fd) (void)::close(null);
+  }
+}
+
 class PosixPlatform : public Platform {
  public:
   PosixPlatform() : stdoutIsTerminal_(::isatty(STDOUT_FILENO) == 1) {}
@@ -198,7 +212,10 @@ std::string FindIgnoringCase(const std::string& directory,
 }  // namespace
 
 Platform& SystemPlatform() {
+  // The program's first call comes before any file is opened.
+  static const bool held = (HoldStandardStreams(), true);
   static PosixPlatform platform;
+  (void)held;
   return platform;
 }
 
