@@ -229,6 +229,7 @@ TEST_F(HostileInput, SomethingElseInPlaceOfAFile) {
 // With the standard streams closed, the files the program opens would take
 // their descriptors, and console output would land in them.
 TEST_F(HostileInput, ClosedStandardStreamsNeverReachTheFiles) {
+  if (UnderWrapper()) GTEST_SKIP() << "the wrapper keeps standard error for itself";
   suite_.records.resize(724 + 700);  // GAMES gets a warning on stderr
   dir_.Write("AREAFILE.KXX", suite_.index);
   dir_.Write("AREAFILE.KX", suite_.records);
