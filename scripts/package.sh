@@ -16,9 +16,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -q
   # lintian is only reported on; the rest is needed.
+  needed=()
+  for package in "${missing[@]}"; do
+    [ "$package" = lintian ] || needed+=("$package")
+  done
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}" ||
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q \
-      "${missing[@]/lintian/}"
+    { [ ${#needed[@]} -eq 0 ] ||
+      DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${needed[@]}"; }
 fi
 
 echo "== mandoc -Tlint =="
