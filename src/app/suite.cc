@@ -1,6 +1,7 @@
 #include "app/suite.h"
 
 #include "app/messages.h"
+#include "strings/string_routines.h"
 
 namespace kx {
 
@@ -12,9 +13,7 @@ std::string SuiteDirectory(const std::string& value) {
 }
 
 std::string UpperCaseName(std::string name) {
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : name) c = UpperCaseChar(c);
   return name;
 }
 

@@ -1,6 +1,7 @@
 #include "app/tag_index.h"
 
 #include "list/text_list.h"
+#include "strings/string_routines.h"
 
 namespace kx {
 namespace {
@@ -15,9 +16,8 @@ struct Slot {
 
 std::vector<Slot> slots;
 
-unsigned char Upper(unsigned char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A')
-                                : c;
+unsigned char Upper(char c) {
+  return static_cast<unsigned char>(UpperCaseChar(c));
 }
 
 // The first word of an entry as the word routines take it: the first run of
@@ -33,7 +33,7 @@ std::string_view FirstWord(const char* text) {
 std::uint32_t Hash(std::string_view word) {
   std::uint32_t hash = 2166136261u;
   for (const char c : word) {
-    hash ^= Upper(static_cast<unsigned char>(c));
+    hash ^= Upper(c);
     hash *= 16777619u;
   }
   return hash;
@@ -43,7 +43,7 @@ std::uint32_t Hash(std::string_view word) {
 bool SameUpper(std::string_view word, std::string_view upper) {
   if (word.size() != upper.size()) return false;
   for (std::size_t i = 0; i < word.size(); ++i) {
-    if (Upper(static_cast<unsigned char>(word[i])) !=
+    if (Upper(word[i]) !=
         static_cast<unsigned char>(upper[i])) {
       return false;
     }

@@ -12,15 +12,6 @@
 #include "strings/string_routines.h"
 
 namespace kx {
-namespace {
-
-void UpperCase(char* text) {
-  for (char* p = text; *p != '\0'; ++p) {
-    if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
-  }
-}
-
-}  // namespace
 
 bool FindAreaDescription(char* tag) {
   if (ListCount() == 0) return false;

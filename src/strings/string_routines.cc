@@ -116,7 +116,7 @@ char* StripChar(char* destination, char mode, char ch, const char* source) {
   std::memcpy(work, source, length);
   work[length] = '\0';
 
-  if (mode >= 'a' && mode <= 'z') mode = static_cast<char>(mode - 'a' + 'A');
+  mode = UpperCaseChar(mode);
   const bool leading = mode == 'L' || mode == 'B';
   const bool trailing = mode == 'R' || mode == 'B';
   // A zero ch would match the terminator; it removes nothing.
@@ -144,6 +144,10 @@ char* StripChar(char* destination, char mode, char ch, const char* source) {
   }
   std::memcpy(destination, work, std::strlen(work) + 1);
   return destination;
+}
+
+void UpperCase(char* text) {
+  for (char* p = text; *p != '\0'; ++p) *p = UpperCaseChar(*p);
 }
 
 }  // namespace kx

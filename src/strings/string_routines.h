@@ -53,6 +53,17 @@ void DeleteStr(char* text, int pos, int count);
 [[nodiscard]] char* StripChar(char* destination, char mode, char ch,
                               const char* source);
 
+// `c` in capitals when it is one of the letters a to z; every other byte is
+// returned as it is, whatever the locale.
+//   EXPECT_EQ(UpperCaseChar('q'), 'Q');
+//   EXPECT_EQ(UpperCaseChar('\xE9'), '\xE9');
+[[nodiscard]] constexpr char UpperCaseChar(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Upper-cases `text` in place with UpperCaseChar.
+void UpperCase(char* text);
+
 }  // namespace kx
 
 #endif  // KX_STRINGS_STRING_ROUTINES_H_

@@ -211,5 +211,13 @@ TEST(StripChar, StripsByMode) {
   }
 }
 
+TEST(UpperCase, ChangesOnlyTheLettersAToZ) {
+  char text[] = "az AZ 09 @[`{ \xE9\xFF tag";
+  UpperCase(text);
+  EXPECT_STREQ(text, "AZ AZ 09 @[`{ \xE9\xFF TAG");
+  EXPECT_EQ(UpperCaseChar('`'), '`');
+  EXPECT_EQ(UpperCaseChar('{'), '{');
+}
+
 }  // namespace
 }  // namespace kx
