@@ -33,7 +33,7 @@ void ReadList(kx::test::MemoryPlatform& platform, int lines) {
   kx::Console console(platform, kx::LineEnds::kCrLf);
   auto file = platform.OpenReadOnly("LIST");
   kx::ListCreate();
-  kx::ReadBackboneList(*file, console);
+  (void)kx::ReadBackboneList(*file, console);
 }
 
 void BM_ReadList(benchmark::State& state) {
@@ -72,7 +72,7 @@ void BM_UpdatePass(benchmark::State& state) {
   kx::Console console(platform, kx::LineEnds::kCrLf);
   for (auto _ : state) {
     state.PauseTiming();
-    kx::LoadAreaIndex(*platform.OpenReadOnly("KXX"));
+    (void)kx::LoadAreaIndex(*platform.OpenReadOnly("KXX"));
     auto records = platform.OpenReadWrite("KX");
     platform.terminal.clear();
     state.ResumeTiming();

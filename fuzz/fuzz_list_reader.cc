@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kx::Console console(platform, kx::LineEnds::kLf);
   kx::fuzz::BytesFile file(list);
   kx::ListCreate();
-  kx::ReadBackboneList(file, console);
+  Check(kx::ReadBackboneList(file, console));
 
   const kx::test::ListReading reference = kx::test::ReferenceRead(list);
   Check(kx::ListCount() == static_cast<std::int32_t>(reference.entries.size()));

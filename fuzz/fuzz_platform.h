@@ -20,14 +20,15 @@ class BytesFile : public BinaryFile {
     at_ = static_cast<std::size_t>(offset);
     return true;
   }
-  std::size_t Read(void* buffer, std::size_t size) override {
-    if (at_ >= bytes_.size()) return 0;
+  ReadResult Read(void* buffer, std::size_t size) override {
+    if (at_ >= bytes_.size()) return {};
     const std::size_t n = std::min(size, bytes_.size() - at_);
     std::memcpy(buffer, bytes_.data() + at_, n);
     at_ += n;
-    return n;
+    return {n, false};
   }
   bool Write(const void*, std::size_t) override { return false; }
+  LockResult Lock(bool) override { return LockResult::kLocked; }
   bool Close() override { return true; }
 
  private:
@@ -43,16 +44,15 @@ class CapturingPlatform : public Platform {
   std::string Environment(std::string_view name) override {
     return name == "KESTRIX" ? suite_ : "";
   }
-  std::unique_ptr<BinaryFile> OpenReadWrite(const std::string& name) override {
-    return SystemPlatform().OpenReadWrite(name);
+  OpenResult Open(const std::string& name, OpenMode mode) override {
+    return SystemPlatform().Open(name, mode);
   }
-  std::unique_ptr<BinaryFile> OpenReadOnly(const std::string& name) override {
-    return SystemPlatform().OpenReadOnly(name);
-  }
+  bool IsTerminal(Stream) override { return false; }
   void WriteStandardOutput(std::string_view bytes) override { out.append(bytes); }
-  void FlushStandardOutput() override {}
+  bool FlushStandardOutput() override { return true; }
   void WriteStandardError(std::string_view bytes) override { err.append(bytes); }
   void WriteTerminal(char c) override { terminal += c; }
+  void EndTerminalLine() override {}
 
   std::string out, err, terminal;
 

@@ -8,6 +8,5 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   kx::Platform& platform = kx::SystemPlatform();
   const kx::ExitCode code = kx::RunKxAreas(args, platform);
-  platform.FlushStandardOutput();
   return static_cast<int>(code);
 }

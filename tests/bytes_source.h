@@ -12,16 +12,18 @@
 namespace kx::test {
 
 // A source for TextModeReader that hands out `bytes`, which must outlive it,
-// at most `chunk` bytes per call.
+// at most `chunk` bytes per call. With `failAtEnd`, the call after the last
+// byte reports a read error instead of the end.
 inline TextModeReader::Source BytesSource(
     const std::string& bytes,
-    std::size_t chunk = std::numeric_limits<std::size_t>::max()) {
+    std::size_t chunk = std::numeric_limits<std::size_t>::max(),
+    bool failAtEnd = false) {
   auto at = std::make_shared<std::size_t>(0);
-  return [&bytes, chunk, at](char* buffer, std::size_t size) {
+  return [&bytes, chunk, at, failAtEnd](char* buffer, std::size_t size) {
     const std::size_t n = std::min({size, chunk, bytes.size() - *at});
     std::memcpy(buffer, bytes.data() + *at, n);
     *at += n;
-    return n;
+    return ReadResult{n, n == 0 && failAtEnd};
   };
 }
 

@@ -168,25 +168,28 @@ TEST_F(EndToEnd, FileNamesAreFoundWhateverTheirCase) {
 }
 
 TEST_F(EndToEnd, FilesThatCannotBeOpened) {
-  // "@" in a message stands for the suite directory with its backslash.
+  // "@" in a message stands for the suite directory with its backslash; in
+  // a reason, for the suite directory as the system names it.
   const struct {
     const char* name;
     std::vector<std::string> present;  // files made; directories end in "/"
     std::vector<std::string> args;
     std::string message;
+    std::string reason;
   } cases[] = {
-      {"nothing there", {}, {}, "Cannot open @AREAFILE.KXX\n"},
+      {"nothing there", {}, {}, "Cannot open @AREAFILE.KXX\n",
+       "@AREAFILE.KXX: No such file or directory"},
       {"records missing", {"suite/AREAFILE.KXX"}, {},
-       "Cannot open @AREAFILE.KX\n"},
+       "Cannot open @AREAFILE.KX\n", "@AREAFILE.KX: No such file or directory"},
       {"list missing", {"suite/AREAFILE.KXX", "suite/AREAFILE.KX"}, {"list.na"},
-       "Cannot find LIST.NA file\n"},
+       "Cannot find LIST.NA file\n", "list.na: No such file or directory"},
       {"directory as index", {"suite/AREAFILE.KXX/"}, {},
-       "Cannot open @AREAFILE.KXX\n"},
+       "Cannot open @AREAFILE.KXX\n", "@AREAFILE.KXX: Is a directory"},
       {"directory as records", {"suite/AREAFILE.KXX", "suite/AREAFILE.KX/"}, {},
-       "Cannot open @AREAFILE.KX\n"},
+       "Cannot open @AREAFILE.KX\n", "@AREAFILE.KX: Is a directory"},
       {"directory as list",
        {"suite/AREAFILE.KXX", "suite/AREAFILE.KX", "FILEBONE.NA/"}, {},
-       "Cannot find FILEBONE.NA file\n"},
+       "Cannot find FILEBONE.NA file\n", "FILEBONE.NA: Is a directory"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -212,7 +215,10 @@ TEST_F(EndToEnd, FilesThatCannotBeOpened) {
     EXPECT_TRUE(SameBytes(result.standardOutput,
                           kHead + CrLf("Using " + suite + "\n" + message)))
         << c.name;
-    EXPECT_EQ(result.standardError, "") << c.name;
+    std::string reason = c.reason;
+    if (reason[0] == '@') reason.replace(0, 1, dir.File("suite") + "/");
+    EXPECT_EQ(result.standardError, CrLf("kx_desc: " + reason + "\n"))
+        << c.name;
   }
 }
 

@@ -198,8 +198,16 @@ TEST_F(HostileInput, SomethingElseInPlaceOfAFile) {
       {"AREAFILE.KX", "Cannot open AREAFILE.KX\n"},
       {"FILEBONE.NA", "Cannot find FILEBONE.NA file\n"},
   };
+  const struct {
+    const char* kind;
+    const char* reason;
+  } kinds[] = {
+      {"directory", "Is a directory"},
+      {"fifo", "Not a regular file"},
+      {"dangling link", "No such file or directory"},
+  };
   for (const auto& file : files) {
-    for (const char* kind : {"directory", "fifo", "dangling link"}) {
+    for (const auto& [kind, reason] : kinds) {
       TempDir dir;
       const Suite suite = BuildSuite({{"TOOLS", "old"}});
       dir.Write("AREAFILE.KXX", suite.index);
@@ -218,10 +226,22 @@ TEST_F(HostileInput, SomethingElseInPlaceOfAFile) {
       RunOptions options;
       options.directory = dir.path();
       const RunResult result = RunProgram(KX_DESC_PATH, options);
+      if (what == "FILEBONE.NA as fifo") {
+        // A list may be a FIFO; without a writer it is an empty list.
+        EXPECT_EQ(result.exitCode, 0) << what;
+        EXPECT_TRUE(SameBytes(result.standardOutput,
+                              kHead + CrLf("\xFE Reading FILEBONE.NA file\n") +
+                                  Tail(0)));
+        EXPECT_EQ(result.standardError, "");
+        continue;
+      }
       EXPECT_EQ(result.exitCode, 255) << what;
       EXPECT_TRUE(SameBytes(result.standardOutput, kHead + CrLf(file.message)))
           << what;
-      EXPECT_EQ(result.standardError, "") << what;
+      EXPECT_EQ(result.standardError,
+                CrLf("kx_desc: " + std::string(file.name) + ": " + reason +
+                     "\n"))
+          << what;
     }
   }
 }

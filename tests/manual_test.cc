@@ -107,10 +107,12 @@ TEST(Manual, KxDescDiagnosticsListEveryMessageInOrder) {
   EXPECT_EQ(Diagnostics("kx_desc.1"), program);
 }
 
-TEST(Manual, KxAreasDiagnosticsListItsMessages) {
-  EXPECT_EQ(Diagnostics("kx_areas.1"),
-            (std::vector<std::string>{PageForm(kCannotOpenIndex),
-                                      PageForm(kCannotOpenRecords)}));
+TEST(Manual, KxAreasDiagnosticsListEveryMessageInOrder) {
+  std::vector<std::string> program;
+  for (const char* message : kAreasMessageTable) {
+    program.push_back(PageForm(message));
+  }
+  EXPECT_EQ(Diagnostics("kx_areas.1"), program);
 }
 
 TEST(Version, BannerShowsTheBuildVersion) {

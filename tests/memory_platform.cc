@@ -19,14 +19,16 @@ class MemoryFile : public BinaryFile {
     return true;
   }
 
-  std::size_t Read(void* buffer, std::size_t size) override {
-    if (platform_.Operation(name_, "read " + std::to_string(size))) return 0;
+  ReadResult Read(void* buffer, std::size_t size) override {
+    if (platform_.Operation(name_, "read " + std::to_string(size))) {
+      return {0, true};
+    }
     const std::string& bytes = platform_.files[name_];
-    if (position_ >= bytes.size()) return 0;
+    if (position_ >= bytes.size()) return {};
     const std::size_t n = std::min(size, bytes.size() - position_);
     std::memcpy(buffer, bytes.data() + position_, n);
     position_ += n;
-    return n;
+    return {n, false};
   }
 
   bool Write(const void* data, std::size_t size) override {
@@ -38,6 +40,13 @@ class MemoryFile : public BinaryFile {
     bytes.replace(position_, size, static_cast<const char*>(data), size);
     position_ += size;
     return true;
+  }
+
+  LockResult Lock(bool wait) override {
+    platform_.locks.push_back((wait ? "wait " : "try ") + name_);
+    if (platform_.lockRefused) return LockResult::kRefused;
+    if (platform_.lockHeld && !wait) return LockResult::kHeld;
+    return LockResult::kLocked;
   }
 
   bool Close() override { return !platform_.Operation(name_, "close"); }
@@ -66,29 +75,37 @@ std::string MemoryPlatform::Environment(std::string_view name) {
   return "";
 }
 
-std::unique_ptr<BinaryFile> MemoryPlatform::OpenReadWrite(
-    const std::string& name) {
+OpenResult MemoryPlatform::Open(const std::string& name, OpenMode mode) {
   opened.push_back(name);
-  if (files.count(name) == 0 || readOnly.count(name) != 0) return nullptr;
-  return std::make_unique<MemoryFile>(*this, name);
-}
-
-std::unique_ptr<BinaryFile> MemoryPlatform::OpenReadOnly(
-    const std::string& name) {
-  opened.push_back(name);
-  if (files.count(name) == 0) return nullptr;
-  return std::make_unique<MemoryFile>(*this, name);
+  OpenResult result;
+  result.name = "/host/" + name;
+  if (files.count(name) == 0) {
+    result.reason = "No such file or directory";
+  } else if (mode == OpenMode::kReadWrite && readOnly.count(name) != 0) {
+    result.reason = "Permission denied";
+  } else {
+    result.file = std::make_unique<MemoryFile>(*this, name);
+  }
+  return result;
 }
 
 void MemoryPlatform::WriteStandardOutput(std::string_view bytes) {
-  standardOutput.append(bytes);
+  if (!standardOutputFails) standardOutput.append(bytes);
 }
 
 void MemoryPlatform::WriteStandardError(std::string_view bytes) {
   standardError.append(bytes);
 }
 
-void MemoryPlatform::WriteTerminal(char c) { terminal += c; }
+void MemoryPlatform::WriteTerminal(char c) {
+  terminal += c;
+  dotsSinceLineEnd_ = true;
+}
+
+void MemoryPlatform::EndTerminalLine() {
+  if (dotsSinceLineEnd_) terminal += "\r\n";
+  dotsSinceLineEnd_ = false;
+}
 
 bool MemoryPlatform::Operation(const std::string& name, std::string what) {
   if (name != watched) return false;

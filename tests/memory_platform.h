@@ -24,31 +24,61 @@ class MemoryPlatform : public Platform {
 
   std::string standardOutput;
   std::string standardError;
-  std::string terminal;
+  std::string terminal;  // the dots, and "\r\n" for each line ended
   std::vector<std::string> opened;  // every name asked for, in order
+
+  // The console: which streams are terminals, and whether standard output
+  // fails (from the start: nothing of it is recorded).
+  bool stdoutIsTerminal = false;
+  bool stderrIsTerminal = false;
+  bool standardOutputFails = false;
+
+  // The lock of every file: held by another process until waited for
+  // (`lockHeld`), or refused by the system (`lockRefused`). Each request is
+  // logged as "try NAME" or "wait NAME".
+  bool lockHeld = false;
+  bool lockRefused = false;
+  std::vector<std::string> locks;
 
   // Operations on the file named `watched`: each is logged ("seek 724",
   // "read 724", "write 724", "close") and numbered from 1. Operation number
   // `failAt` fails, and with `failOnward` every one after it too. A failed
-  // read reads nothing, a failed write writes nothing, a failed close still
-  // closes.
+  // read reads nothing and reports an error, a failed write writes nothing,
+  // a failed close still closes.
   std::string watched;
   int failAt = 0;
   bool failOnward = false;
   std::vector<std::string> operations;
 
   [[nodiscard]] std::string Environment(std::string_view name) override;
-  [[nodiscard]] std::unique_ptr<BinaryFile> OpenReadWrite(
-      const std::string& name) override;
-  [[nodiscard]] std::unique_ptr<BinaryFile> OpenReadOnly(
-      const std::string& name) override;
+  [[nodiscard]] OpenResult Open(const std::string& name,
+                                OpenMode mode) override;
+  [[nodiscard]] bool IsTerminal(Stream stream) override {
+    return stream == Stream::kOut ? stdoutIsTerminal : stderrIsTerminal;
+  }
   void WriteStandardOutput(std::string_view bytes) override;
-  void FlushStandardOutput() override {}
+  [[nodiscard]] bool FlushStandardOutput() override {
+    return !standardOutputFails;
+  }
   void WriteStandardError(std::string_view bytes) override;
   void WriteTerminal(char c) override;
+  void EndTerminalLine() override;
+
+  // Shorthands for tests: Open's file alone.
+  [[nodiscard]] std::unique_ptr<BinaryFile> OpenReadWrite(
+      const std::string& name) {
+    return Open(name, OpenMode::kReadWrite).file;
+  }
+  [[nodiscard]] std::unique_ptr<BinaryFile> OpenReadOnly(
+      const std::string& name) {
+    return Open(name, OpenMode::kReadOnly).file;
+  }
 
   // True when the operation just logged for `name` is to fail.
   [[nodiscard]] bool Operation(const std::string& name, std::string what);
+
+ private:
+  bool dotsSinceLineEnd_ = false;
 };
 
 }  // namespace kx::test

@@ -6,13 +6,16 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace kx::test {
@@ -45,14 +48,52 @@ std::string ReadAll(int fd) {
 }
 
 // In the child: standard streams set, then the program; never returns.
+// `input` is the read end of the standard input pipe, or -1.
 [[noreturn]] void Exec(const std::string& path, const RunOptions& options,
-                       int out, int err, bool keepTerminalInput) {
-  if (!keepTerminalInput) {
+                       int out, int err, int input) {
+  if (input >= 0) {
+    (void)::dup2(input, STDIN_FILENO);
+  } else if (options.terminal == TerminalKind::kNone) {
     const int null = ::open("/dev/null", O_RDONLY);
     (void)::dup2(null, STDIN_FILENO);
   }
-  (void)::dup2(out, STDOUT_FILENO);
-  (void)::dup2(err, STDERR_FILENO);
+  if (options.terminal != TerminalKind::kNone) {
+    // The terminal's output processing would add a CR before every LF.
+    termios modes;
+    if (::tcgetattr(STDIN_FILENO, &modes) == 0) {
+      modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+      (void)::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    }
+  }
+  if (options.terminal == TerminalKind::kPseudoForAll) {
+    (void)::dup2(STDIN_FILENO, STDOUT_FILENO);
+    (void)::dup2(STDIN_FILENO, STDERR_FILENO);
+  } else {
+    switch (options.output) {
+      case OutputKind::kFile:
+        (void)::dup2(out, STDOUT_FILENO);
+        (void)::dup2(err, STDERR_FILENO);
+        break;
+      case OutputKind::kCombined:
+        (void)::dup2(out, STDOUT_FILENO);
+        (void)::dup2(out, STDERR_FILENO);
+        break;
+      case OutputKind::kFull: {
+        const int full = ::open("/dev/full", O_WRONLY);
+        (void)::dup2(full, STDOUT_FILENO);
+        (void)::dup2(err, STDERR_FILENO);
+        break;
+      }
+      case OutputKind::kClosedPipe: {
+        int ends[2];
+        if (::pipe(ends) != 0) ::_exit(124);
+        (void)::close(ends[0]);
+        (void)::dup2(ends[1], STDOUT_FILENO);
+        (void)::dup2(err, STDERR_FILENO);
+        break;
+      }
+    }
+  }
   if (!options.directory.empty() && ::chdir(options.directory.c_str()) != 0) {
     ::_exit(120);
   }
@@ -100,6 +141,37 @@ std::string ReadAll(int fd) {
   ::_exit(121);
 }
 
+// A copy of the program at `path` that any user can run, in a fresh
+// directory of its own: the build tree may lie where another user cannot
+// reach it (a checkout in root's 0700 home, say). Removed by the caller
+// with RemoveCopy.
+std::string ReachableCopy(const std::string& path) {
+  std::string directory = "/tmp/kx_program_XXXXXX";
+  if (::mkdtemp(&directory[0]) == nullptr ||
+      ::chmod(directory.c_str(), 0755) != 0) {
+    throw std::runtime_error("cannot make a directory for " + path);
+  }
+  const std::string copy = directory + "/program";
+  const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
+  bool copied = in >= 0 && out >= 0;
+  char buffer[65536];
+  while (copied) {
+    const ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got == 0) break;
+    copied = got > 0 && ::write(out, buffer, static_cast<std::size_t>(got)) == got;
+  }
+  if (in >= 0) (void)::close(in);
+  if (out >= 0 && ::close(out) != 0) copied = false;
+  if (!copied) throw std::runtime_error("cannot copy " + path);
+  return copy;
+}
+
+void RemoveCopy(const std::string& copy) {
+  (void)::unlink(copy.c_str());
+  (void)::rmdir(copy.substr(0, copy.rfind('/')).c_str());
+}
+
 int ExitCodeOf(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -113,23 +185,38 @@ bool UnderWrapper() {
   return wrapper != nullptr && *wrapper != '\0';
 }
 
-RunResult RunProgram(const std::string& path, const RunOptions& options) {
+RunResult RunProgram(const std::string& givenPath, const RunOptions& options) {
+  const bool copied = options.runAs != 0 && ::geteuid() == 0;
+  const std::string path = copied ? ReachableCopy(givenPath) : givenPath;
   const int out = TempFile();
   const int err = TempFile();
   RunResult result;
   const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+  int input = -1;
+  if (!options.standardInput.empty()) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0 ||
+        ::write(ends[1], options.standardInput.data(),
+                options.standardInput.size()) !=
+            static_cast<ssize_t>(options.standardInput.size())) {
+      throw std::runtime_error("cannot fill the standard input pipe");
+    }
+    (void)::close(ends[1]);
+    input = ends[0];
+  }
   pid_t child;
   int master = -1;
-  if (options.terminal == TerminalKind::kPseudo) {
+  if (options.terminal != TerminalKind::kNone) {
     child = ::forkpty(&master, nullptr, nullptr, nullptr);
-    if (child == 0) Exec(path, options, out, err, true);
+    if (child == 0) Exec(path, options, out, err, input);
   } else {
     child = ::fork();
     if (child == 0) {
       (void)::setsid();
-      Exec(path, options, out, err, false);
+      Exec(path, options, out, err, input);
     }
   }
+  if (input >= 0) (void)::close(input);
   if (child < 0) throw std::runtime_error("cannot start " + path);
 
   int status = 0;
@@ -177,6 +264,7 @@ RunResult RunProgram(const std::string& path, const RunOptions& options) {
   }
   result.standardOutput = ReadAll(out);
   result.standardError = ReadAll(err);
+  if (copied) RemoveCopy(path);
   return result;
 }
 

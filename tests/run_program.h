@@ -10,7 +10,20 @@ namespace kx::test {
 
 enum class TerminalKind {
   kNone,    // a new session without a controlling terminal
-  kPseudo,  // a pseudo-terminal as the controlling terminal
+  // A pseudo-terminal as the controlling terminal, its output processing
+  // off, so that the bytes arrive as the program wrote them.
+  kPseudo,
+  // A pseudo-terminal as the controlling terminal and as standard output
+  // and standard error, which are then collected in `terminal`. Output
+  // processing is off, so the bytes arrive as the program wrote them.
+  kPseudoForAll,
+};
+
+enum class OutputKind {
+  kFile,        // standard output and standard error each to a file
+  kCombined,    // both to one file, collected in standardOutput
+  kFull,        // standard output to /dev/full
+  kClosedPipe,  // standard output to a pipe that nobody reads
 };
 
 struct RunOptions {
@@ -18,6 +31,10 @@ struct RunOptions {
   std::vector<std::string> environment;  // "NAME=VALUE", the whole environment
   std::string directory;                 // working directory
   TerminalKind terminal = TerminalKind::kNone;
+  OutputKind output = OutputKind::kFile;
+  // Fed to standard input through a pipe (at most 64 KiB); with none,
+  // standard input is /dev/null.
+  std::string standardInput;
   // When not 0, the child's address space is limited to this many bytes.
   std::size_t addressSpaceLimit = 0;
   // When running as root: run the program as this user and group id instead
@@ -35,8 +52,8 @@ struct RunResult {
   std::string terminal;        // what reached the pseudo-terminal
 };
 
-// Runs `path` with standard input from /dev/null; gives up after 60 seconds.
-// When KX_TEST_WRAPPER is set, the program runs under that command.
+// Runs `path`; gives up after 60 seconds. When KX_TEST_WRAPPER is set, the
+// program runs under that command.
 [[nodiscard]] RunResult RunProgram(const std::string& path,
                                    const RunOptions& options);
 

@@ -1,5 +1,6 @@
 // The progress dots go to the controlling terminal, whatever happens to
-// standard output, and are dropped when there is no terminal.
+// standard output, and are dropped when there is no terminal. What reaches a
+// terminal is shown in its character set, and no echoed byte can control it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,10 +47,50 @@ class TerminalTest : public ::testing::Test {
   Suite suite_;
 };
 
+// Standard output goes to a file, so the terminal's line of dots is ended
+// by the program itself.
 TEST_F(TerminalTest, DotsReachTheTerminalAndNothingElseDoes) {
   const RunResult result = Run(TerminalKind::kPseudo);
-  EXPECT_TRUE(SameBytes(result.terminal, "..."));
+  EXPECT_TRUE(SameBytes(result.terminal, "...\r\n"));
   ExpectUpdated(result);
+}
+
+// Everything on the terminal: the bullet and the high byte in an invalid
+// line are shown as their code page 437 characters in a UTF-8 locale and as
+// the bytes themselves in the C locale; the escape sequence and the tab in
+// that line are "?" in both. The dots share the terminal's line with the
+// final message, which ends it.
+TEST_F(TerminalTest, TerminalShowsTheConsoleCharacters) {
+  if (UnderWrapper()) GTEST_SKIP() << "the wrapper writes to the terminal too";
+  dir_.Write("FILEBONE.NA",
+             "A ONE 1 X one new\nBAD\x1b[2J\tX\x82\nA TWO 1 X two new\n"
+             "A THREE 1 X three new\n");
+  const struct {
+    const char* locale;
+    std::string bullet;
+    std::string accent;
+  } cases[] = {
+      {"LANG=C.UTF-8", "\xE2\x96\xA0", "\xC3\xA9"},
+      {"LC_ALL=C", "\xFE", "\x82"},
+  };
+  for (const auto& c : cases) {
+    dir_.Write("AREAFILE.KX", suite_.records);
+    RunOptions options;
+    options.directory = dir_.path();
+    options.environment = {c.locale};
+    options.terminal = TerminalKind::kPseudoForAll;
+    const RunResult result = RunProgram(KX_DESC_PATH, options);
+    EXPECT_EQ(result.exitCode, 0);
+    const std::string expected = CrLf(
+        "\nKX_DESC/2 v0.1.2 - Update area descriptions from FILEBONE.NA file.\n"
+        "Rewrites the descriptions in AREAFILE.KX in place; Linux console "
+        "port.\n" +
+        c.bullet + " Reading FILEBONE.NA file\n"
+        "\n! Invalid line #2: BAD?[2J?X" + c.accent + "\n" +
+        c.bullet + " Updating area descriptions\n...\n" + c.bullet +
+        " 3 FILEBONE areas found and changed\n");
+    EXPECT_TRUE(SameBytes(result.terminal, expected)) << c.locale;
+  }
 }
 
 TEST_F(TerminalTest, WithoutATerminalTheRunIsTheSame) {

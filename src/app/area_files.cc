@@ -16,13 +16,24 @@ AreaIndexTable table;
 
 }  // namespace
 
-void LoadAreaIndex(BinaryFile& index) {
-  table.entries.assign(kIndexTableSize, 0);
+IndexLoad LoadAreaIndex(BinaryFile& index) {
+  // One entry more than the table holds is asked for, so that the same read
+  // tells whether the file holds more.
+  table.entries.assign(kIndexTableSize + kIndexEntrySize, 0);
   table.count = 0;
-  const std::size_t got = index.Read(table.entries.data(), kIndexTableSize);
+  const ReadResult got = index.Read(table.entries.data(), table.entries.size());
   // The index is only read; a failed close cannot harm it.
   (void)index.Close();
-  table.count = static_cast<std::uint16_t>(got / kIndexEntrySize);
+  IndexLoad load;
+  if (got.failed) {
+    load.readFailed = true;
+    return load;
+  }
+  const std::size_t entries = got.size / kIndexEntrySize;
+  load.overflow = entries > kIndexEntriesMax;
+  table.count = static_cast<std::uint16_t>(
+      load.overflow ? kIndexEntriesMax : entries);
+  return load;
 }
 
 std::uint16_t IndexEntryCount() { return table.count; }

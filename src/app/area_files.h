@@ -29,10 +29,15 @@ inline constexpr std::size_t kIndexEntriesMax = 2000;
 inline constexpr std::size_t kIndexTableSize =
     kIndexEntriesMax * kIndexEntrySize;
 
-// Fills the AreaIndexTable from the start of `index` with one block read of
-// at most kIndexTableSize bytes, then closes `index`. A partial entry at the
-// end of the file, and everything after the 2000th entry, is left out.
-void LoadAreaIndex(BinaryFile& index);
+struct IndexLoad {
+  bool readFailed = false;  // the read failed: the table holds no entries
+  bool overflow = false;    // the file holds more than kIndexEntriesMax entries
+};
+
+// Fills the AreaIndexTable from the start of `index` with one block read,
+// then closes `index`. A partial entry at the end of the file, and
+// everything after the 2000th entry, is left out.
+[[nodiscard]] IndexLoad LoadAreaIndex(BinaryFile& index);
 
 // The number of entries in the AreaIndexTable.
 [[nodiscard]] std::uint16_t IndexEntryCount();

@@ -19,9 +19,11 @@ TEST(LoadAreaIndex, CountsWholeEntriesUpToTheTableSize) {
   const struct {
     std::size_t bytes;
     std::uint16_t entries;
+    bool overflow;  // more than 2000 whole entries in the file
   } cases[] = {
-      {0, 0},     {25, 0},    {26, 1},        {27, 1},
-      {51999, 1999}, {52000, 2000}, {52026, 2000}, {60000, 2000},
+      {0, 0, false},        {25, 0, false},       {26, 1, false},
+      {27, 1, false},       {51999, 1999, false}, {52000, 2000, false},
+      {52025, 2000, false}, {52026, 2000, true},  {60000, 2000, true},
   };
   for (const auto& c : cases) {
     MemoryPlatform platform;
@@ -34,11 +36,13 @@ TEST(LoadAreaIndex, CountsWholeEntriesUpToTheTableSize) {
     platform.files["AREAFILE.KXX"] = index;
     platform.watched = "AREAFILE.KXX";
     auto file = platform.OpenReadWrite("AREAFILE.KXX");
-    LoadAreaIndex(*file);
+    const IndexLoad load = LoadAreaIndex(*file);
+    EXPECT_FALSE(load.readFailed);
+    EXPECT_EQ(load.overflow, c.overflow) << c.bytes << " bytes";
     EXPECT_EQ(IndexEntryCount(), c.entries) << c.bytes << " bytes";
-    // One block read of the whole table, then the close.
+    // One block read of the whole table and one entry more, then the close.
     EXPECT_EQ(platform.operations,
-              (std::vector<std::string>{"read 52000", "close"}));
+              (std::vector<std::string>{"read 52026", "close"}));
     if (c.entries > 0) {
       const std::uint16_t last = c.entries;
       EXPECT_EQ(RecordOffset(IndexEntry(last)), (last - 1) * 724);
@@ -50,9 +54,9 @@ TEST(LoadAreaIndex, AFailedReadGivesNoEntries) {
   MemoryPlatform platform;
   platform.files["X"] = IndexEntryBytes("ONE", 0) + IndexEntryBytes("TWO", 724);
   platform.watched = "X";
-  platform.failAt = 1;  // the block read reads nothing
+  platform.failAt = 1;  // the block read fails
   auto file = platform.OpenReadWrite("X");
-  LoadAreaIndex(*file);
+  EXPECT_TRUE(LoadAreaIndex(*file).readFailed);
   EXPECT_EQ(IndexEntryCount(), 0);
 }
 

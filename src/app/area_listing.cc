@@ -21,10 +21,15 @@ constexpr char kBadLength[] = "(description length %u is over 50)";
 ExitCode List(Platform& platform, Console& console) {
   const std::string directory =
       SuiteDirectory(platform.Environment(kSuiteVariable));
-  AreaFiles files =
-      OpenAreaFiles(platform, console, directory, Access::kReadOnly);
+  AreaFiles files = OpenAreaFiles(platform, console, directory,
+                                  Access::kReadOnly, kAreasOpenFailure);
   if (!files.records) return ExitCode::kCannotOpen;
-  LoadAreaIndex(*files.index);
+  const IndexLoad index = LoadAreaIndex(*files.index);
+  if (index.readFailed) {
+    console.Err(kIndexReadError, directory);
+    return ExitCode::kFailure;
+  }
+  if (index.overflow) console.Err(kTooManyAreas);
 
   console.Out(kHeading, "Entry", "Tag", "Offset", "Description");
   std::uint8_t record[kRecordSize];
@@ -35,8 +40,11 @@ ExitCode List(Platform& platform, Console& console) {
     const char* tag = reinterpret_cast<const char*>(entry + kTagAt);
     const std::int32_t offset = RecordOffset(entry);
     const char* description = kNoRecord;
-    if (files.records->Seek(offset) &&
-        files.records->Read(record, kRecordSize) == kRecordSize) {
+    const bool whole = files.records->Seek(offset) && [&] {
+      const ReadResult got = files.records->Read(record, kRecordSize);
+      return !got.failed && got.size == kRecordSize;
+    }();
+    if (whole) {
       std::uint8_t* field = record + kDescriptionAt;
       if (field[0] > kDescriptionMax) {
         (void)std::snprintf(badLength, sizeof badLength, kBadLength,
@@ -48,7 +56,7 @@ ExitCode List(Platform& platform, Console& console) {
       }
     }
     console.Out(kRow, static_cast<unsigned>(i), tag, static_cast<long>(offset),
-                description);
+                static_cast<const char*>(description));
   }
   (void)files.records->Close();
   return ExitCode::kSuccess;
@@ -59,12 +67,18 @@ ExitCode List(Platform& platform, Console& console) {
 ExitCode RunKxAreas(const std::vector<std::string>& /*args*/,
                     Platform& platform) {
   Console console(platform, LineEnds::kLf);
+  ExitCode code = ExitCode::kFailure;
   try {
-    return List(platform, console);
+    code = List(platform, console);
   } catch (const std::bad_alloc&) {
-    console.Err("%s", kOutOfMemory);
-    return ExitCode::kFailure;
+    console.Err(kOutOfMemory);
   }
+  // The table is what kx_areas is for: one it could not write is a failure.
+  if (!platform.FlushStandardOutput()) {
+    console.Err(kOutputError);
+    if (code == ExitCode::kSuccess) code = ExitCode::kFailure;
+  }
+  return code;
 }
 
 }  // namespace kx

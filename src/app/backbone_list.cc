@@ -100,7 +100,7 @@ void CleanEntryText(char* text, int limit) {
   (void)CleanEntry(text, std::strlen(text), limit);
 }
 
-void ReadBackboneList(BinaryFile& list, Console& console) {
+bool ReadBackboneList(BinaryFile& list, Console& console) {
   TextModeReader reader([&list](char* buffer, std::size_t size) {
     return list.Read(buffer, size);
   });
@@ -108,6 +108,8 @@ void ReadBackboneList(BinaryFile& list, Console& console) {
   char entry[kEntryMax + 1];
   long lineNumber = 0;
   while (std::size_t length = reader.ReadLine(line, kLineBufferSize)) {
+    // A line that a read error cut short is not a line of the list.
+    if (reader.Failed()) break;
     ++lineNumber;
     // The only line end a read can hold is its last character; a zero byte
     // before it ends the text there.
@@ -127,6 +129,7 @@ void ReadBackboneList(BinaryFile& list, Console& console) {
         break;
     }
   }
+  return !reader.Failed();
 }
 
 }  // namespace kx

@@ -16,8 +16,9 @@ inline constexpr int kEntryMax = 59;
 
 // Reads `list` to its end in text mode, appending one BackboneEntry per area
 // line to the text list, which must have been created. Reports each invalid
-// line on standard output.
-void ReadBackboneList(BinaryFile& list, Console& console);
+// line on standard output. False when reading failed: the list may then be
+// incomplete, and it must not be acted on.
+[[nodiscard]] bool ReadBackboneList(BinaryFile& list, Console& console);
 
 // Cuts `text` to `limit` characters, turns every character from position 17
 // on that is not a space, an ASCII letter or digit, or one of

@@ -29,7 +29,7 @@ ReadResult Read(const std::string& listBytes) {
   Console console(platform, LineEnds::kLf);
   auto file = platform.OpenReadOnly("LIST");
   ListCreate();
-  ReadBackboneList(*file, console);
+  EXPECT_TRUE(ReadBackboneList(*file, console));
   ReadResult result;
   char buffer[kListTextMax + 1];
   for (std::int32_t n = 1; n <= ListCount(); ++n) {

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/platform.h"
 
@@ -14,18 +15,57 @@ enum class LineEnds {
 };
 
 // The console streams with printf-style formatting and the chosen line ends.
+// Text arguments are data that the program echoes (a line of the list, a
+// tag, a name): on a terminal each control byte in them is shown as "?", so
+// that no file can send the terminal a control sequence. Elsewhere they go
+// out as they are.
 class Console {
  public:
   Console(Platform& platform, LineEnds lineEnds)
       : platform_(platform), lineEnds_(lineEnds) {}
 
-  [[gnu::format(printf, 2, 3)]] void Out(const char* format, ...);
-  [[gnu::format(printf, 2, 3)]] void Err(const char* format, ...);
+  template <typename... Args>
+  void Out(const char* format, const Args&... args) {
+    [[maybe_unused]] const bool terminal = platform_.IsTerminal(Stream::kOut);
+    platform_.WriteStandardOutput(
+        Converted(Format(format, Pass(Shown(args, terminal))...)));
+  }
+
+  template <typename... Args>
+  void Err(const char* format, const Args&... args) {
+    [[maybe_unused]] const bool terminal = platform_.IsTerminal(Stream::kErr);
+    platform_.WriteStandardError(
+        Converted(Format(format, Pass(Shown(args, terminal))...)));
+  }
 
   // One character straight to the terminal.
   void Terminal(char c) { platform_.WriteTerminal(c); }
 
+  // Ends the line of characters written straight to the terminal.
+  void EndTerminalLine() { platform_.EndTerminalLine(); }
+
  private:
+  static std::string Shown(const char* text, bool terminal) {
+    return Shown(std::string_view(text), terminal);
+  }
+  static std::string Shown(const std::string& text, bool terminal) {
+    return Shown(std::string_view(text), terminal);
+  }
+  static std::string Shown(std::string_view text, bool terminal);
+  template <typename Number,
+            typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
+  static Number Shown(Number value, bool /*terminal*/) {
+    return value;
+  }
+
+  static const char* Pass(const std::string& text) { return text.c_str(); }
+  template <typename Number,
+            typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
+  static Number Pass(Number value) {
+    return value;
+  }
+
+  [[nodiscard]] static std::string Format(const char* format, ...);
   [[nodiscard]] std::string Converted(const std::string& text) const;
 
   Platform& platform_;
@@ -35,6 +75,11 @@ class Console {
 // `text` with each "\n" turned into CR LF.
 //   EXPECT_EQ(WithConsoleLineEnds("A\nB"), "A\r\nB");
 [[nodiscard]] std::string WithConsoleLineEnds(std::string_view text);
+
+// `text` as a terminal is shown it: each control byte (0x00 to 0x1F, 0x7F)
+// as "?".
+//   EXPECT_EQ(ShownOnTerminal("A\x1b[2J"), "A?[2J");
+[[nodiscard]] std::string ShownOnTerminal(std::string_view text);
 
 }  // namespace kx
 

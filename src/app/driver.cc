@@ -22,46 +22,69 @@ struct TextListScope {
   TextListScope& operator=(const TextListScope&) = delete;
 };
 
+// Holds AREAFILE.KX for this run alone, so that two runs on one suite never
+// mix their records: a run that finds it held says so once and waits.
+void LockRecords(BinaryFile& records, Console& console,
+                 const std::string& directory) {
+  LockResult lock = records.Lock(false);
+  if (lock == LockResult::kHeld) {
+    console.Err(kWaitingForLock, directory);
+    lock = records.Lock(true);
+  }
+  if (lock != LockResult::kLocked) console.Err(kCannotLock, directory);
+}
+
 ExitCode Update(const std::vector<std::string>& args, Platform& platform,
                 Console& console) {
-  console.Out("%s", kBanner);
-  console.Out("%s", kNotice);
+  console.Out(kBanner);
+  console.Out(kNotice);
   const std::string directory =
       SuiteDirectory(platform.Environment(kSuiteVariable));
-  if (!directory.empty()) console.Out(kUsing, directory.c_str());
+  if (!directory.empty()) console.Out(kUsing, directory);
 
   // All three files are opened before anything is read; the first that
   // cannot be opened ends the run, and those opened before are closed as
   // their handles go out of scope.
-  AreaFiles files =
-      OpenAreaFiles(platform, console, directory, Access::kReadWrite);
+  AreaFiles files = OpenAreaFiles(platform, console, directory,
+                                  Access::kReadWrite, kOpenFailure);
   if (!files.records) return ExitCode::kCannotOpen;
   const bool listNamed = !args.empty();
   const std::string listName = listNamed ? args[0] : kDefaultListName;
   const std::string shownListName = UpperCaseName(listName);
-  std::unique_ptr<BinaryFile> list = platform.OpenReadOnly(listName);
-  if (!list) {
-    console.Out(kCannotFindList, shownListName.c_str());
-    return ExitCode::kCannotOpen;
-  }
+  std::unique_ptr<BinaryFile> list =
+      OpenOrReport(platform, console, listName, OpenMode::kStream,
+                   kOpenFailure, [&] { console.Out(kCannotFindList, shownListName); });
+  if (!list) return ExitCode::kCannotOpen;
+  LockRecords(*files.records, console, directory);
 
-  LoadAreaIndex(*files.index);
+  const IndexLoad index = LoadAreaIndex(*files.index);
+  if (index.readFailed) {
+    console.Err(kIndexReadError, directory);
+    return ExitCode::kFailure;
+  }
+  if (index.overflow) console.Err(kTooManyAreas);
   TextListScope textList;
   if (listNamed) {
-    console.Out(kReadingNamed, shownListName.c_str());
+    console.Out(kReadingNamed, shownListName);
   } else {
-    console.Out("%s", kReadingDefault);
+    console.Out(kReadingDefault);
   }
-  ReadBackboneList(*list, console);
-  console.Out("%s", kUpdating);
+  // A list that could not be read to its end is not the network's list: no
+  // record is touched on the strength of part of it.
+  if (!ReadBackboneList(*list, console)) {
+    console.Err(kListReadError, shownListName);
+    return ExitCode::kFailure;
+  }
+  console.Out(kUpdating);
 
   const UpdateResult result = RunUpdatePass(*files.records, console);
+  console.EndTerminalLine();
   switch (result.status) {
     case UpdateStatus::kSeekFailed:
-      console.Err("%s", kSeekError);
+      console.Err(kSeekError);
       return ExitCode::kFailure;
     case UpdateStatus::kWriteFailed:
-      console.Err(kWriteError, directory.c_str());
+      console.Err(kWriteError, directory);
       return ExitCode::kFailure;
     case UpdateStatus::kDone:
       break;
@@ -69,7 +92,7 @@ ExitCode Update(const std::vector<std::string>& args, Platform& platform,
   // The count is a promise that the records reached the file, so it is only
   // printed once the file closed cleanly.
   if (!files.records->Close()) {
-    console.Err(kWriteError, directory.c_str());
+    console.Err(kWriteError, directory);
     return ExitCode::kFailure;
   }
   console.Out(kFoundCount, static_cast<long>(result.found));
@@ -81,12 +104,19 @@ ExitCode Update(const std::vector<std::string>& args, Platform& platform,
 
 ExitCode RunKxDesc(const std::vector<std::string>& args, Platform& platform) {
   Console console(platform, LineEnds::kCrLf);
+  ExitCode code = ExitCode::kFailure;
   try {
-    return Update(args, platform, console);
+    code = Update(args, platform, console);
   } catch (const std::bad_alloc&) {
-    console.Err("%s", kOutOfMemory);
-    return ExitCode::kFailure;
+    console.Err(kOutOfMemory);
   }
+  // Output that did not reach standard output is a failure of the run too,
+  // reported once the run is over, so that it never stops an update halfway.
+  if (!platform.FlushStandardOutput()) {
+    console.Err(kOutputError);
+    if (code == ExitCode::kSuccess) code = ExitCode::kFailure;
+  }
+  return code;
 }
 
 }  // namespace kx

@@ -62,7 +62,8 @@ TEST_F(DriverTest, CompleteRunWritesEveryMessageAndRecord) {
                                      "\xFE Updating area descriptions\n"
                                      "\n\xFE 2 FILEBONE areas found and changed\n")));
   EXPECT_EQ(platform_.standardError, "");
-  EXPECT_EQ(platform_.terminal, "..");
+  EXPECT_EQ(platform_.terminal, "..\r\n");  // the line ended after the pass
+  EXPECT_EQ(platform_.locks, std::vector<std::string>{"try S\\AREAFILE.KX"});
   EXPECT_EQ(platform_.opened, (std::vector<std::string>{
                                   "S\\AREAFILE.KXX", "S\\AREAFILE.KX",
                                   "FILEBONE.NA"}));
@@ -109,19 +110,23 @@ TEST_F(DriverTest, FilesThatCannotBeOpened) {
     std::vector<std::string> missing;
     std::string readOnly;
     std::string message;
+    std::string reason;
     std::size_t opens;
   } cases[] = {
       {"all missing",
        {"S\\AREAFILE.KXX", "S\\AREAFILE.KX", "FILEBONE.NA"}, "",
-       "Cannot open S\\AREAFILE.KXX\n", 1},
+       "Cannot open S\\AREAFILE.KXX\n",
+       "S\\AREAFILE.KXX: No such file or directory", 1},
       {"records missing", {"S\\AREAFILE.KX", "FILEBONE.NA"}, "",
-       "Cannot open S\\AREAFILE.KX\n", 2},
+       "Cannot open S\\AREAFILE.KX\n",
+       "S\\AREAFILE.KX: No such file or directory", 2},
       {"records read-only", {}, "S\\AREAFILE.KX",
-       "Cannot open S\\AREAFILE.KX\n", 2},
+       "Cannot open S\\AREAFILE.KX\n", "S\\AREAFILE.KX: Permission denied", 2},
       {"index read-only", {}, "S\\AREAFILE.KXX",
-       "Cannot open S\\AREAFILE.KXX\n", 1},
+       "Cannot open S\\AREAFILE.KXX\n", "S\\AREAFILE.KXX: Permission denied",
+       1},
       {"list missing", {"FILEBONE.NA"}, "", "Cannot find FILEBONE.NA file\n",
-       3},
+       "FILEBONE.NA: No such file or directory", 3},
   };
   for (const auto& c : cases) {
     MemoryPlatform platform;
@@ -132,7 +137,11 @@ TEST_F(DriverTest, FilesThatCannotBeOpened) {
     EXPECT_EQ(RunKxDesc({}, platform), ExitCode::kCannotOpen) << c.name;
     EXPECT_EQ(platform.standardOutput, CrLf(kHead + "Using S\\\n" + c.message))
         << c.name;
+    // The name as the system opened it, and its reason.
+    EXPECT_EQ(platform.standardError, CrLf("kx_desc: /host/" + c.reason + "\n"))
+        << c.name;
     EXPECT_EQ(platform.opened.size(), c.opens) << c.name;
+    EXPECT_TRUE(platform.locks.empty()) << c.name;
     const auto records = platform.files.find("S\\AREAFILE.KX");
     if (records != platform.files.end()) {
       EXPECT_EQ(records->second, suite_.records) << c.name;
@@ -189,21 +198,17 @@ TEST_F(DriverTest, NegativeOffsetEndsTheRunAfterEarlierRewrites) {
 }
 
 // Each I/O operation on AREAFILE.KX made to fail in turn. This suite's
-// operations are: 1 seek, 2 read (TOOLS, found), 3 seek, 4 write; 5 seek,
-// 6 read (OTHER); 7 seek, 8 read (games, found), 9 seek, 10 write; 11 close.
+// operations are: 1 seek, 2 read (the sweep of all three records); 3 seek
+// (TOOLS, found), 4 seek, 5 write; 6 seek (OTHER); 7 seek (games, found),
+// 8 seek, 9 write; 10 close. A failed sweep leaves the records to be read
+// one by one, with the same result.
 TEST_F(DriverTest, EveryFailedOperationOnTheRecordsIsReported) {
   const std::string& none = suite_.records;
   const std::string tools =
       WithDescription(suite_.records, 0, "Disk and file tools");
-  const std::string games =
-      WithDescription(suite_.records, 724 * 2, "Second games line");
   const std::string both = WithDescription(tools, 724 * 2, "Second games line");
   const std::string seekError = "\r\nError in fseek Af\r\n";
   const std::string writeError = "\r\nError writing S\\AREAFILE.KX\r\n";
-  const auto unreadable = [](const char* tag, int offset) {
-    return "\r\n! Cannot read the record of area " + std::string(tag) +
-           " at offset " + std::to_string(offset) + "\r\n";
-  };
   const struct {
     int failAt;
     std::string error;
@@ -211,18 +216,17 @@ TEST_F(DriverTest, EveryFailedOperationOnTheRecordsIsReported) {
     std::string records;
     const char* dots;
   } cases[] = {
-      {1, seekError, ExitCode::kFailure, none, ""},
-      {2, unreadable("TOOLS", 0), ExitCode::kSuccess, games, "."},
-      {3, writeError, ExitCode::kFailure, none, "."},
-      {4, writeError, ExitCode::kFailure, none, "."},
-      {5, seekError, ExitCode::kFailure, tools, "."},
-      {6, unreadable("OTHER", 724), ExitCode::kSuccess, both, ".."},
-      {7, seekError, ExitCode::kFailure, tools, "."},
-      {8, unreadable("games", 1448), ExitCode::kSuccess, tools, "."},
-      {9, writeError, ExitCode::kFailure, tools, ".."},
-      {10, writeError, ExitCode::kFailure, tools, ".."},
-      {11, writeError, ExitCode::kFailure, both, ".."},
-      {12, "", ExitCode::kSuccess, both, ".."},
+      {1, "", ExitCode::kSuccess, both, "..\r\n"},
+      {2, "", ExitCode::kSuccess, both, "..\r\n"},
+      {3, seekError, ExitCode::kFailure, none, ""},
+      {4, writeError, ExitCode::kFailure, none, ".\r\n"},
+      {5, writeError, ExitCode::kFailure, none, ".\r\n"},
+      {6, seekError, ExitCode::kFailure, tools, ".\r\n"},
+      {7, seekError, ExitCode::kFailure, tools, ".\r\n"},
+      {8, writeError, ExitCode::kFailure, tools, "..\r\n"},
+      {9, writeError, ExitCode::kFailure, tools, "..\r\n"},
+      {10, writeError, ExitCode::kFailure, both, "..\r\n"},
+      {11, "", ExitCode::kSuccess, both, "..\r\n"},
   };
   for (const auto& c : cases) {
     MemoryPlatform platform;

@@ -18,22 +18,19 @@ std::string UpperCaseName(std::string name) {
 }
 
 AreaFiles OpenAreaFiles(Platform& platform, Console& console,
-                        const std::string& directory, Access access) {
-  auto open = [&](const std::string& name) {
-    return access == Access::kReadWrite ? platform.OpenReadWrite(name)
-                                        : platform.OpenReadOnly(name);
-  };
+                        const std::string& directory, Access access,
+                        const char* failureFormat) {
+  const OpenMode mode =
+      access == Access::kReadWrite ? OpenMode::kReadWrite : OpenMode::kReadOnly;
   AreaFiles files;
-  files.index = open(directory + kIndexFileName);
-  if (!files.index) {
-    console.Out(kCannotOpenIndex, directory.c_str());
-    return {};
-  }
-  files.records = open(directory + kRecordFileName);
-  if (!files.records) {
-    console.Out(kCannotOpenRecords, directory.c_str());
-    return {};
-  }
+  files.index = OpenOrReport(
+      platform, console, directory + kIndexFileName, mode, failureFormat,
+      [&] { console.Out(kCannotOpenIndex, directory); });
+  if (!files.index) return {};
+  files.records = OpenOrReport(
+      platform, console, directory + kRecordFileName, mode, failureFormat,
+      [&] { console.Out(kCannotOpenRecords, directory); });
+  if (!files.records) return {};
   return files;
 }
 

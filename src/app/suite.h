@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/console.h"
 #include "platform/platform.h"
@@ -32,12 +33,30 @@ struct AreaFiles {
   std::unique_ptr<BinaryFile> records;  // AREAFILE.KX
 };
 
+// Opens `name` in `mode`. When it cannot be opened, writes `failureFormat`
+// to standard error with the name as the system has it and the system's
+// reason, and returns null; the caller has its own message to print first,
+// in `announce`.
+template <typename Announce>
+[[nodiscard]] std::unique_ptr<BinaryFile> OpenOrReport(
+    Platform& platform, Console& console, const std::string& name,
+    OpenMode mode, const char* failureFormat, Announce announce) {
+  OpenResult opened = platform.Open(name, mode);
+  if (!opened.file) {
+    announce();
+    console.Err(failureFormat, opened.name, opened.reason);
+  }
+  return std::move(opened.file);
+}
+
 // Opens AREAFILE.KXX, then AREAFILE.KX, in `directory`. When one cannot be
-// opened, reports it on standard output and returns no files: nothing opened
+// opened, reports it (on standard output, and the reason with
+// `failureFormat` on standard error) and returns no files: nothing opened
 // stays open.
 [[nodiscard]] AreaFiles OpenAreaFiles(Platform& platform, Console& console,
                                       const std::string& directory,
-                                      Access access);
+                                      Access access,
+                                      const char* failureFormat);
 
 }  // namespace kx
 

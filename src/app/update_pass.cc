@@ -7,6 +7,7 @@
 #include "app/area_files.h"
 #include "app/line_buffer.h"
 #include "app/messages.h"
+#include "app/swept_records.h"
 #include "app/tag_index.h"
 #include "list/text_list.h"
 #include "strings/string_routines.h"
@@ -25,7 +26,7 @@ bool FindAreaDescription(char* tag) {
   return true;
 }
 
-UpdateResult RunUpdatePass(BinaryFile& records, Console& console) {
+UpdateResult RunUpdatePass(BinaryFile& file, Console& console) {
   // Every tag becomes a terminated text before the walk, so that the list is
   // indexed once, for exactly the tags the walk asks for. The index gets
   // upper-cased copies; a tag in the table is upper-cased only when it is
@@ -46,6 +47,13 @@ UpdateResult RunUpdatePass(BinaryFile& records, Console& console) {
   }
   TagIndexBuild(tags);
 
+  std::vector<std::int32_t> offsets;
+  offsets.reserve(entries);
+  for (std::uint16_t i = 1; i <= entries; ++i) {
+    offsets.push_back(RecordOffset(IndexEntry(i)));
+  }
+  SweptRecords records(file, offsets, kRecordSize);
+
   std::uint8_t record[kRecordSize];
   std::int32_t found = 0;
   for (std::uint16_t i = 1; i <= entries; ++i) {
@@ -54,9 +62,10 @@ UpdateResult RunUpdatePass(BinaryFile& records, Console& console) {
     const std::int32_t offset = RecordOffset(entry);
 
     if (!records.Seek(offset)) return {UpdateStatus::kSeekFailed, found};
-    // A record cut short by the end of the file is never written back: the
-    // write would come from bytes that were not read.
-    if (records.Read(record, kRecordSize) != kRecordSize) {
+    // A record cut short by the end of the file, or by a read error, is
+    // never written back: the write would come from bytes that were not read.
+    const ReadResult got = records.Read(record, kRecordSize);
+    if (got.failed || got.size != kRecordSize) {
       console.Err(kRecordUnreadable, tag, static_cast<long>(offset));
       continue;
     }

@@ -29,7 +29,8 @@ struct UpdateResult {
 [[nodiscard]] bool FindAreaDescription(char* tag);
 
 // Indexes the text list for the tags of the index table, then walks the
-// table from its first entry to its last, reading each area's record from `records` and rewriting, in
+// table from its first entry to its last, reading each area's record from
+// `records` (in one sweep where they lie close together) and rewriting, in
 // place, the description of every area that the text list names, with one
 // progress dot per area found. A record that cannot be read whole is reported
 // on standard error and left alone. The pass stops at the first positioning

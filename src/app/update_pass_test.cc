@@ -137,7 +137,7 @@ class UpdatePassTest : public ::testing::Test {
     platform_.files["KXX"] = suite.index;
     platform_.files["KX"] = suite.records;
     platform_.watched = "KX";
-    LoadAreaIndex(*platform_.OpenReadOnly("KXX"));
+    EXPECT_FALSE(LoadAreaIndex(*platform_.OpenReadOnly("KXX")).readFailed);
     FillList(entries);
     Console console(platform_, LineEnds::kLf);
     auto records = platform_.OpenReadWrite("KX");
@@ -169,14 +169,36 @@ TEST_F(UpdatePassTest, RewritesTheDescriptionOfEveryAreaFound) {
   // The shorter description leaves the old characters behind it.
   EXPECT_EQ(platform_.files["KX"].substr(724 * 2 + 24, 31),
             "\x0A" "New  tools" + old30.substr(10));
-  // One read per entry; a positioning and a write per area found, even when
-  // the description does not change.
+  // The records, which lie together, are read in one sweep; then a
+  // positioning per entry, and a positioning and a write per area found,
+  // even when the description does not change.
+  EXPECT_EQ(platform_.operations,
+            (std::vector<std::string>{
+                "seek 0", "read 2896",                 //
+                "seek 1448", "seek 1448", "write 724",  //
+                "seek 0", "seek 0", "write 724",        //
+                "seek 724",                             //
+                "seek 2172", "seek 2172", "write 724"}));
+}
+
+// Records spread far apart are read one by one: a sweep would read mostly
+// bytes that no entry names.
+TEST_F(UpdatePassTest, ReadsRecordsSpreadFarApartOneByOne) {
+  const test::Suite suite = BuildSuite({
+      {"TOOLS", "tools", 724 * 2},
+      {"games", "Games", 0},
+      {"FAR", "far", 724 * 100},
+  });
+  const UpdateResult result = Run(suite, {"tools New tools", "FAR New far"});
+  EXPECT_EQ(result.found, 2);
   EXPECT_EQ(platform_.operations,
             (std::vector<std::string>{
                 "seek 1448", "read 724", "seek 1448", "write 724",  //
-                "seek 0", "read 724", "seek 0", "write 724",        //
-                "seek 724", "read 724",                             //
-                "seek 2172", "read 724", "seek 2172", "write 724"}));
+                "seek 0", "read 724",                               //
+                "seek 72400", "read 724", "seek 72400", "write 724"}));
+  std::string expected = WithDescription(suite.records, 724 * 2, "New tools");
+  expected = WithDescription(expected, 724 * 100, "New far");
+  EXPECT_TRUE(SameBytes(platform_.files["KX"], expected));
 }
 
 TEST_F(UpdatePassTest, StoresAtMostFiftyCharacters) {

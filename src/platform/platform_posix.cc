@@ -2,10 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
+#include <csignal>
 #include <cstring>
 
 extern char** environ;
@@ -39,9 +45,24 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// The position is kept here and every transfer names it (pread, pwrite), so
-// reading or writing a record costs one system call. Only regular files are
-// opened, on which positioning fails only for a negative offset.
+LockResult LockDescriptor(int fd, bool wait) {
+  for (;;) {
+    if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) {
+      return LockResult::kLocked;
+    }
+    if (errno == EINTR) continue;
+    return errno == EWOULDBLOCK ? LockResult::kHeld : LockResult::kRefused;
+  }
+}
+
+// Linux releases the descriptor even when close reports EINTR, so only other
+// errors mean that data may not have reached the file.
+bool CloseDescriptor(int fd) { return ::close(fd) == 0 || errno == EINTR; }
+
+// A regular file read and written at positions. The position is kept here
+// and every transfer names it (pread, pwrite), so reading or writing a record
+// costs one system call. On a regular file positioning fails only for a
+// negative offset.
 class PosixFile : public BinaryFile {
  public:
   explicit PosixFile(int fd) : fd_(fd) {}
@@ -57,17 +78,22 @@ class PosixFile : public BinaryFile {
     return true;
   }
 
-  std::size_t Read(void* buffer, std::size_t size) override {
+  ReadResult Read(void* buffer, std::size_t size) override {
     char* at = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-      const ssize_t got = ::pread(fd_, at + done, size - done, position_);
+    ReadResult result;
+    while (result.size < size) {
+      const ssize_t got =
+          ::pread(fd_, at + result.size, size - result.size, position_);
       if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      done += static_cast<std::size_t>(got);
+      if (got < 0) {
+        result.failed = true;
+        break;
+      }
+      if (got == 0) break;
+      result.size += static_cast<std::size_t>(got);
       position_ += got;
     }
-    return done;
+    return result;
   }
 
   bool Write(const void* data, std::size_t size) override {
@@ -83,12 +109,12 @@ class PosixFile : public BinaryFile {
     return true;
   }
 
+  LockResult Lock(bool wait) override { return LockDescriptor(fd_, wait); }
+
   bool Close() override {
     const int fd = fd_;
     fd_ = -1;
-    // Linux releases the descriptor even when close reports EINTR, so only
-    // other errors mean that data may not have reached the file.
-    return ::close(fd) == 0 || errno == EINTR;
+    return CloseDescriptor(fd);
   }
 
  private:
@@ -96,21 +122,77 @@ class PosixFile : public BinaryFile {
   off_t position_ = 0;
 };
 
-// Opens without blocking, so that a FIFO in place of a file is refused
-// instead of waiting for a writer, and keeps only regular files.
-std::unique_ptr<BinaryFile> OpenRegular(const std::string& name, int access) {
-  const std::string host = HostFileName(name);
+// Anything read once from start to end: a pipe, a FIFO, a device, or a
+// regular file taken the same way. Each read delivers what the system has.
+class PosixStream : public BinaryFile {
+ public:
+  explicit PosixStream(int fd) : fd_(fd) {}
+  ~PosixStream() override {
+    if (fd_ >= 0) (void)::close(fd_);
+  }
+  PosixStream(const PosixStream&) = delete;
+  PosixStream& operator=(const PosixStream&) = delete;
+
+  bool Seek(std::int32_t /*offset*/) override { return false; }
+
+  ReadResult Read(void* buffer, std::size_t size) override {
+    for (;;) {
+      const ssize_t got = ::read(fd_, buffer, size);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return {0, true};
+      return {static_cast<std::size_t>(got), false};
+    }
+  }
+
+  bool Write(const void* /*data*/, std::size_t /*size*/) override {
+    return false;
+  }
+
+  LockResult Lock(bool wait) override { return LockDescriptor(fd_, wait); }
+
+  bool Close() override {
+    const int fd = fd_;
+    fd_ = -1;
+    return CloseDescriptor(fd);
+  }
+
+ private:
+  int fd_;
+};
+
+// Opens without blocking, so that a FIFO is never waited on: in place of an
+// area file it is refused, and as a list without a writer it reads as empty.
+// The area files must be regular files, since they are read at positions.
+OpenResult OpenFile(const std::string& name, OpenMode mode) {
+  OpenResult result;
+  result.name = HostFileName(name);
+  const int access = mode == OpenMode::kReadWrite ? O_RDWR : O_RDONLY;
   const int fd =
-      ::open(host.c_str(), access | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return nullptr;
+      ::open(result.name.c_str(), access | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    result.reason = std::strerror(errno);
+    return result;
+  }
   struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(fd, &info) != 0) {
+    result.reason = std::strerror(errno);
+  } else if (S_ISDIR(info.st_mode)) {
+    result.reason = std::strerror(EISDIR);
+  } else if (mode != OpenMode::kStream && !S_ISREG(info.st_mode)) {
+    result.reason = "Not a regular file";
+  }
+  if (!result.reason.empty()) {
     (void)::close(fd);
-    return nullptr;
+    return result;
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return std::make_unique<PosixFile>(fd);
+  if (mode == OpenMode::kStream) {
+    result.file = std::make_unique<PosixStream>(fd);
+  } else {
+    result.file = std::make_unique<PosixFile>(fd);
+  }
+  return result;
 }
 
 // A standard stream that is closed at the start (kx_desc >&-) would hand its
@@ -127,9 +209,65 @@ void HoldStandardStreams() {
   }
 }
 
+// Whether the terminal's character set is UTF-8, as the locale of the
+// environment says. Only this query uses the locale: the program goes back
+// to the C locale, so that no byte of the files is ever read through it.
+bool LocaleIsUtf8() {
+  if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
+  const bool utf8 = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+  (void)std::setlocale(LC_CTYPE, "C");
+  return utf8;
+}
+
+// The console's code page shown on a UTF-8 terminal: each byte from 0x80 on
+// becomes the UTF-8 form of its code page 437 character.
+class Cp437ToUtf8 {
+ public:
+  Cp437ToUtf8() : converter_(::iconv_open("UTF-8", "IBM437")) {}
+  ~Cp437ToUtf8() {
+    if (converter_ != kNone) (void)::iconv_close(converter_);
+  }
+  Cp437ToUtf8(const Cp437ToUtf8&) = delete;
+  Cp437ToUtf8& operator=(const Cp437ToUtf8&) = delete;
+
+  [[nodiscard]] std::string Convert(std::string_view bytes) {
+    std::string result;
+    result.reserve(bytes.size() + 16);
+    for (const char c : bytes) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 0x80 || converter_ == kNone) {
+        result += c;
+        continue;
+      }
+      char in[1] = {c};
+      char out[8];
+      char* inAt = in;
+      char* outAt = out;
+      std::size_t inLeft = 1;
+      std::size_t outLeft = sizeof out;
+      if (::iconv(converter_, &inAt, &inLeft, &outAt, &outLeft) ==
+          static_cast<std::size_t>(-1)) {
+        result += '?';  // no character for it: never the raw byte
+        continue;
+      }
+      result.append(out, static_cast<std::size_t>(outAt - out));
+    }
+    return result;
+  }
+
+ private:
+  static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
+  iconv_t converter_;
+};
+
 class PosixPlatform : public Platform {
  public:
-  PosixPlatform() : stdoutIsTerminal_(::isatty(STDOUT_FILENO) == 1) {}
+  PosixPlatform()
+      : stdoutIsTerminal_(::isatty(STDOUT_FILENO) == 1),
+        stderrIsTerminal_(::isatty(STDERR_FILENO) == 1),
+        utf8_((stdoutIsTerminal_ || stderrIsTerminal_) && LocaleIsUtf8()) {
+    if (utf8_) converter_ = std::make_unique<Cp437ToUtf8>();
+  }
 
   std::string Environment(std::string_view name) override {
     for (char** entry = environ; entry != nullptr && *entry != nullptr;
@@ -143,30 +281,45 @@ class PosixPlatform : public Platform {
     return "";
   }
 
-  std::unique_ptr<BinaryFile> OpenReadWrite(const std::string& name) override {
-    return OpenRegular(name, O_RDWR);
+  OpenResult Open(const std::string& name, OpenMode mode) override {
+    return OpenFile(name, mode);
   }
 
-  std::unique_ptr<BinaryFile> OpenReadOnly(const std::string& name) override {
-    return OpenRegular(name, O_RDONLY);
+  bool IsTerminal(Stream stream) override {
+    return stream == Stream::kOut ? stdoutIsTerminal_ : stderrIsTerminal_;
   }
 
   void WriteStandardOutput(std::string_view bytes) override {
-    stdout_.append(bytes);
+    if (stdoutFailed_) return;
+    if (stdoutIsTerminal_ && converter_) {
+      stdout_.append(converter_->Convert(bytes));
+    } else {
+      stdout_.append(bytes);
+    }
     const bool lineEnd = bytes.find('\n') != std::string_view::npos;
     if ((stdoutIsTerminal_ && lineEnd) || stdout_.size() >= kBlockSize) {
-      FlushStandardOutput();
+      (void)FlushStandardOutput();
     }
   }
 
-  void FlushStandardOutput() override {
-    // A console that cannot take the output leaves nothing to report it on.
-    (void)WriteAll(STDOUT_FILENO, stdout_.data(), stdout_.size());
+  bool FlushStandardOutput() override {
+    if (!stdoutFailed_ &&
+        !WriteAll(STDOUT_FILENO, stdout_.data(), stdout_.size())) {
+      stdoutFailed_ = true;
+    }
     stdout_.clear();
+    return !stdoutFailed_;
   }
 
   void WriteStandardError(std::string_view bytes) override {
-    (void)WriteAll(STDERR_FILENO, bytes.data(), bytes.size());
+    (void)FlushStandardOutput();
+    // Standard error that cannot be written leaves nothing to report it on.
+    if (stderrIsTerminal_ && converter_) {
+      const std::string shown = converter_->Convert(bytes);
+      (void)WriteAll(STDERR_FILENO, shown.data(), shown.size());
+    } else {
+      (void)WriteAll(STDERR_FILENO, bytes.data(), bytes.size());
+    }
   }
 
   void WriteTerminal(char c) override {
@@ -176,15 +329,32 @@ class PosixPlatform : public Platform {
     }
     // Without a controlling terminal (a job started by cron, say) the
     // progress is simply not shown.
-    if (terminal_ >= 0) (void)WriteAll(terminal_, &c, 1);
+    if (terminal_ >= 0) terminalUsed_ = WriteAll(terminal_, &c, 1) || terminalUsed_;
+  }
+
+  void EndTerminalLine() override {
+    if (!terminalUsed_ || StandardOutputIsTheTerminal()) return;
+    (void)WriteAll(terminal_, "\r\n", 2);
+    terminalUsed_ = false;
   }
 
  private:
   static constexpr std::size_t kBlockSize = 8192;
 
+  // Whether standard output is the controlling terminal, the one that
+  // /dev/tty names: only for that terminal does tcgetsid succeed.
+  bool StandardOutputIsTheTerminal() const {
+    return stdoutIsTerminal_ && ::tcgetsid(STDOUT_FILENO) != -1;
+  }
+
   const bool stdoutIsTerminal_;
+  const bool stderrIsTerminal_;
+  const bool utf8_;
+  std::unique_ptr<Cp437ToUtf8> converter_;
   std::string stdout_;
+  bool stdoutFailed_ = false;
   bool terminalTried_ = false;
+  bool terminalUsed_ = false;
   int terminal_ = -1;
 };
 
@@ -212,8 +382,11 @@ std::string FindIgnoringCase(const std::string& directory,
 }  // namespace
 
 Platform& SystemPlatform() {
-  // The program's first call comes before any file is opened.
-  static const bool held = (HoldStandardStreams(), true);
+  // The program's first call comes before any file is opened. A reader of
+  // standard output that goes away must not end the run halfway through the
+  // records: the failed write is reported at the end instead.
+  static const bool held =
+      (HoldStandardStreams(), (void)std::signal(SIGPIPE, SIG_IGN), true);
   static PosixPlatform platform;
   (void)held;
   return platform;

@@ -1,10 +1,12 @@
 #include "platform/platform.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -40,37 +42,159 @@ TEST(HostFileName, TakesBackslashesAsSeparatorsAndIgnoresCase) {
   }
 }
 
-TEST(SystemPlatform, OpensOnlyExistingRegularFiles) {
+// Only a to z fold: "[", "\\", "]", "^" and "{", "|", "}", "~" lie 0x20 apart
+// as the letters do, but are different characters.
+TEST(HostFileName, FoldsOnlyTheLettersAToZ) {
+  TempDir dir;
+  dir.Write("a{b}~", "x");
+  dir.Write("x|y", "x");
+  const std::string d = dir.path();
+  EXPECT_EQ(HostFileName(d + "/A{B}~"), d + "/a{b}~");
+  EXPECT_EQ(HostFileName(d + "/a[b]^"), d + "/a[b]^");
+  EXPECT_EQ(HostFileName(d + "/X|Y"), d + "/x|y");
+  EXPECT_EQ(HostFileName(d + "/x\\y"), d + "/x/y");
+}
+
+// Regular files only for the area files, with the system's reason for each
+// refusal and the name as opened.
+TEST(SystemPlatform, OpensOnlyExistingRegularFilesAtPositions) {
   TempDir dir;
   dir.Write("file", "0123456789");
   ASSERT_EQ(::mkdir(dir.File("directory").c_str(), 0755), 0);
   ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0644), 0);
   ASSERT_EQ(::symlink("missing", dir.File("dangling").c_str()), 0);
   Platform& platform = SystemPlatform();
-  for (const char* name : {"directory", "fifo", "dangling", "missing"}) {
-    EXPECT_EQ(platform.OpenReadWrite(dir.File(name)), nullptr) << name;
-    EXPECT_EQ(platform.OpenReadOnly(dir.File(name)), nullptr) << name;
+  const struct {
+    const char* name;
+    const char* reason;
+  } refused[] = {
+      {"directory", "Is a directory"},
+      {"fifo", "Not a regular file"},
+      {"dangling", "No such file or directory"},
+      {"missing", "No such file or directory"},
+  };
+  for (const auto& c : refused) {
+    for (const OpenMode mode : {OpenMode::kReadWrite, OpenMode::kReadOnly}) {
+      const OpenResult opened = platform.Open(dir.File(c.name), mode);
+      EXPECT_EQ(opened.file, nullptr) << c.name;
+      EXPECT_EQ(opened.name, dir.File(c.name));
+      EXPECT_EQ(opened.reason, c.reason) << c.name;
+    }
   }
   EXPECT_EQ(dir.Read("missing"), "");  // nothing was created
 
-  auto file = platform.OpenReadWrite(dir.File("FILE"));
-  ASSERT_NE(file, nullptr);
+  const OpenResult opened = platform.Open(dir.File("FILE"), OpenMode::kReadWrite);
+  ASSERT_NE(opened.file, nullptr);
+  EXPECT_EQ(opened.name, dir.File("file"));
+  BinaryFile& file = *opened.file;
   char buffer[8];
-  EXPECT_TRUE(file->Seek(4));
-  EXPECT_EQ(file->Read(buffer, 8), 6u);
-  EXPECT_FALSE(file->Seek(-1));
-  EXPECT_TRUE(file->Seek(2));
-  EXPECT_TRUE(file->Write("ab", 2));
-  EXPECT_TRUE(file->Close());
+  EXPECT_TRUE(file.Seek(4));
+  const ReadResult got = file.Read(buffer, 8);
+  EXPECT_EQ(got.size, 6u);
+  EXPECT_FALSE(got.failed);  // the end of the file is no error
+  EXPECT_FALSE(file.Seek(-1));
+  EXPECT_TRUE(file.Seek(2));
+  EXPECT_TRUE(file.Write("ab", 2));
+  EXPECT_TRUE(file.Close());
   EXPECT_EQ(dir.Read("file"), "01ab456789");
 
   // Without write permission a file is refused for writing (root may
   // write anything, so the check means nothing there).
   if (::geteuid() != 0) {
     ASSERT_EQ(::chmod(dir.File("file").c_str(), 0444), 0);
-    EXPECT_EQ(platform.OpenReadWrite(dir.File("file")), nullptr);
-    EXPECT_NE(platform.OpenReadOnly(dir.File("file")), nullptr);
+    const OpenResult readOnly =
+        platform.Open(dir.File("file"), OpenMode::kReadWrite);
+    EXPECT_EQ(readOnly.file, nullptr);
+    EXPECT_EQ(readOnly.reason, "Permission denied");
+    EXPECT_NE(platform.Open(dir.File("file"), OpenMode::kReadOnly).file,
+              nullptr);
   }
+}
+
+// /proc/self/mem cannot be read at offset 0: a real read error.
+TEST(SystemPlatform, TellsAReadErrorFromTheEnd) {
+  Platform& platform = SystemPlatform();
+  for (const OpenMode mode : {OpenMode::kReadOnly, OpenMode::kStream}) {
+    const OpenResult opened = platform.Open("/proc/self/mem", mode);
+    ASSERT_NE(opened.file, nullptr) << opened.reason;
+    char buffer[16];
+    const ReadResult got = opened.file->Read(buffer, sizeof buffer);
+    EXPECT_TRUE(got.failed);
+    EXPECT_EQ(got.size, 0u);
+  }
+}
+
+TEST(SystemPlatform, ReadsAListFromAnyStreamButADirectory) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.File("directory").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0644), 0);
+  Platform& platform = SystemPlatform();
+  const OpenResult directory =
+      platform.Open(dir.File("directory"), OpenMode::kStream);
+  EXPECT_EQ(directory.file, nullptr);
+  EXPECT_EQ(directory.reason, "Is a directory");
+
+  // A FIFO without a writer opens at once and reads as empty.
+  const OpenResult fifo = platform.Open(dir.File("fifo"), OpenMode::kStream);
+  ASSERT_NE(fifo.file, nullptr) << fifo.reason;
+  char buffer[16];
+  const ReadResult none = fifo.file->Read(buffer, sizeof buffer);
+  EXPECT_EQ(none.size, 0u);
+  EXPECT_FALSE(none.failed);
+
+  // A pipe, through its /dev/fd name.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::write(ends[1], "AB\n", 3), 3);
+  (void)::close(ends[1]);
+  const OpenResult pipe =
+      platform.Open("/dev/fd/" + std::to_string(ends[0]), OpenMode::kStream);
+  (void)::close(ends[0]);
+  ASSERT_NE(pipe.file, nullptr) << pipe.reason;
+  const ReadResult line = pipe.file->Read(buffer, sizeof buffer);
+  EXPECT_EQ(std::string(buffer, line.size), "AB\n");
+  EXPECT_EQ(pipe.file->Read(buffer, sizeof buffer).size, 0u);
+  EXPECT_FALSE(pipe.file->Seek(0));  // a stream has no positions
+}
+
+// A write that the system refuses is reported: under a file-size limit below
+// the offset, pwrite fails with EFBIG.
+TEST(SystemPlatform, ReportsARefusedWrite) {
+  TempDir dir;
+  dir.Write("file", std::string(100, 'x'));
+  const OpenResult opened =
+      SystemPlatform().Open(dir.File("file"), OpenMode::kReadWrite);
+  ASSERT_NE(opened.file, nullptr);
+  rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{10, saved.rlim_max};
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  EXPECT_TRUE(opened.file->Seek(5));
+  const bool below = opened.file->Write("ab", 2);
+  EXPECT_TRUE(opened.file->Seek(50));
+  const bool above = opened.file->Write("ab", 2);
+  (void)::setrlimit(RLIMIT_FSIZE, &saved);
+  (void)std::signal(SIGXFSZ, oldHandler);
+  EXPECT_TRUE(below);
+  EXPECT_FALSE(above);
+  EXPECT_EQ(dir.Read("file").substr(48, 4), "xxxx");
+}
+
+// The lock is the system's: a second open of the same file, as another run
+// would hold it, finds it held until the first is closed.
+TEST(SystemPlatform, LocksAFileForOneHolder) {
+  TempDir dir;
+  dir.Write("file", "x");
+  Platform& platform = SystemPlatform();
+  OpenResult first = platform.Open(dir.File("file"), OpenMode::kReadWrite);
+  OpenResult second = platform.Open(dir.File("file"), OpenMode::kReadOnly);
+  ASSERT_NE(first.file, nullptr);
+  ASSERT_NE(second.file, nullptr);
+  EXPECT_EQ(first.file->Lock(false), LockResult::kLocked);
+  EXPECT_EQ(second.file->Lock(false), LockResult::kHeld);
+  EXPECT_TRUE(first.file->Close());
+  EXPECT_EQ(second.file->Lock(false), LockResult::kLocked);
 }
 
 TEST(SystemPlatform, EnvironmentNamesIgnoreCase) {
@@ -79,7 +203,13 @@ TEST(SystemPlatform, EnvironmentNamesIgnoreCase) {
   EXPECT_EQ(platform.Environment("KX_TEST_VARIABLE"), "value");
   EXPECT_EQ(platform.Environment("kx_test_variable"), "value");
   EXPECT_EQ(platform.Environment("KX_TEST_VARIABL"), "");
+  // Of two entries that differ in case only, the first counts.
+  ASSERT_EQ(::setenv("KX_TEST_VARIABLE", "second", 1), 0);
+  EXPECT_EQ(platform.Environment("KX_TEST_VARIABLE"), "value");
+  EXPECT_EQ(platform.Environment("Kx_Test_Variable"), "value");
   (void)::unsetenv("kx_Test_Variable");
+  EXPECT_EQ(platform.Environment("kx_test_variable"), "second");
+  (void)::unsetenv("KX_TEST_VARIABLE");
 }
 
 }  // namespace

@@ -17,10 +17,12 @@ TextModeReader::TextModeReader(Source source)
 int TextModeReader::NextByte() {
   if (ended_) return kEnd;
   if (next_ == filled_) {
-    filled_ = source_(buffer_.data(), buffer_.size());
+    const ReadResult got = source_(buffer_.data(), buffer_.size());
+    filled_ = got.failed ? 0 : got.size;
     next_ = 0;
     if (filled_ == 0) {
       ended_ = true;
+      failed_ = got.failed;
       return kEnd;
     }
   }

@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/platform.h"
+
 // Reads lines of a text file under the rules of the console platform's text
 // mode, over any source of raw bytes:
 // - every carriage return is dropped, and the byte after it is delivered
@@ -16,9 +18,9 @@ namespace kx {
 
 class TextModeReader {
  public:
-  // Fills up to `size` bytes at `buffer` and returns how many; 0 means the
-  // end of the source (or a read error, which ends it alike).
-  using Source = std::function<std::size_t(char* buffer, std::size_t size)>;
+  // Fills up to `size` bytes at `buffer` and says how many; 0 means the end
+  // of the source. A read error ends it too, and Failed() then tells.
+  using Source = std::function<ReadResult(char* buffer, std::size_t size)>;
 
   explicit TextModeReader(Source source);
 
@@ -28,6 +30,10 @@ class TextModeReader {
   // unchanged, when the file has ended before any character.
   //   source "AB\r\nCD"  gives  "AB\n" (3), then "CD" (2), then 0
   [[nodiscard]] std::size_t ReadLine(char* line, std::size_t capacity);
+
+  // Whether the source reported a read error. The characters read before it
+  // may have been delivered, the last line of them cut short.
+  [[nodiscard]] bool Failed() const { return failed_; }
 
  private:
   static constexpr int kEnd = -1;
@@ -40,6 +46,7 @@ class TextModeReader {
   std::size_t next_ = 0;
   std::size_t filled_ = 0;
   bool ended_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace kx

@@ -75,9 +75,9 @@ TEST(TextModeReader, NothingAfterALeadingCtrlZIsEverRead) {
   const std::string bytes = "AB\n\x1A" "CD\n";
   std::size_t reads = 0;
   TextModeReader reader([&](char* buffer, std::size_t size) {
-    if (reads++ > 0) return std::size_t{0};
+    if (reads++ > 0) return ReadResult{};
     std::memcpy(buffer, bytes.data(), std::min(size, bytes.size()));
-    return std::min(size, bytes.size());
+    return ReadResult{std::min(size, bytes.size()), false};
   });
   char line[256];
   ASSERT_EQ(reader.ReadLine(line, sizeof line), 3u);
@@ -96,6 +96,19 @@ TEST(TextModeReader, DeliversZeroBytesInsideALine) {
   EXPECT_STREQ(line, "EF\n");
   EXPECT_EQ(reader.ReadLine(line, sizeof line), 0u);
   EXPECT_EQ(reader.ReadLine(line, sizeof line), 0u);
+}
+
+TEST(TextModeReader, TellsAReadErrorFromTheEnd) {
+  const std::string bytes = "AB\nCD\n";
+  for (const bool fail : {false, true}) {
+    TextModeReader reader(test::BytesSource(bytes, 2, fail));
+    char line[256];
+    ASSERT_EQ(reader.ReadLine(line, sizeof line), 3u);
+    ASSERT_EQ(reader.ReadLine(line, sizeof line), 3u);
+    EXPECT_FALSE(reader.Failed());
+    EXPECT_EQ(reader.ReadLine(line, sizeof line), 0u);
+    EXPECT_EQ(reader.Failed(), fail);
+  }
 }
 
 }  // namespace
