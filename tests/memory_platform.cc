@@ -20,7 +20,8 @@ class MemoryFile : public BinaryFile {
   }
 
   ReadResult Read(void* buffer, std::size_t size) override {
-    if (platform_.Operation(name_, "read " + std::to_string(size))) {
+    if (platform_.Operation(name_, "read " + std::to_string(size)) ||
+        (name_ == platform_.watched && size > platform_.largestRead)) {
       return {0, true};
     }
     const std::string& bytes = platform_.files[name_];

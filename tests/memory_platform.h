@@ -46,6 +46,8 @@ class MemoryPlatform : public Platform {
   // read reads nothing and reports an error, a failed write writes nothing,
   // a failed close still closes.
   std::string watched;
+  // Any read of more bytes than this from `watched` fails.
+  std::size_t largestRead = static_cast<std::size_t>(-1);
   int failAt = 0;
   bool failOnward = false;
   std::vector<std::string> operations;

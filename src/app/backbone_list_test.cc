@@ -148,6 +148,8 @@ TEST(CleanEntryText, ReplacesFromPosition17AndCutsToTheLimit) {
   } cases[] = {
       {"short~\t@", 59, "short~\t@"},  // 16 characters or fewer stay
       {sixteen + "@x", 59, sixteen + " x"},
+      // Position 16 is the last that is kept, 17 the first that is cleaned.
+      {"0123456789ABCDE@@x", 59, "0123456789ABCDE@ x"},
       {sixteen + "x@", 59, sixteen + "x"},
       {sixteen + " !\"#$%&'()*+,-./", 59, sixteen + " !\"#$%&'()*+,-./"},
       {sixteen + ":;<=>?[\\]_|Az09", 59, sixteen + ":;<=>?[\\]_|Az09"},

@@ -246,5 +246,155 @@ TEST_F(DriverTest, EveryFailedOperationOnTheRecordsIsReported) {
   }
 }
 
+// A read error on the index or on the list ends the run before any record
+// is read: a partial index or list must never be acted on.
+TEST_F(DriverTest, ReadErrorsEndTheRunBeforeAnyRecord) {
+  // A list of two reads' worth, so that the second read can fail too.
+  std::string longList = kList;
+  while (longList.size() < 70000) longList += "% padding comment line\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string watched;
+    int failAt;
+    std::string shown;  // standard output after the head
+    std::string error;
+  } cases[] = {
+      {"index", {}, "S\\AREAFILE.KXX", 1, "Using S\\\n",
+       "\nError reading S\\AREAFILE.KXX\n"},
+      {"list, first read", {}, "FILEBONE.NA", 1,
+       "Using S\\\n\xFE Reading FILEBONE.NA file\n",
+       "\nError reading FILEBONE.NA file\n"},
+      {"named list, second read", {"lists/my.na"}, "lists/my.na", 2,
+       "Using S\\\n\xFE Reading LISTS/MY.NA file\n"
+       "\n! Invalid line #3: AREA GAMES 1 X\n",
+       "\nError reading LISTS/MY.NA file\n"},
+  };
+  for (const auto& c : cases) {
+    MemoryPlatform platform;
+    platform.environment = platform_.environment;
+    platform.files = platform_.files;
+    platform.files["lists/my.na"] = longList;
+    platform.watched = c.watched;
+    platform.failAt = c.failAt;
+    EXPECT_EQ(RunKxDesc(c.args, platform), ExitCode::kFailure) << c.name;
+    EXPECT_TRUE(SameBytes(platform.standardOutput, CrLf(kHead + c.shown)))
+        << c.name;
+    EXPECT_EQ(platform.standardError, CrLf(c.error)) << c.name;
+    EXPECT_EQ(platform.terminal, "") << c.name;
+    EXPECT_EQ(platform.files["S\\AREAFILE.KX"], suite_.records) << c.name;
+  }
+}
+
+// Standard output that cannot be written never stops the update; the run
+// says so at the end and fails, unless it had failed already.
+TEST_F(DriverTest, StandardOutputThatFailsIsReportedAtTheEnd) {
+  platform_.standardOutputFails = true;
+  EXPECT_EQ(Run(), ExitCode::kFailure);
+  EXPECT_EQ(platform_.standardError, "\r\nError writing standard output\r\n");
+  std::string expected =
+      WithDescription(suite_.records, 0, "Disk and file tools");
+  expected = WithDescription(expected, 724 * 2, "Second games line");
+  EXPECT_TRUE(SameBytes(platform_.files["S\\AREAFILE.KX"], expected));
+  EXPECT_EQ(platform_.terminal, "..\r\n");
+
+  MemoryPlatform missing;
+  missing.environment = platform_.environment;
+  missing.standardOutputFails = true;
+  EXPECT_EQ(RunKxDesc({}, missing), ExitCode::kCannotOpen);
+  EXPECT_EQ(missing.standardError,
+            "kx_desc: /host/S\\AREAFILE.KXX: No such file or directory\r\n"
+            "\r\nError writing standard output\r\n");
+}
+
+TEST_F(DriverTest, WaitsOnceForAnotherRunsLock) {
+  platform_.lockHeld = true;
+  EXPECT_EQ(Run(), ExitCode::kSuccess);
+  EXPECT_EQ(platform_.standardError,
+            "Waiting for another run to finish with S\\AREAFILE.KX\r\n");
+  EXPECT_EQ(platform_.locks, (std::vector<std::string>{
+                                 "try S\\AREAFILE.KX", "wait S\\AREAFILE.KX"}));
+  EXPECT_NE(platform_.files["S\\AREAFILE.KX"], suite_.records);
+
+  MemoryPlatform refused;
+  refused.environment = platform_.environment;
+  refused.files = platform_.files;
+  refused.lockRefused = true;
+  EXPECT_EQ(RunKxDesc({}, refused), ExitCode::kSuccess);
+  EXPECT_EQ(refused.standardError,
+            "\r\n! Cannot lock S\\AREAFILE.KX; going on without the lock\r\n");
+}
+
+// Entries after the 2000th are never updated, and the run says so before
+// the list is read.
+TEST_F(DriverTest, MoreThan2000EntriesAreReported) {
+  std::vector<test::Area> areas;
+  for (int i = 1; i <= 2001; ++i) areas.emplace_back("T" + std::to_string(i), "old");
+  suite_ = BuildSuite(areas);
+  Place("S\\");
+  platform_.files["FILEBONE.NA"] =
+      "AREA T2000 1 X Last one kept\nAREA T2001 1 X One too many\n";
+  EXPECT_EQ(Run(), ExitCode::kSuccess);
+  EXPECT_EQ(platform_.standardError,
+            "\r\n! AREAFILE.KXX holds more than 2000 areas; only the first "
+            "2000 are updated\r\n");
+  EXPECT_NE(platform_.standardOutput.find("\xFE 1 FILEBONE areas found"),
+            std::string::npos);
+  EXPECT_TRUE(SameBytes(platform_.files["S\\AREAFILE.KX"],
+                        WithDescription(suite_.records, 724 * 1999,
+                                        "Last one kept")));
+}
+
+// A tag of exactly 20 characters, the longest a tag can be, is found and
+// updated; one of 21 is taken as JunK.
+TEST_F(DriverTest, TagsOfTwentyCharactersAreUpdated) {
+  suite_ = BuildSuite({{"ABCDEFGHIJKLMNOPQRST", "old"},
+                       {"ABCDEFGHIJKLMNOPQRSTU", "old", {}, 21}});
+  Place("S\\");
+  platform_.files["FILEBONE.NA"] =
+      "AREA abcdefghijklmnopqrst 1 X Twenty long\n"
+      "AREA ABCDEFGHIJKLMNOPQRSTU 1 X Never matched\n";
+  EXPECT_EQ(Run(), ExitCode::kSuccess);
+  EXPECT_TRUE(SameBytes(platform_.files["S\\AREAFILE.KX"],
+                        WithDescription(suite_.records, 0, "Twenty long")));
+}
+
+// On a terminal, control bytes in echoed text are "?"; elsewhere they go out
+// as they are. Each stream is judged on its own.
+TEST_F(DriverTest, EchoedControlBytesAreHiddenFromTerminalsOnly) {
+  platform_.files["FILEBONE.NA"] = "BAD\x1b]0;x\x07\tLINE\n";
+  suite_ = BuildSuite({{"TOOLS", "old tools"}, {"ga\x1b" "mes", "old games"}});
+  suite_.records.resize(724 + 100);  // a warning on stderr, with the tag
+  Place("S\\");
+  platform_.environment = {{"KESTRIX", "S\x1b[H"}};
+  platform_.files["S\x1b[H\\AREAFILE.KXX"] = suite_.index;
+  platform_.files["S\x1b[H\\AREAFILE.KX"] = suite_.records;
+  const struct {
+    bool out;
+    bool err;
+  } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+  for (const auto& c : cases) {
+    MemoryPlatform platform;
+    platform.environment = platform_.environment;
+    platform.files = platform_.files;
+    platform.stdoutIsTerminal = c.out;
+    platform.stderrIsTerminal = c.err;
+    EXPECT_EQ(RunKxDesc({}, platform), ExitCode::kSuccess);
+    const std::string directory = c.out ? "S?[H\\" : "S\x1b[H\\";
+    const std::string line = c.out ? "BAD?]0;x??LINE" : "BAD\x1b]0;x\x07\tLINE";
+    EXPECT_TRUE(SameBytes(
+        platform.standardOutput,
+        CrLf(kHead + "Using " + directory + "\n" +
+             "\xFE Reading FILEBONE.NA file\n\n! Invalid line #1: " + line +
+             "\n\xFE Updating area descriptions\n"
+             "\n\xFE 0 FILEBONE areas found and changed\n")))
+        << c.out << c.err;
+    EXPECT_EQ(platform.standardError,
+              std::string("\r\n! Cannot read the record of area ") +
+                  (c.err ? "ga?mes" : "ga\x1bmes") + " at offset 724\r\n")
+        << c.out << c.err;
+  }
+}
+
 }  // namespace
 }  // namespace kx

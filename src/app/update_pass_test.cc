@@ -256,5 +256,78 @@ TEST_F(UpdatePassTest, EmptyIndexTouchesNoRecord) {
   EXPECT_TRUE(platform_.operations.empty());
 }
 
+// The sweep gives what reading record by record gives, on random suites
+// whose entries name the same records, overlapping records, records cut
+// short by the end of the file, offsets past the end and negative ones. The
+// record-by-record run is the same run with the sweep's read made to fail.
+TEST(UpdatePassSweep, GivesWhatReadingRecordByRecordGives) {
+  std::mt19937 random(20261222);
+  auto below = [&](int n) {
+    return static_cast<int>(random() % static_cast<unsigned>(n));
+  };
+  int swept = 0;
+  for (int round = 0; round < 300; ++round) {
+    const int records = 1 + below(12);
+    std::string recordBytes(static_cast<std::size_t>(records) * 724 + below(724),
+                            '\0');
+    for (char& c : recordBytes) c = static_cast<char>(random());
+    const int entries = 1 + below(30);
+    std::string index;
+    std::vector<std::string> list;
+    for (int i = 0; i < entries; ++i) {
+      const std::string tag = "T" + std::to_string(below(entries + 3));
+      std::int32_t offset = 724 * below(records + 1);  // the same ones, often
+      switch (below(6)) {
+        case 0: offset = below(static_cast<int>(recordBytes.size()) + 800); break;
+        case 1: if (below(8) == 0) offset = -724; break;
+        default: break;
+      }
+      index += test::IndexEntryBytes(tag, offset);
+    }
+    for (int i = 0, n = below(2 * entries); i < n; ++i) {
+      list.push_back("t" + std::to_string(below(entries + 3)) + " New " +
+                     std::to_string(round) + "-" + std::to_string(i));
+    }
+
+    struct Outcome {
+      UpdateResult result;
+      std::string records, standardError, terminal;
+      bool sweepRead = false;
+    };
+    auto run = [&](bool sweep) {
+      MemoryPlatform platform;
+      platform.files = {{"KXX", index}, {"KX", recordBytes}};
+      platform.watched = "KX";
+      if (!sweep) platform.largestRead = 724;
+      EXPECT_FALSE(LoadAreaIndex(*platform.OpenReadOnly("KXX")).readFailed);
+      ListCreate();
+      for (const auto& entry : list) ListAppend(entry.c_str());
+      Console console(platform, LineEnds::kLf);
+      auto file = platform.OpenReadWrite("KX");
+      Outcome outcome;
+      outcome.result = RunUpdatePass(*file, console);
+      ListFree();
+      outcome.records = platform.files["KX"];
+      outcome.standardError = platform.standardError;
+      outcome.terminal = platform.terminal;
+      for (const std::string& op : platform.operations) {
+        if (op.rfind("read ", 0) == 0 && op != "read 724") outcome.sweepRead = true;
+      }
+      return outcome;
+    };
+    const Outcome withSweep = run(true);
+    const Outcome oneByOne = run(false);
+    swept += withSweep.sweepRead;
+    const std::string at = "round " + std::to_string(round);
+    EXPECT_EQ(withSweep.result.status, oneByOne.result.status) << at;
+    EXPECT_EQ(withSweep.result.found, oneByOne.result.found) << at;
+    EXPECT_TRUE(SameBytes(withSweep.records, oneByOne.records)) << at;
+    EXPECT_EQ(withSweep.standardError, oneByOne.standardError) << at;
+    EXPECT_EQ(withSweep.terminal, oneByOne.terminal) << at;
+  }
+  // Most suites lie close enough together to be swept.
+  EXPECT_GT(swept, 200);
+}
+
 }  // namespace
 }  // namespace kx

@@ -1,0 +1,59 @@
+// The result of closing a file, seen through a link-time wrap of close():
+// this test program is linked with --wrap=close, so that a close can be made
+// to fail as a full disk on a network file system would fail it.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "fixture.h"
+#include "platform/platform.h"
+
+namespace {
+
+int nextCloseError = 0;  // the errno the next close() reports, 0 for none
+
+}  // namespace
+
+extern "C" int __real_close(int fd);
+
+extern "C" int __wrap_close(int fd) {
+  const int result = __real_close(fd);
+  if (nextCloseError != 0) {
+    errno = nextCloseError;
+    nextCloseError = 0;
+    return -1;
+  }
+  return result;
+}
+
+namespace kx {
+namespace {
+
+TEST(SystemPlatform, ReportsAFailedClose) {
+  test::TempDir dir;
+  dir.Write("file", "0123456789");
+  const struct {
+    int error;
+    bool closed;
+  } cases[] = {
+      {0, true},
+      {EIO, false},
+      {ENOSPC, false},
+      // Linux has released the descriptor and lost nothing.
+      {EINTR, true},
+  };
+  for (const auto& c : cases) {
+    for (const OpenMode mode : {OpenMode::kReadWrite, OpenMode::kStream}) {
+      OpenResult opened = SystemPlatform().Open(dir.File("file"), mode);
+      ASSERT_NE(opened.file, nullptr);
+      nextCloseError = c.error;
+      EXPECT_EQ(opened.file->Close(), c.closed) << c.error;
+      EXPECT_EQ(nextCloseError, 0) << "close() was not called";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kx

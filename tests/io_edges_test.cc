@@ -1,0 +1,287 @@
+// The edges where kx_desc meets the system, end to end: read errors, output
+// that cannot be written, logs of both streams, lists from pipes and FIFOs,
+// and two runs on one suite at the same time.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fixture.h"
+#include "run_program.h"
+
+namespace kx::test {
+namespace {
+
+const std::string kHead = CrLf(
+    "\nKX_DESC/2 v0.1.2 - Update area descriptions from FILEBONE.NA file.\n"
+    "Rewrites the descriptions in AREAFILE.KX in place; Linux console port.\n");
+
+const std::string kList =
+    "AREA TOOLS 1 X Disk and file tools\nAREA GAMES 1 X Games galore\n";
+
+class IoEdges : public ::testing::Test {
+ protected:
+  IoEdges() {
+    suite_ = BuildSuite({{"TOOLS", "old tools"}, {"GAMES", "old games"}});
+    dir_.Write("AREAFILE.KXX", suite_.index);
+    dir_.Write("AREAFILE.KX", suite_.records);
+    dir_.Write("FILEBONE.NA", kList);
+  }
+
+  RunResult Run(RunOptions options, const char* program = KX_DESC_PATH) {
+    options.directory = dir_.path();
+    return RunProgram(program, options);
+  }
+
+  std::string Updated() const {
+    return WithDescription(
+        WithDescription(suite_.records, 0, "Disk and file tools"), 724,
+        "Games galore");
+  }
+
+  static std::string Tail(const std::string& list, int found) {
+    return CrLf("\xFE Reading " + list + " file\n"
+                "\xFE Updating area descriptions\n"
+                "\n\xFE " + std::to_string(found) +
+                " FILEBONE areas found and changed\n");
+  }
+
+  TempDir dir_;
+  Suite suite_;
+};
+
+// /proc/self/mem cannot be read at its start: in place of the index or as
+// the list, it gives a real read error, and the run ends before any record
+// is read or written.
+TEST_F(IoEdges, ReadErrorsEndTheRunWithNothingChanged) {
+  ASSERT_EQ(::symlink("/proc/self/mem", dir_.File("mem").c_str()), 0);
+  {
+    ASSERT_EQ(::unlink(dir_.File("AREAFILE.KXX").c_str()), 0);
+    ASSERT_EQ(::symlink("/proc/self/mem", dir_.File("AREAFILE.KXX").c_str()), 0);
+    const RunResult result = Run({});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(SameBytes(result.standardOutput, kHead));
+    EXPECT_EQ(result.standardError, "\r\nError reading AREAFILE.KXX\r\n");
+    EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), suite_.records));
+    ASSERT_EQ(::unlink(dir_.File("AREAFILE.KXX").c_str()), 0);
+    dir_.Write("AREAFILE.KXX", suite_.index);
+  }
+  RunOptions options;
+  options.args = {"mem"};
+  const RunResult result = Run(options);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_TRUE(SameBytes(result.standardOutput,
+                        kHead + CrLf("\xFE Reading MEM file\n")));
+  EXPECT_EQ(result.standardError, "\r\nError reading MEM file\r\n");
+  EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), suite_.records));
+  EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KXX"), suite_.index));
+}
+
+// A full disk or a reader that went away behind standard output: the update
+// is complete all the same, and the run says so and fails.
+TEST_F(IoEdges, StandardOutputThatCannotBeWrittenIsReported) {
+  for (const OutputKind output : {OutputKind::kFull, OutputKind::kClosedPipe}) {
+    dir_.Write("AREAFILE.KX", suite_.records);
+    RunOptions options;
+    options.output = output;
+    const RunResult result = Run(options);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.standardError, "\r\nError writing standard output\r\n");
+    EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), Updated()));
+
+    const RunResult areas = Run(options, KX_AREAS_PATH);
+    EXPECT_EQ(areas.exitCode, 1);
+    EXPECT_EQ(areas.standardError, "\nError writing standard output\n");
+  }
+}
+
+// With both streams in one log, every message stands where the run wrote
+// it: the warning on standard error between the lines around it.
+TEST_F(IoEdges, CombinedLogKeepsTheOrderOfTheRun) {
+  suite_.records.resize(724 + 100);
+  dir_.Write("AREAFILE.KX", suite_.records);
+  RunOptions options;
+  options.output = OutputKind::kCombined;
+  const RunResult result = Run(options);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(SameBytes(
+      result.standardOutput,
+      kHead + CrLf("\xFE Reading FILEBONE.NA file\n"
+                   "\xFE Updating area descriptions\n"
+                   "\n! Cannot read the record of area GAMES at offset 724\n"
+                   "\n\xFE 1 FILEBONE areas found and changed\n")));
+}
+
+TEST_F(IoEdges, ListFromAPipe) {
+  RunOptions options;
+  options.args = {"/dev/stdin"};
+  options.standardInput = kList;
+  ::unlink(dir_.File("FILEBONE.NA").c_str());
+  const RunResult result = Run(options);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(SameBytes(result.standardOutput, kHead + Tail("/DEV/STDIN", 2)));
+  EXPECT_EQ(result.standardError, "");
+  EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), Updated()));
+}
+
+// The writer holds the FIFO open before kx_desc opens it, and writes once
+// kx_desc reads: the whole list arrives.
+TEST_F(IoEdges, ListFromAFifoWithAWriter) {
+  ASSERT_EQ(::mkfifo(dir_.File("net.na").c_str(), 0600), 0);
+  // Opened for reading and writing first, so that opening the writing end
+  // does not wait; then only the writing end is kept.
+  const int both = ::open(dir_.File("net.na").c_str(), O_RDWR | O_CLOEXEC);
+  const int writer = ::open(dir_.File("net.na").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(both, 0);
+  ASSERT_GE(writer, 0);
+  (void)::close(both);
+  const auto oldHandler = std::signal(SIGPIPE, SIG_IGN);
+  RunResult result;
+  std::thread run([&] {
+    RunOptions options;
+    options.args = {"net.na"};
+    result = Run(options);
+  });
+  // Until kx_desc has opened the FIFO there is no reader: writes fail.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (::write(writer, kList.data(), kList.size()) < 0 && errno == EPIPE &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  (void)::close(writer);
+  run.join();
+  (void)std::signal(SIGPIPE, oldHandler);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(SameBytes(result.standardOutput, kHead + Tail("NET.NA", 2)));
+  EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), Updated()));
+}
+
+// Whether some process waits for a lock on the file `path`: /proc/locks
+// lists each waiter after "->", with the file's device and inode.
+bool SomeoneWaitsToLock(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return false;
+  const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find("->") != std::string::npos &&
+        line.find(inode) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Another process holds the lock: the run says so once, waits, and then
+// does its work. The lock is released once the run is seen waiting for it.
+TEST_F(IoEdges, WaitsForALockHeldElsewhere) {
+  const int held = ::open(dir_.File("AREAFILE.KX").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const std::string records = dir_.File("AREAFILE.KX");
+  std::thread release([held, records] {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!SomeoneWaitsToLock(records) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    (void)::close(held);
+  });
+  const RunResult result = Run({});
+  release.join();
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.standardError,
+            "Waiting for another run to finish with AREAFILE.KX\r\n");
+  EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), Updated()));
+}
+
+// Two runs with different lists started together on one suite, many times:
+// the records are always those of one run after the other, never a mix.
+TEST(TwoRuns, StartedTogetherNeverMixTheirRecords) {
+  std::vector<Area> areas;
+  std::string listA;
+  std::string listB;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string tag = "AREA" + std::to_string(i);
+    areas.emplace_back(tag, "old");
+    listA += "AREA " + tag + " 1 X From list A\n";
+    listB += "AREA " + tag + " 1 X From list B number two\n";
+  }
+  const Suite suite = BuildSuite(areas);
+  // A shorter description leaves the end of the longer one behind it, so
+  // the two orders give different files.
+  std::string aThenB = suite.records;
+  std::string bThenA = suite.records;
+  for (int i = 0; i < 2000; ++i) {
+    aThenB = WithDescription(aThenB, 724 * i, "From list A");
+    aThenB = WithDescription(aThenB, 724 * i, "From list B number two");
+    bThenA = WithDescription(bThenA, 724 * i, "From list B number two");
+    bThenA = WithDescription(bThenA, 724 * i, "From list A");
+  }
+  TempDir dir;
+  dir.Write("AREAFILE.KXX", suite.index);
+  dir.Write("A.NA", listA);
+  dir.Write("B.NA", listB);
+  const std::string waiting = "Waiting for another run to finish with AREAFILE.KX\r\n";
+  int waited = 0;
+  for (int round = 0; round < 20; ++round) {
+    dir.Write("AREAFILE.KX", suite.records);
+    RunResult results[2];
+    std::thread runs[2];
+    for (int r = 0; r < 2; ++r) {
+      runs[r] = std::thread([&, r] {
+        RunOptions options;
+        options.directory = dir.path();
+        options.args = {r == 0 ? "A.NA" : "B.NA"};
+        results[r] = RunProgram(KX_DESC_PATH, options);
+      });
+    }
+    for (auto& run : runs) run.join();
+    const std::string records = dir.Read("AREAFILE.KX");
+    int fromA = 0;
+    for (int i = 0; i < 2000; ++i) {
+      fromA += StoredDescription(records, 724 * i) == "From list A";
+    }
+    EXPECT_TRUE(records == aThenB || records == bThenA)
+        << "round " << round << ": " << fromA << " of 2000 from list A";
+    for (const RunResult& result : results) {
+      EXPECT_EQ(result.exitCode, 0) << "round " << round;
+      EXPECT_TRUE(result.standardError.empty() || result.standardError == waiting)
+          << "round " << round << ": " << result.standardError;
+      waited += result.standardError == waiting;
+    }
+  }
+  // Shown, not asserted: how often the runs met depends on the machine.
+  std::printf("the second run waited in %d of 20 rounds\n", waited);
+}
+
+// Of two KESTRIX entries that differ only in case, the first counts.
+TEST_F(IoEdges, FirstOfTwoDifferentlyCasedKestrixEntriesCounts) {
+  ASSERT_EQ(::mkdir(dir_.File("first").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(dir_.File("second").c_str(), 0755), 0);
+  for (const char* name : {"first/", "second/"}) {
+    dir_.Write(std::string(name) + "AREAFILE.KXX", suite_.index);
+    dir_.Write(std::string(name) + "AREAFILE.KX", suite_.records);
+  }
+  RunOptions options;
+  options.environment = {"kestrix=first", "KESTRIX=second"};
+  const RunResult result = Run(options);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.standardOutput.substr(kHead.size(), 14), "Using first\\\r\n");
+  EXPECT_TRUE(SameBytes(dir_.Read("first/AREAFILE.KX"), Updated()));
+  EXPECT_TRUE(SameBytes(dir_.Read("second/AREAFILE.KX"), suite_.records));
+}
+
+}  // namespace
+}  // namespace kx::test
