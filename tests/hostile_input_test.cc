@@ -275,9 +275,14 @@ TEST_F(HostileInput, ListThatCannotBeRead) {
   if (result.exitCode == 120) {
     GTEST_SKIP() << "the temporary directory is out of that user's reach";
   }
+  if (result.exitCode == 121) {
+    GTEST_SKIP() << "that user cannot start the program here";
+  }
   EXPECT_EQ(result.exitCode, 255);
   EXPECT_TRUE(SameBytes(result.standardOutput,
                         kHead + CrLf("Cannot find FILEBONE.NA file\n")));
+  EXPECT_EQ(result.standardError,
+            CrLf("kx_desc: FILEBONE.NA: Permission denied\n"));
 }
 
 }  // namespace
