@@ -6,14 +6,14 @@
 #include <string_view>
 #include <vector>
 
-#include "app/area_files.h"
-#include "app/backbone_list.h"
-#include "app/console.h"
-#include "app/tag_index.h"
+#include "app/area_match.h"
 #include "app/update_pass.h"
 #include "generated_suite.h"
+#include "list/backbone_list.h"
+#include "list/tag_index.h"
 #include "list/text_list.h"
 #include "memory_platform.h"
+#include "suite/area_files.h"
 
 namespace {
 
@@ -30,10 +30,9 @@ const kx::test::GeneratedSuite& Suite(int lines) {
 
 void ReadList(kx::test::MemoryPlatform& platform, int lines) {
   platform.files["LIST"] = Suite(lines).list;
-  kx::Console console(platform, kx::LineEnds::kCrLf);
   auto file = platform.OpenReadOnly("LIST");
   kx::ListCreate();
-  (void)kx::ReadBackboneList(*file, console);
+  (void)kx::ReadBackboneList(*file, [](long, const char*) {});
 }
 
 void BM_ReadList(benchmark::State& state) {
@@ -55,10 +54,9 @@ void BM_BuildIndex(benchmark::State& state) {
   ReadList(platform, lines);
   std::vector<std::string> tags;
   for (int i = 0; i < kAreas; ++i) tags.push_back("AREA" + std::to_string(i));
-  const std::vector<std::string_view> views(tags.begin(), tags.end());
   for (auto _ : state) {
-    kx::TagIndexBuild(views);
-    benchmark::DoNotOptimize(kx::TagIndexFind("AREA1"));
+    const kx::TagIndex index(tags);
+    benchmark::DoNotOptimize(index.Find("AREA1"));
   }
   kx::ListFree();
 }
@@ -72,11 +70,14 @@ void BM_UpdatePass(benchmark::State& state) {
   kx::Console console(platform, kx::LineEnds::kCrLf);
   for (auto _ : state) {
     state.PauseTiming();
-    (void)kx::LoadAreaIndex(*platform.OpenReadOnly("KXX"));
+    const kx::AreaIndexTable table =
+        kx::LoadAreaIndex(*platform.OpenReadOnly("KXX"));
     auto records = platform.OpenReadWrite("KX");
     platform.terminal.clear();
     state.ResumeTiming();
-    const kx::UpdateResult result = kx::RunUpdatePass(*records, console);
+    const kx::UpdateResult result =
+        kx::RunUpdatePass(table.entries, kx::MatchAreas(table.entries),
+                          *records, console, kx::PassMode::kRewrite);
     benchmark::DoNotOptimize(result.found);
   }
   kx::ListFree();

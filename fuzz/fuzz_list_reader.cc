@@ -5,9 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/backbone_list.h"
 #include "app/console.h"
+#include "app/messages.h"
 #include "fuzz_platform.h"
+#include "list/backbone_list.h"
 #include "list/text_list.h"
 #include "reference_list.h"
 
@@ -25,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kx::Console console(platform, kx::LineEnds::kLf);
   kx::fuzz::BytesFile file(list);
   kx::ListCreate();
-  Check(kx::ReadBackboneList(file, console));
+  Check(kx::ReadBackboneList(file, [&](long number, const char* text) {
+    console.Out(kx::kInvalidLine, number, text);
+  }));
 
   const kx::test::ListReading reference = kx::test::ReferenceRead(list);
   Check(kx::ListCount() == static_cast<std::int32_t>(reference.entries.size()));

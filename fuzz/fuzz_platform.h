@@ -49,6 +49,9 @@ class CapturingPlatform : public Platform {
   }
   bool IsTerminal(Stream) override { return false; }
   void WriteStandardOutput(std::string_view bytes) override { out.append(bytes); }
+  void WriteStandardOutputBytes(std::string_view bytes) override {
+    out.append(bytes);
+  }
   bool FlushStandardOutput() override { return true; }
   void WriteStandardError(std::string_view bytes) override { err.append(bytes); }
   void WriteTerminal(char c) override { terminal += c; }

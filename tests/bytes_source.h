@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/text_mode.h"
+#include "list/text_mode.h"
 
 namespace kx::test {
 

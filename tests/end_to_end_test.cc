@@ -160,7 +160,7 @@ TEST_F(EndToEnd, FileNamesAreFoundWhateverTheirCase) {
   EXPECT_TRUE(SameBytes(dir_.Read("suite/AreaFile.kx"), UpdatedRecords()));
 
   const RunResult named =
-      Run({"FileBone.NA", "second"}, {"KESTRIX=" + dir_.File("suite")});
+      Run({"FileBone.NA"}, {"KESTRIX=" + dir_.File("suite")});
   EXPECT_EQ(named.exitCode, 0);
   EXPECT_TRUE(SameBytes(named.standardOutput,
                         kHead + CrLf("Using " + dir_.File("suite") + "\\\n") +

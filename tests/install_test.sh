@@ -27,7 +27,7 @@ case "$output" in
 esac
 areas=$(KESTRIX="$work/run/suite" "$work/prefix/bin/kx_areas")
 case "$areas" in
-  *"TOOLS                        3620  Disk and file tools"*) ;;
+  *"TOOLS                        3620  ok           Disk and file tools"*) ;;
   *) echo "unexpected kx_areas output:"; printf '%s\n' "$areas"; exit 1 ;;
 esac
 echo "installed programs ran on the example suite"

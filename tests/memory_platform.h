@@ -59,6 +59,9 @@ class MemoryPlatform : public Platform {
     return stream == Stream::kOut ? stdoutIsTerminal : stderrIsTerminal;
   }
   void WriteStandardOutput(std::string_view bytes) override;
+  void WriteStandardOutputBytes(std::string_view bytes) override {
+    WriteStandardOutput(bytes);
+  }
   [[nodiscard]] bool FlushStandardOutput() override {
     return !standardOutputFails;
   }

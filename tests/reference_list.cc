@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/backbone_list.h"
+#include "list/backbone_list.h"
 #include "bytes_source.h"
-#include "platform/text_mode.h"
+#include "list/text_mode.h"
 #include "strings/string_routines.h"
 
 namespace kx::test {

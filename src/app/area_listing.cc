@@ -4,72 +4,229 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <optional>
 
-#include "app/area_files.h"
+#include "app/area_match.h"
 #include "app/console.h"
 #include "app/messages.h"
-#include "app/suite.h"
+#include "app/open_files.h"
+#include "app/options.h"
+#include "list/backbone_list.h"
+#include "list/text_list.h"
+#include "suite/area_files.h"
+#include "suite/suite.h"
+#include "suite/swept_records.h"
 
 namespace kx {
 namespace {
 
-constexpr char kHeading[] = "%5s  %-20s  %11s  %s\n";
-constexpr char kRow[] = "%5u  %-20s  %11ld  %s\n";
-constexpr char kNoRecord[] = "(no whole record at this offset)";
-constexpr char kBadLength[] = "(description length %u is over 50)";
+constexpr Reporting kReporting{Stream::kErr, kAreasOpenFailure};
 
-ExitCode List(Platform& platform, Console& console) {
+// One row of the table or the report.
+struct Row {
+  std::optional<unsigned> entry;      // none for an area the suite lacks
+  std::string tag;
+  std::optional<std::int32_t> offset;  // none for an area the suite lacks
+  const char* status;
+  std::string description;  // as stored now
+  std::string newDescription;  // what a run would store, for areas found
+  bool changes = false;        // a run would store something else
+};
+
+// Releases the text list on every way out.
+struct TextListScope {
+  TextListScope() { ListCreate(); }
+  ~TextListScope() { ListFree(); }
+  TextListScope(const TextListScope&) = delete;
+  TextListScope& operator=(const TextListScope&) = delete;
+};
+
+class Listing {
+ public:
+  Listing(Console& console, bool tsv) : console_(console), tsv_(tsv) {
+    if (tsv_) {
+      console_.OutBytes(kAreasTsvHeader);
+    } else {
+      console_.Out(kAreasHeading, "Entry", "Tag", "Offset", "Status",
+                   "Description");
+    }
+  }
+
+  void Print(const Row& row) {
+    if (tsv_) {
+      const std::string entry = row.entry ? std::to_string(*row.entry) : "";
+      const std::string offset = row.offset ? std::to_string(*row.offset) : "";
+      console_.OutBytes(entry + '\t' + TsvField(row.tag) + '\t' + offset +
+                        '\t' + row.status + '\t' + TsvField(row.description) +
+                        '\t' + TsvField(row.newDescription) + '\n');
+      return;
+    }
+    if (!row.entry) {
+      console_.Out(kAreasMissingRow, "-", row.tag, "-", row.status,
+                   row.newDescription);
+      return;
+    }
+    std::string shown = row.description;
+    if (row.changes) shown += kAreasChangeArrow + row.newDescription;
+    console_.Out(kAreasRow, *row.entry, row.tag,
+                 static_cast<long>(row.offset.value_or(0)), row.status, shown);
+  }
+
+ private:
+  Console& console_;
+  const bool tsv_;
+};
+
+ExitCode List(const Options& options, Platform& platform, Console& console) {
   const std::string directory =
       SuiteDirectory(platform.Environment(kSuiteVariable));
   AreaFiles files = OpenAreaFiles(platform, console, directory,
-                                  Access::kReadOnly, kAreasOpenFailure);
+                                  OpenMode::kReadOnly, kReporting);
   if (!files.records) return ExitCode::kCannotOpen;
-  const IndexLoad index = LoadAreaIndex(*files.index);
+  std::unique_ptr<BinaryFile> list;
+  std::string shownListName;
+  if (options.list) {
+    shownListName = UpperCaseName(*options.list);
+    list = OpenOrReport(platform, console, *options.list, OpenMode::kStream,
+                        kReporting,
+                        [&] { console.Err(kCannotFindList, shownListName); });
+    if (!list) return ExitCode::kCannotOpen;
+  }
+  const AreaIndexTable index = LoadAreaIndex(*files.index);
   if (index.readFailed) {
     console.Err(kIndexReadError, directory);
     return ExitCode::kFailure;
   }
   if (index.overflow) console.Err(kTooManyAreas);
 
-  console.Out(kHeading, "Entry", "Tag", "Offset", "Description");
+  TextListScope textList;
+  std::vector<AreaMatch> matches;
+  if (list) {
+    const bool read =
+        ReadBackboneList(*list, [&](long number, const char* text) {
+          console.Err(kInvalidLine, number, text);
+        });
+    if (!read) {
+      console.Err(kListReadError, shownListName);
+      return ExitCode::kFailure;
+    }
+    matches = MatchAreas(index.entries);
+  }
+
+  Listing listing(console, options.tsv);
+  std::vector<std::int32_t> offsets;
+  for (const AreaIndexEntry& entry : index.entries) {
+    offsets.push_back(entry.recordOffset);
+  }
+  SweptRecords records(*files.records, offsets, kRecordSize);
+  long counts[6] = {};  // change, same, unlisted, no record, bad offset, not reached
+  bool stopped = false;  // a run would have stopped at a bad offset
   std::uint8_t record[kRecordSize];
-  char badLength[64];
-  for (std::uint16_t i = 1; i <= IndexEntryCount(); ++i) {
-    std::uint8_t* entry = IndexEntry(i);
-    CountedToText(entry + kTagAt, kTagMax);
-    const char* tag = reinterpret_cast<const char*>(entry + kTagAt);
-    const std::int32_t offset = RecordOffset(entry);
-    const char* description = kNoRecord;
-    const bool whole = files.records->Seek(offset) && [&] {
-      const ReadResult got = files.records->Read(record, kRecordSize);
+  for (std::size_t i = 0; i < index.entries.size(); ++i) {
+    const AreaIndexEntry& entry = index.entries[i];
+    Row row;
+    row.entry = static_cast<unsigned>(i + 1);
+    row.tag = entry.tag;
+    row.offset = entry.recordOffset;
+    row.status = kStatusOk;
+    const bool positioned = !stopped && records.Seek(entry.recordOffset);
+    const bool whole = positioned && [&] {
+      const ReadResult got = records.Read(record, kRecordSize);
       return !got.failed && got.size == kRecordSize;
     }();
-    if (whole) {
-      std::uint8_t* field = record + kDescriptionAt;
-      if (field[0] > kDescriptionMax) {
-        (void)std::snprintf(badLength, sizeof badLength, kBadLength,
-                            static_cast<unsigned>(field[0]));
-        description = badLength;
+    if (stopped) {
+      row.status = kStatusNotReached;
+      ++counts[5];
+    } else if (!positioned) {
+      row.status = kStatusBadOffset;
+      ++counts[4];
+      // kx_desc ends its run here; without a list this is only a listing.
+      stopped = list != nullptr;
+    } else if (!whole) {
+      row.status = kStatusNoRecord;
+      ++counts[3];
+    } else {
+      row.description = StoredDescription(record);
+      if (!list) {
+        if (record[kDescriptionAt] > kDescriptionMax) row.status = kStatusTooLong;
+      } else if (!matches[i].listed) {
+        row.status = kStatusUnlisted;
+        ++counts[2];
       } else {
-        CountedToText(field, kDescriptionMax);
-        description = reinterpret_cast<const char*>(field);
+        const bool same = HoldsDescription(record, matches[i].description);
+        row.status = same ? kStatusSame : kStatusChange;
+        row.newDescription = matches[i].description;
+        row.changes = !same;
+        ++counts[same ? 1 : 0];
       }
     }
-    console.Out(kRow, static_cast<unsigned>(i), tag, static_cast<long>(offset),
-                static_cast<const char*>(description));
+    listing.Print(row);
+  }
+  if (list) {
+    const std::vector<ListedArea> missing = AreasMissingFromSuite(index.entries);
+    for (const ListedArea& area : missing) {
+      Row row;
+      row.tag = area.tag;
+      row.status = kStatusMissing;
+      row.newDescription = area.description;
+      listing.Print(row);
+    }
+    if (!options.tsv) {
+      console.Out(kAreasSummary, static_cast<long>(index.entries.size()),
+                  counts[0], counts[1], counts[2], counts[3], counts[4],
+                  counts[5], static_cast<long>(missing.size()));
+    }
   }
   (void)files.records->Close();
+  if (list) (void)list->Close();
   return ExitCode::kSuccess;
 }
 
 }  // namespace
 
-ExitCode RunKxAreas(const std::vector<std::string>& /*args*/,
-                    Platform& platform) {
+std::string TsvField(const std::string& field) {
+  std::string result;
+  result.reserve(field.size());
+  for (const char c : field) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\t') {
+      result += "\\t";
+    } else if (c == '\n') {
+      result += "\\n";
+    } else if (c == '\\') {
+      result += "\\\\";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      char escape[5];
+      (void)std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+      result += escape;
+    } else {
+      result += c;
+    }
+  }
+  return result;
+}
+
+ExitCode RunKxAreas(const std::vector<std::string>& args, Platform& platform) {
   Console console(platform, LineEnds::kLf);
+  const Options options = ParseOptions(Program::kKxAreas, args);
   ExitCode code = ExitCode::kFailure;
   try {
-    code = List(platform, console);
+    switch (options.action) {
+      case Action::kUsageError:
+        console.Err(kAreasUsage);
+        return ExitCode::kUsage;
+      case Action::kHelp:
+        console.Out(kAreasHelp);
+        code = ExitCode::kSuccess;
+        break;
+      case Action::kVersion:
+        console.Out(kAreasVersion, KX_VERSION);
+        code = ExitCode::kSuccess;
+        break;
+      case Action::kRun:
+        code = List(options, platform, console);
+        break;
+    }
   } catch (const std::bad_alloc&) {
     console.Err(kOutOfMemory);
   }

@@ -9,11 +9,20 @@
 
 namespace kx {
 
-// Runs kx_areas: prints the areas of the suite named by KESTRIX as a table of
-// entry number, tag, record offset and description, in index order. Both
-// area files are opened read-only; nothing is written. `args` are ignored.
+// Runs kx_areas: prints the areas of the suite named by KESTRIX as a table
+// of entry number, tag, record offset, status and description, in index
+// order. With a list, the table is a report of what kx_desc would do with
+// it, followed by the list's areas that the suite lacks and a summary; with
+// --tsv, the same rows as tab-separated values. Every file is opened
+// read-only; nothing is written. `args` are the command-line words after the
+// program's name.
 [[nodiscard]] ExitCode RunKxAreas(const std::vector<std::string>& args,
                                   Platform& platform);
+
+// `field` as a field of the tab-separated form: a tab, a line feed and a
+// backslash as \t, \n and \\, any other control byte as \xHH.
+//   EXPECT_EQ(TsvField("a\tb\\c\x1b"), "a\\tb\\\\c\\x1B");
+[[nodiscard]] std::string TsvField(const std::string& field);
 
 }  // namespace kx
 

@@ -1,7 +1,8 @@
 #include "app/console.h"
 
-#include <cstdarg>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace kx {
 
@@ -24,27 +25,72 @@ std::string ShownOnTerminal(std::string_view text) {
   return result;
 }
 
-std::string Console::Shown(std::string_view text, bool terminal) {
-  return terminal ? ShownOnTerminal(text) : std::string(text);
+Console::Arg Console::Argument(std::string_view text, bool terminal) {
+  Arg arg;
+  arg.text = true;
+  arg.bytes = terminal ? ShownOnTerminal(text) : std::string(text);
+  return arg;
 }
 
-// Names in messages are not bounded, so the text is sized before it is
-// formatted.
-std::string Console::Format(const char* format, ...) {
-  std::va_list args;
-  va_start(args, format);
-  std::va_list sizing;
-  va_copy(sizing, args);
-  const int size = std::vsnprintf(nullptr, 0, format, sizing);
-  va_end(sizing);
-  std::string text;
-  if (size > 0) {
-    text.assign(static_cast<std::size_t>(size) + 1, '\0');
-    (void)std::vsnprintf(&text[0], text.size(), format, args);
-    text.resize(static_cast<std::size_t>(size));
+// printf's rules for the conversions the messages use. Texts are placed by
+// hand, so that a zero byte in them is written like any other; numbers go
+// through snprintf one conversion at a time.
+std::string Console::Format(const char* format, const std::vector<Arg>& args) {
+  std::string out;
+  std::size_t next = 0;
+  for (const char* p = format; *p != '\0'; ++p) {
+    if (*p != '%') {
+      out += *p;
+      continue;
+    }
+    if (p[1] == '%') {
+      out += '%';
+      ++p;
+      continue;
+    }
+    const char* begin = p++;
+    bool left = false;
+    while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr) left |= *p++ == '-';
+    std::size_t width = 0;
+    while (*p >= '0' && *p <= '9') width = width * 10 + static_cast<std::size_t>(*p++ - '0');
+    int precision = -1;
+    if (*p == '.') {
+      precision = 0;
+      while (*++p >= '0' && *p <= '9') precision = precision * 10 + (*p - '0');
+    }
+    while (*p != '\0' && std::strchr("hlLqjzt", *p) != nullptr) ++p;
+    if (*p == '\0' || next >= args.size()) break;  // a message's own fault
+    const std::string spec(begin, static_cast<std::size_t>(p - begin));
+    const Arg& arg = args[next++];
+    if (*p == 's') {
+      std::string text = arg.text ? arg.bytes : std::string();
+      if (precision >= 0 && text.size() > static_cast<std::size_t>(precision)) {
+        text.resize(static_cast<std::size_t>(precision));
+      }
+      const std::string pad(width > text.size() ? width - text.size() : 0, ' ');
+      out += left ? text + pad : pad + text;
+      continue;
+    }
+    // The number in the widest form of its conversion.
+    std::string numeric = spec;
+    while (!numeric.empty() &&
+           std::strchr("hlLqjzt", numeric.back()) != nullptr) {
+      numeric.pop_back();
+    }
+    numeric += "ll";
+    numeric += *p;
+    char buffer[64];
+    const int size =
+        arg.isUnsigned || std::strchr("uxXo", *p) != nullptr
+            ? std::snprintf(buffer, sizeof buffer, numeric.c_str(),
+                            arg.isUnsigned ? arg.unsignedNumber
+                                           : static_cast<unsigned long long>(arg.number))
+            : std::snprintf(buffer, sizeof buffer, numeric.c_str(),
+                            arg.isUnsigned ? static_cast<long long>(arg.unsignedNumber)
+                                           : arg.number);
+    if (size > 0) out.append(buffer, std::min<std::size_t>(size, sizeof buffer - 1));
   }
-  va_end(args);
-  return text;
+  return out;
 }
 
 std::string Console::Converted(const std::string& text) const {

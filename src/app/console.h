@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -16,26 +17,35 @@ enum class LineEnds {
 
 // The console streams with printf-style formatting and the chosen line ends.
 // Text arguments are data that the program echoes (a line of the list, a
-// tag, a name): on a terminal each control byte in them is shown as "?", so
-// that no file can send the terminal a control sequence. Elsewhere they go
-// out as they are.
+// tag, a name, a description): on a terminal each control byte in them is
+// shown as "?", so that no file can send the terminal a control sequence.
+// Elsewhere they go out as they are.
 class Console {
  public:
   Console(Platform& platform, LineEnds lineEnds)
       : platform_(platform), lineEnds_(lineEnds) {}
 
+  // `format` as printf takes it, for the conversions the messages use (%s,
+  // %d, %u and their widths, flags and length modifiers). A text argument
+  // may hold zero bytes: it is written whole.
   template <typename... Args>
   void Out(const char* format, const Args&... args) {
     [[maybe_unused]] const bool terminal = platform_.IsTerminal(Stream::kOut);
     platform_.WriteStandardOutput(
-        Converted(Format(format, Pass(Shown(args, terminal))...)));
+        Converted(Format(format, {Argument(args, terminal)...})));
   }
 
   template <typename... Args>
   void Err(const char* format, const Args&... args) {
     [[maybe_unused]] const bool terminal = platform_.IsTerminal(Stream::kErr);
     platform_.WriteStandardError(
-        Converted(Format(format, Pass(Shown(args, terminal))...)));
+        Converted(Format(format, {Argument(args, terminal)...})));
+  }
+
+  // `bytes` to standard output as they are: no formatting, no conversion of
+  // line ends or characters, on a terminal too.
+  void OutBytes(std::string_view bytes) {
+    platform_.WriteStandardOutputBytes(bytes);
   }
 
   // One character straight to the terminal.
@@ -45,27 +55,36 @@ class Console {
   void EndTerminalLine() { platform_.EndTerminalLine(); }
 
  private:
-  static std::string Shown(const char* text, bool terminal) {
-    return Shown(std::string_view(text), terminal);
+  struct Arg {
+    bool text = false;
+    std::string bytes;            // a text, as the stream is to show it
+    long long number = 0;         // a signed number
+    unsigned long long unsignedNumber = 0;
+    bool isUnsigned = false;
+  };
+
+  static Arg Argument(std::string_view text, bool terminal);
+  static Arg Argument(const char* text, bool terminal) {
+    return Argument(std::string_view(text), terminal);
   }
-  static std::string Shown(const std::string& text, bool terminal) {
-    return Shown(std::string_view(text), terminal);
+  static Arg Argument(const std::string& text, bool terminal) {
+    return Argument(std::string_view(text), terminal);
   }
-  static std::string Shown(std::string_view text, bool terminal);
   template <typename Number,
-            typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
-  static Number Shown(Number value, bool /*terminal*/) {
-    return value;
+            typename = std::enable_if_t<std::is_integral_v<Number>>>
+  static Arg Argument(Number value, bool /*terminal*/) {
+    Arg arg;
+    if constexpr (std::is_signed_v<Number>) {
+      arg.number = value;
+    } else {
+      arg.unsignedNumber = value;
+      arg.isUnsigned = true;
+    }
+    return arg;
   }
 
-  static const char* Pass(const std::string& text) { return text.c_str(); }
-  template <typename Number,
-            typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
-  static Number Pass(Number value) {
-    return value;
-  }
-
-  [[nodiscard]] static std::string Format(const char* format, ...);
+  [[nodiscard]] static std::string Format(const char* format,
+                                          const std::vector<Arg>& args);
   [[nodiscard]] std::string Converted(const std::string& text) const;
 
   Platform& platform_;

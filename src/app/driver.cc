@@ -3,16 +3,21 @@
 #include <memory>
 #include <new>
 
-#include "app/area_files.h"
-#include "app/backbone_list.h"
+#include "app/area_match.h"
 #include "app/console.h"
 #include "app/messages.h"
-#include "app/suite.h"
+#include "app/open_files.h"
+#include "app/options.h"
 #include "app/update_pass.h"
+#include "list/backbone_list.h"
 #include "list/text_list.h"
+#include "suite/area_files.h"
+#include "suite/suite.h"
 
 namespace kx {
 namespace {
+
+constexpr Reporting kReporting{Stream::kOut, kOpenFailure};
 
 // Releases the text list on every way out of a run.
 struct TextListScope {
@@ -34,8 +39,9 @@ void LockRecords(BinaryFile& records, Console& console,
   if (lock != LockResult::kLocked) console.Err(kCannotLock, directory);
 }
 
-ExitCode Update(const std::vector<std::string>& args, Platform& platform,
-                Console& console) {
+// A run, or with `dryRun` the same run with every file read-only, no lock,
+// and a line instead of each dot and each write.
+ExitCode Update(const Options& options, Platform& platform, Console& console) {
   console.Out(kBanner);
   console.Out(kNotice);
   const std::string directory =
@@ -45,39 +51,46 @@ ExitCode Update(const std::vector<std::string>& args, Platform& platform,
   // All three files are opened before anything is read; the first that
   // cannot be opened ends the run, and those opened before are closed as
   // their handles go out of scope.
-  AreaFiles files = OpenAreaFiles(platform, console, directory,
-                                  Access::kReadWrite, kOpenFailure);
+  const bool dryRun = options.dryRun;
+  AreaFiles files = OpenAreaFiles(
+      platform, console, directory,
+      dryRun ? OpenMode::kReadOnly : OpenMode::kReadWrite, kReporting);
   if (!files.records) return ExitCode::kCannotOpen;
-  const bool listNamed = !args.empty();
-  const std::string listName = listNamed ? args[0] : kDefaultListName;
+  const std::string listName = options.list.value_or(kDefaultListName);
   const std::string shownListName = UpperCaseName(listName);
   std::unique_ptr<BinaryFile> list =
-      OpenOrReport(platform, console, listName, OpenMode::kStream,
-                   kOpenFailure, [&] { console.Out(kCannotFindList, shownListName); });
+      OpenOrReport(platform, console, listName, OpenMode::kStream, kReporting,
+                   [&] { console.Out(kCannotFindList, shownListName); });
   if (!list) return ExitCode::kCannotOpen;
-  LockRecords(*files.records, console, directory);
+  if (!dryRun) LockRecords(*files.records, console, directory);
 
-  const IndexLoad index = LoadAreaIndex(*files.index);
+  const AreaIndexTable index = LoadAreaIndex(*files.index);
   if (index.readFailed) {
     console.Err(kIndexReadError, directory);
     return ExitCode::kFailure;
   }
   if (index.overflow) console.Err(kTooManyAreas);
   TextListScope textList;
-  if (listNamed) {
+  if (options.list) {
     console.Out(kReadingNamed, shownListName);
   } else {
     console.Out(kReadingDefault);
   }
   // A list that could not be read to its end is not the network's list: no
   // record is touched on the strength of part of it.
-  if (!ReadBackboneList(*list, console)) {
+  const bool read = ReadBackboneList(*list, [&](long number, const char* text) {
+    console.Out(kInvalidLine, number, text);
+  });
+  if (!read) {
     console.Err(kListReadError, shownListName);
     return ExitCode::kFailure;
   }
   console.Out(kUpdating);
 
-  const UpdateResult result = RunUpdatePass(*files.records, console);
+  const std::vector<AreaMatch> matches = MatchAreas(index.entries);
+  const UpdateResult result =
+      RunUpdatePass(index.entries, matches, *files.records, console,
+                    dryRun ? PassMode::kPreview : PassMode::kRewrite);
   console.EndTerminalLine();
   switch (result.status) {
     case UpdateStatus::kSeekFailed:
@@ -91,11 +104,12 @@ ExitCode Update(const std::vector<std::string>& args, Platform& platform,
   }
   // The count is a promise that the records reached the file, so it is only
   // printed once the file closed cleanly.
-  if (!files.records->Close()) {
+  if (!files.records->Close() && !dryRun) {
     console.Err(kWriteError, directory);
     return ExitCode::kFailure;
   }
-  console.Out(kFoundCount, static_cast<long>(result.found));
+  console.Out(dryRun ? kDryRunCount : kFoundCount,
+              static_cast<long>(result.found));
   (void)list->Close();
   return ExitCode::kSuccess;
 }
@@ -104,9 +118,25 @@ ExitCode Update(const std::vector<std::string>& args, Platform& platform,
 
 ExitCode RunKxDesc(const std::vector<std::string>& args, Platform& platform) {
   Console console(platform, LineEnds::kCrLf);
+  const Options options = ParseOptions(Program::kKxDesc, args);
   ExitCode code = ExitCode::kFailure;
   try {
-    code = Update(args, platform, console);
+    switch (options.action) {
+      case Action::kUsageError:
+        console.Err(kUsage);
+        return ExitCode::kUsage;
+      case Action::kHelp:
+        console.Out(kHelp);
+        code = ExitCode::kSuccess;
+        break;
+      case Action::kVersion:
+        console.Out(kVersion, KX_VERSION);
+        code = ExitCode::kSuccess;
+        break;
+      case Action::kRun:
+        code = Update(options, platform, console);
+        break;
+    }
   } catch (const std::bad_alloc&) {
     console.Err(kOutOfMemory);
   }

@@ -10,9 +10,10 @@
 namespace kx {
 
 // Runs kx_desc: opens AREAFILE.KXX and AREAFILE.KX in the suite directory
-// named by KESTRIX and the list file (args[0], or FILEBONE.NA), loads the
+// named by KESTRIX and the list file (the operand, or FILEBONE.NA), loads the
 // index, reads the list and rewrites the description of every area the list
-// names. `args` are the command-line words after the program's name.
+// names; with -n, says what it would rewrite and writes nothing. `args` are
+// the command-line words after the program's name.
 [[nodiscard]] ExitCode RunKxDesc(const std::vector<std::string>& args,
                                  Platform& platform);
 

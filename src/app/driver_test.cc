@@ -151,7 +151,7 @@ TEST_F(DriverTest, FilesThatCannotBeOpened) {
 
 TEST_F(DriverTest, NamedListIsOpenedAsTypedAndShownInCapitals) {
   platform_.files["lists/my.na"] = kList;
-  EXPECT_EQ(Run({"lists/my.na", "ignored"}), ExitCode::kSuccess);
+  EXPECT_EQ(Run({"lists/my.na"}), ExitCode::kSuccess);
   EXPECT_EQ(platform_.opened.back(), "lists/my.na");
   EXPECT_NE(platform_.standardOutput.find("\xFE Reading LISTS/MY.NA file\r\n"),
             std::string::npos);
@@ -394,6 +394,73 @@ TEST_F(DriverTest, EchoedControlBytesAreHiddenFromTerminalsOnly) {
                   (c.err ? "ga?mes" : "ga\x1bmes") + " at offset 724\r\n")
         << c.out << c.err;
   }
+}
+
+// A command line that is not understood opens nothing and rewrites
+// nothing; help and version open nothing either.
+TEST_F(DriverTest, OptionsOtherThanARunOpenNothing) {
+  const struct {
+    std::vector<std::string> args;
+    ExitCode code;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {{"FILEBONE.NA", "--dryrun"}, ExitCode::kUsage, "",
+       "Usage: kx_desc [-h] [-V] [-n] [--] [list]\r\n"},
+      {{"one.na", "two.na"}, ExitCode::kUsage, "",
+       "Usage: kx_desc [-h] [-V] [-n] [--] [list]\r\n"},
+      {{"-V"}, ExitCode::kSuccess, "kx_desc " KX_VERSION "\r\n", ""},
+      {{"--help"}, ExitCode::kSuccess, "", ""},
+  };
+  for (const auto& c : cases) {
+    MemoryPlatform platform;
+    platform.environment = platform_.environment;
+    platform.files = platform_.files;
+    EXPECT_EQ(RunKxDesc(c.args, platform), c.code) << c.args[0];
+    EXPECT_TRUE(platform.opened.empty()) << c.args[0];
+    if (c.args[0] == "--help") {
+      EXPECT_EQ(platform.standardOutput.rfind("Usage: kx_desc", 0), 0u);
+      EXPECT_NE(platform.standardOutput.find("--dry-run"), std::string::npos);
+    } else {
+      EXPECT_EQ(platform.standardOutput, c.out) << c.args[0];
+    }
+    EXPECT_EQ(platform.standardError, c.err) << c.args[0];
+    EXPECT_EQ(platform.files["S\\AREAFILE.KX"], suite_.records);
+  }
+}
+
+// A dry run opens every file read-only, takes no lock, writes no record and
+// no dot, and says what a run would do, area by area.
+TEST_F(DriverTest, DryRunSaysWhatARunWouldDoAndWritesNothing) {
+  platform_.readOnly = {"S\\AREAFILE.KXX", "S\\AREAFILE.KX"};
+  platform_.watched = "S\\AREAFILE.KX";
+  EXPECT_EQ(Run({"-n"}), ExitCode::kSuccess);
+  EXPECT_TRUE(SameBytes(
+      platform_.standardOutput,
+      CrLf(kHead + "Using S\\\n"
+                   "\xFE Reading FILEBONE.NA file\n"
+                   "\n! Invalid line #3: AREA GAMES 1 X\n"
+                   "\xFE Updating area descriptions\n"
+                   "TOOLS: \"old tools\" -> \"Disk and file tools\"\n"
+                   "games: \"old games\" -> \"Second games line\"\n"
+                   "\n\xFE 2 FILEBONE areas would be changed; nothing was "
+                   "written\n")));
+  EXPECT_EQ(platform_.standardError, "");
+  EXPECT_EQ(platform_.terminal, "");
+  EXPECT_TRUE(platform_.locks.empty());
+  EXPECT_EQ(platform_.files["S\\AREAFILE.KX"], suite_.records);
+  for (const std::string& op : platform_.operations) {
+    EXPECT_EQ(op.rfind("write", 0), std::string::npos) << op;
+  }
+
+  // A failed positioning ends a dry run as it ends a run.
+  suite_ = BuildSuite({{"TOOLS", "old tools", 0}, {"GAMES", "x", -1}});
+  Place("S\\");
+  MemoryPlatform bad;
+  bad.environment = platform_.environment;
+  bad.files = platform_.files;
+  EXPECT_EQ(RunKxDesc({"--dry-run"}, bad), ExitCode::kFailure);
+  EXPECT_EQ(bad.standardError, "\r\nError in fseek Af\r\n");
 }
 
 }  // namespace

@@ -5,9 +5,12 @@ namespace kx {
 
 enum class ExitCode : int {
   kSuccess = 0,
-  // AREAFILE.KX could not be positioned, written or closed, or memory ran
-  // out; whatever was rewritten before stays rewritten.
+  // The index or the list could not be read, AREAFILE.KX could not be
+  // positioned, written or closed, memory ran out, or standard output could
+  // not be written; whatever was rewritten before stays rewritten.
   kFailure = 1,
+  // The command line was not understood; nothing was opened.
+  kUsage = 2,
   // One of the three files could not be opened; nothing was read.
   kCannotOpen = 255,
 };

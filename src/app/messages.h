@@ -6,6 +6,19 @@
 // "\n" goes out as CR LF (see Console).
 namespace kx {
 
+// Standard error, instead of a run: the command line was not understood.
+inline constexpr char kUsage[] = "Usage: kx_desc [-h] [-V] [-n] [--] [list]\n";
+
+// Standard output, instead of a run: -h and -V.
+inline constexpr char kHelp[] =
+    "Usage: kx_desc [-h] [-V] [-n] [--] [list]\n"
+    "Rewrites the descriptions of the areas of the suite in KESTRIX that the\n"
+    "backbone list (FILEBONE.NA by default) names.\n"
+    "  -n, --dry-run  show what a run would change, and change nothing\n"
+    "  -h, --help     show this help\n"
+    "  -V, --version  show the version\n";
+inline constexpr char kVersion[] = "kx_desc %s\n";
+
 // Standard output.
 inline constexpr char kBanner[] =
     "\nKX_DESC/2 v0.1.2 - Update area descriptions from FILEBONE.NA file.\n";
@@ -48,6 +61,10 @@ inline constexpr char kUpdating[] = "\xFE Updating area descriptions\n";
 // Straight to the terminal, once per area found.
 inline constexpr char kProgressDot = '.';
 
+// Standard output, in a dry run, once per area found instead of the dot:
+// the tag, the description stored now and the one a run would store.
+inline constexpr char kDryRunArea[] = "%s: \"%s\" -> \"%s\"\n";
+
 // Standard error.
 inline constexpr char kRecordUnreadable[] =
     "\n! Cannot read the record of area %s at offset %ld\n";
@@ -55,9 +72,11 @@ inline constexpr char kSeekError[] = "\nError in fseek Af\n";
 inline constexpr char kWriteError[] = "\nError writing %sAREAFILE.KX\n";
 inline constexpr char kOutOfMemory[] = "\nNot enough memory\n";
 
-// Standard output, at the end of a complete run.
+// Standard output, at the end of a complete run, and of a complete dry run.
 inline constexpr char kFoundCount[] =
     "\n\xFE %ld FILEBONE areas found and changed\n";
+inline constexpr char kDryRunCount[] =
+    "\n\xFE %ld FILEBONE areas would be changed; nothing was written\n";
 
 // Standard error, at the very end, when standard output could not be
 // written.
@@ -66,25 +85,66 @@ inline constexpr char kOutputError[] = "\nError writing standard output\n";
 // Every message of kx_desc in the order above, the progress dot left out:
 // the table that its manual page's DIAGNOSTICS must list.
 inline constexpr const char* kMessageTable[] = {
-    kBanner,          kNotice,           kUsing,
-    kCannotOpenIndex, kCannotOpenRecords, kCannotFindList,
-    kOpenFailure,     kWaitingForLock,   kCannotLock,
-    kIndexReadError,  kTooManyAreas,     kReadingNamed,
-    kReadingDefault,  kInvalidLine,      kListReadError,
-    kUpdating,        kRecordUnreadable, kSeekError,
-    kWriteError,      kOutOfMemory,      kFoundCount,
+    kUsage,           kBanner,           kNotice,
+    kUsing,           kCannotOpenIndex,  kCannotOpenRecords,
+    kCannotFindList,  kOpenFailure,      kWaitingForLock,
+    kCannotLock,      kIndexReadError,   kTooManyAreas,
+    kReadingNamed,    kReadingDefault,   kInvalidLine,
+    kListReadError,   kUpdating,         kDryRunArea,
+    kRecordUnreadable, kSeekError,       kWriteError,
+    kOutOfMemory,     kFoundCount,       kDryRunCount,
     kOutputError,
 };
 
-// kx_areas: the same open, index and output messages, and its own prefix
-// for the reason of an open failure.
+// kx_areas. Its table and report go to standard output with plain line
+// ends; every message goes to standard error, so that the table stays a
+// table.
+inline constexpr char kAreasUsage[] =
+    "Usage: kx_areas [-h] [-V] [-t] [--] [list]\n";
+inline constexpr char kAreasHelp[] =
+    "Usage: kx_areas [-h] [-V] [-t] [--] [list]\n"
+    "Lists the areas of the suite in KESTRIX; with a backbone list, shows\n"
+    "what kx_desc would do with it. Writes nothing.\n"
+    "  -t, --tsv      tab-separated values with a header line, for scripts\n"
+    "  -h, --help     show this help\n"
+    "  -V, --version  show the version\n";
+inline constexpr char kAreasVersion[] = "kx_areas %s\n";
 inline constexpr char kAreasOpenFailure[] = "kx_areas: %s: %s\n";
+
+// The table: entry number, tag, record offset, status, description; in a
+// report, an area that would change shows "current -> new".
+inline constexpr char kAreasHeading[] = "%5s  %-20s  %11s  %-11s  %s\n";
+inline constexpr char kAreasRow[] = "%5u  %-20s  %11ld  %-11s  %s\n";
+inline constexpr char kAreasChangeArrow[] = " -> ";
+// An area of the list that the suite lacks.
+inline constexpr char kAreasMissingRow[] = "%5s  %-20s  %11s  %-11s  %s\n";
+inline constexpr char kAreasSummary[] =
+    "\n%ld areas in the suite: %ld change, %ld same, %ld unlisted, "
+    "%ld no record, %ld bad offset, %ld not reached; %ld areas of the list "
+    "missing from the suite\n";
+
+// The tab-separated form: a header, then a row per area with these fields.
+inline constexpr char kAreasTsvHeader[] =
+    "entry\ttag\toffset\tstatus\tdescription\tnew\n";
+
+// The status of an area: without a list, and with one.
+inline constexpr char kStatusOk[] = "ok";
+inline constexpr char kStatusTooLong[] = "too long";  // length byte over 50
+inline constexpr char kStatusNoRecord[] = "no record";
+inline constexpr char kStatusBadOffset[] = "bad offset";
+inline constexpr char kStatusChange[] = "change";
+inline constexpr char kStatusSame[] = "same";
+inline constexpr char kStatusUnlisted[] = "unlisted";
+inline constexpr char kStatusNotReached[] = "not reached";
+inline constexpr char kStatusMissing[] = "missing";
 
 // Every message of kx_areas, in the order in which it can print them: the
 // table that its manual page's DIAGNOSTICS must list.
 inline constexpr const char* kAreasMessageTable[] = {
-    kCannotOpenIndex, kCannotOpenRecords, kAreasOpenFailure, kIndexReadError,
-    kTooManyAreas,    kOutOfMemory,       kOutputError,
+    kAreasUsage,      kCannotOpenIndex,  kCannotOpenRecords,
+    kCannotFindList,  kAreasOpenFailure, kIndexReadError,
+    kTooManyAreas,    kInvalidLine,      kListReadError,
+    kOutOfMemory,     kOutputError,
 };
 
 }  // namespace kx

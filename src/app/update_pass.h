@@ -2,9 +2,12 @@
 #define KX_APP_UPDATE_PASS_H_
 
 #include <cstdint>
+#include <vector>
 
+#include "app/area_match.h"
 #include "app/console.h"
 #include "platform/platform.h"
+#include "suite/area_files.h"
 
 namespace kx {
 
@@ -16,27 +19,24 @@ enum class UpdateStatus {
 
 struct UpdateResult {
   UpdateStatus status;
-  std::int32_t found;  // areas found and rewritten before the pass ended
+  std::int32_t found;  // areas found (and rewritten) before the pass ended
 };
 
-// Looks `tag` up among the entries of the text list, upper-casing `tag` in
-// place. The first entry whose first word equals the tag, ignoring the case
-// of a to z, wins; its words from the second on, as stored, are then placed
-// in the line buffer. The list must have been indexed for the tag
-// (TagIndexBuild).
-//   entries "TOOLS Disk  tools", "tools Other"
-//   FindAreaDescription("Tools") is true, LineBuffer() == "Disk  tools"
-[[nodiscard]] bool FindAreaDescription(char* tag);
+enum class PassMode {
+  kRewrite,  // each area found gets a progress dot and its record rewritten
+  kPreview,  // each area found gets a line saying what a run would store
+};
 
-// Indexes the text list for the tags of the index table, then walks the
-// table from its first entry to its last, reading each area's record from
-// `records` (in one sweep where they lie close together) and rewriting, in
-// place, the description of every area that the text list names, with one
-// progress dot per area found. A record that cannot be read whole is reported
-// on standard error and left alone. The pass stops at the first positioning
-// or write that fails.
-[[nodiscard]] UpdateResult RunUpdatePass(BinaryFile& records,
-                                         Console& console);
+// Walks `entries` from the first to the last, reading each area's record
+// from `records` (in one sweep where they lie close together), and for every
+// area that `matches` (one per entry) says the list names, rewrites the
+// description in place or, in a preview, says what it would become. A record
+// that cannot be read whole is reported on standard error and left alone.
+// The pass stops at the first positioning or write that fails.
+[[nodiscard]] UpdateResult RunUpdatePass(
+    const std::vector<AreaIndexEntry>& entries,
+    const std::vector<AreaMatch>& matches, BinaryFile& records,
+    Console& console, PassMode mode);
 
 }  // namespace kx
 

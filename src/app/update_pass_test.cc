@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/area_files.h"
-#include "app/line_buffer.h"
-#include "app/tag_index.h"
+#include "app/area_match.h"
 #include "fixture.h"
+#include "list/tag_index.h"
 #include "list/text_list.h"
 #include "memory_platform.h"
 #include "strings/string_routines.h"
+#include "suite/area_files.h"
 
 namespace kx {
 namespace {
@@ -24,20 +24,14 @@ using test::MemoryPlatform;
 using test::SameBytes;
 using test::WithDescription;
 
-void FillList(const std::vector<std::string>& entries,
-              const std::vector<std::string>& upperTags = {}) {
+void FillList(const std::vector<std::string>& entries) {
   ListCreate();
   for (const auto& entry : entries) ListAppend(entry.c_str());
-  static std::vector<std::string> kept;
-  kept = upperTags;
-  TagIndexBuild(std::vector<std::string_view>(kept.begin(), kept.end()));
 }
 
 TEST(FindAreaDescription, FirstEntryWhoseFirstWordMatchesWins) {
   FillList({"TOOLS Disk  tools", "tools Other tools", "files lower Case",
-            "TAG", "TAG2  ", "JUNK Junk area", "X\xE9 accented"},
-           {"TOOLS", "FILES", "TAG", "TAG2", "JUNK", "X\xE9", "X\xC9", "TOO",
-            "TOOLSX", "TOOLS DISK", ""});
+            "TAG", "TAG2  ", "JUNK Junk area", "X\xE9 accented"});
   const struct {
     const char* tag;
     bool found;
@@ -56,12 +50,17 @@ TEST(FindAreaDescription, FirstEntryWhoseFirstWordMatchesWins) {
       {"TOOLS Disk", false, ""},  // a tag with a space never matches
       {"", false, ""},
   };
+  std::vector<std::string> tags;
+  for (const auto& c : cases) tags.push_back(c.tag);
+  const TagIndex index(tags);
   for (const auto& c : cases) {
-    char tag[64];
-    std::strcpy(tag, c.tag);
-    std::strcpy(LineBuffer(), "untouched");
-    EXPECT_EQ(FindAreaDescription(tag), c.found) << c.tag;
-    EXPECT_STREQ(LineBuffer(), c.found ? c.description : "untouched") << c.tag;
+    const std::string tag = c.tag;
+    const std::optional<std::string> found = FindAreaDescription(index, tag);
+    EXPECT_EQ(found.has_value(), c.found) << c.tag;
+    if (found) {
+      EXPECT_EQ(*found, c.description) << c.tag;
+    }
+    EXPECT_EQ(tag, c.tag);  // the caller's tag is left as it was
   }
   ListFree();
 }
@@ -98,22 +97,20 @@ TEST(FindAreaDescription, AgreesWithAPlainScanOfTheList) {
     const int count = static_cast<int>(random() % 300);
     for (int i = 0; i < count; ++i) entries.push_back(word() + " " + word());
     std::vector<std::string> tags;
-    for (int probe = 0; probe < 100; ++probe) {
-      std::string tag = word();
-      for (char& c : tag) {
+    for (int probe = 0; probe < 100; ++probe) tags.push_back(word());
+    FillList(entries);
+    const TagIndex index(tags);
+    for (const std::string& tag : tags) {
+      std::string upper = tag;
+      for (char& c : upper) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
       }
-      tags.push_back(tag);
-    }
-    FillList(entries, tags);
-    for (const std::string& tag : tags) {
       std::string expected;
-      const bool expectedFound = FindByScan(tag, expected);
-      char buffer[64];
-      std::strcpy(buffer, tag.c_str());
-      ASSERT_EQ(FindAreaDescription(buffer), expectedFound) << tag;
+      const bool expectedFound = FindByScan(upper, expected);
+      const std::optional<std::string> found = FindAreaDescription(index, tag);
+      ASSERT_EQ(found.has_value(), expectedFound) << tag;
       if (expectedFound) {
-        ASSERT_EQ(std::string(LineBuffer()), expected) << tag;
+        ASSERT_EQ(*found, expected) << tag;
       }
     }
     ListFree();
@@ -122,8 +119,7 @@ TEST(FindAreaDescription, AgreesWithAPlainScanOfTheList) {
 
 TEST(FindAreaDescription, EmptyListFindsNothing) {
   FillList({});
-  char tag[] = "tools";
-  EXPECT_FALSE(FindAreaDescription(tag));
+  EXPECT_FALSE(FindAreaDescription(TagIndex({"tools"}), "tools"));
   ListFree();
 }
 
@@ -131,17 +127,21 @@ class UpdatePassTest : public ::testing::Test {
  protected:
   void TearDown() override { ListFree(); }
 
-  // Loads `suite` into the index table and runs the pass over its records.
+  // Loads `suite`'s index, matches it against `entries` and runs the pass
+  // over its records.
   UpdateResult Run(const test::Suite& suite,
-                   const std::vector<std::string>& entries) {
+                   const std::vector<std::string>& entries,
+                   PassMode mode = PassMode::kRewrite) {
     platform_.files["KXX"] = suite.index;
     platform_.files["KX"] = suite.records;
     platform_.watched = "KX";
-    EXPECT_FALSE(LoadAreaIndex(*platform_.OpenReadOnly("KXX")).readFailed);
+    const AreaIndexTable table = LoadAreaIndex(*platform_.OpenReadOnly("KXX"));
+    EXPECT_FALSE(table.readFailed);
     FillList(entries);
     Console console(platform_, LineEnds::kLf);
     auto records = platform_.OpenReadWrite("KX");
-    return RunUpdatePass(*records, console);
+    return RunUpdatePass(table.entries, MatchAreas(table.entries), *records,
+                         console, mode);
   }
 
   MemoryPlatform platform_;
@@ -249,6 +249,25 @@ TEST_F(UpdatePassTest, NegativeOffsetStopsThePassAfterEarlierRewrites) {
                         WithDescription(suite.records, 0, "New one")));
 }
 
+// A preview reads what a run reads and writes nothing: a line per area found
+// instead of the dot and the write.
+TEST_F(UpdatePassTest, PreviewSaysWhatARunWouldStoreAndWritesNothing) {
+  const test::Suite suite = BuildSuite({
+      {"TOOLS", "old tools"}, {"OTHER", "other"}, {"SAME", "Same text"}});
+  const UpdateResult result =
+      Run(suite, {"tools New  tools", "SAME Same text"}, PassMode::kPreview);
+  EXPECT_EQ(result.status, UpdateStatus::kDone);
+  EXPECT_EQ(result.found, 2);
+  EXPECT_EQ(platform_.standardOutput,
+            "TOOLS: \"old tools\" -> \"New  tools\"\n"
+            "SAME: \"Same text\" -> \"Same text\"\n");
+  EXPECT_EQ(platform_.terminal, "");
+  EXPECT_EQ(platform_.files["KX"], suite.records);
+  for (const std::string& op : platform_.operations) {
+    EXPECT_EQ(op.rfind("write", 0), std::string::npos) << op;
+  }
+}
+
 TEST_F(UpdatePassTest, EmptyIndexTouchesNoRecord) {
   const UpdateResult result = Run({"", "untouched"}, {"ONE New one"});
   EXPECT_EQ(result.status, UpdateStatus::kDone);
@@ -299,13 +318,15 @@ TEST(UpdatePassSweep, GivesWhatReadingRecordByRecordGives) {
       platform.files = {{"KXX", index}, {"KX", recordBytes}};
       platform.watched = "KX";
       if (!sweep) platform.largestRead = 724;
-      EXPECT_FALSE(LoadAreaIndex(*platform.OpenReadOnly("KXX")).readFailed);
+      const AreaIndexTable table = LoadAreaIndex(*platform.OpenReadOnly("KXX"));
+      EXPECT_FALSE(table.readFailed);
       ListCreate();
       for (const auto& entry : list) ListAppend(entry.c_str());
       Console console(platform, LineEnds::kLf);
       auto file = platform.OpenReadWrite("KX");
       Outcome outcome;
-      outcome.result = RunUpdatePass(*file, console);
+      outcome.result = RunUpdatePass(table.entries, MatchAreas(table.entries),
+                                     *file, console, PassMode::kRewrite);
       ListFree();
       outcome.records = platform.files["KX"];
       outcome.standardError = platform.standardError;

@@ -93,6 +93,10 @@ class Platform {
   virtual void WriteStandardOutput(std::string_view bytes) = 0;
   [[nodiscard]] virtual bool FlushStandardOutput() = 0;
 
+  // Standard output as above, but never converted: the bytes go out as they
+  // are, on a terminal too.
+  virtual void WriteStandardOutputBytes(std::string_view bytes) = 0;
+
   // Standard error, written out at once, after what standard output holds.
   virtual void WriteStandardError(std::string_view bytes) = 0;
 

@@ -290,12 +290,20 @@ class PosixPlatform : public Platform {
   }
 
   void WriteStandardOutput(std::string_view bytes) override {
-    if (stdoutFailed_) return;
     if (stdoutIsTerminal_ && converter_) {
-      stdout_.append(converter_->Convert(bytes));
+      Buffer(converter_->Convert(bytes));
     } else {
-      stdout_.append(bytes);
+      Buffer(bytes);
     }
+  }
+
+  void WriteStandardOutputBytes(std::string_view bytes) override {
+    Buffer(bytes);
+  }
+
+  void Buffer(std::string_view bytes) {
+    if (stdoutFailed_) return;
+    stdout_.append(bytes);
     const bool lineEnd = bytes.find('\n') != std::string_view::npos;
     if ((stdoutIsTerminal_ && lineEnd) || stdout_.size() >= kBlockSize) {
       (void)FlushStandardOutput();

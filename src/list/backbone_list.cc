@@ -1,12 +1,10 @@
-#include "app/backbone_list.h"
+#include "list/backbone_list.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "app/line_buffer.h"
-#include "app/messages.h"
 #include "list/text_list.h"
-#include "platform/text_mode.h"
+#include "list/text_mode.h"
 
 namespace kx {
 namespace {
@@ -100,11 +98,13 @@ void CleanEntryText(char* text, int limit) {
   (void)CleanEntry(text, std::strlen(text), limit);
 }
 
-bool ReadBackboneList(BinaryFile& list, Console& console) {
+bool ReadBackboneList(BinaryFile& list, const InvalidLine& invalid) {
   TextModeReader reader([&list](char* buffer, std::size_t size) {
     return list.Read(buffer, size);
   });
-  char* line = LineBuffer();
+  // The line buffer: at most 255 characters of a line and the terminator.
+  constexpr std::size_t kLineBufferSize = 256;
+  char line[kLineBufferSize];
   char entry[kEntryMax + 1];
   long lineNumber = 0;
   while (std::size_t length = reader.ReadLine(line, kLineBufferSize)) {
@@ -122,7 +122,7 @@ bool ReadBackboneList(BinaryFile& list, Console& console) {
       case LineKind::kSkipped:
         break;
       case LineKind::kInvalid:
-        console.Out(kInvalidLine, lineNumber, line);
+        invalid(lineNumber, line);
         break;
       case LineKind::kArea:
         ListAppend(entry, entryLength);

@@ -1,5 +1,5 @@
-#ifndef KX_APP_SWEPT_RECORDS_H_
-#define KX_APP_SWEPT_RECORDS_H_
+#ifndef KX_SUITE_SWEPT_RECORDS_H_
+#define KX_SUITE_SWEPT_RECORDS_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -51,4 +51,4 @@ class SweptRecords : public BinaryFile {
 
 }  // namespace kx
 
-#endif  // KX_APP_SWEPT_RECORDS_H_
+#endif  // KX_SUITE_SWEPT_RECORDS_H_

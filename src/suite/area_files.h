@@ -1,8 +1,10 @@
-#ifndef KX_APP_AREA_FILES_H_
-#define KX_APP_AREA_FILES_H_
+#ifndef KX_SUITE_AREA_FILES_H_
+#define KX_SUITE_AREA_FILES_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -29,22 +31,26 @@ inline constexpr std::size_t kIndexEntriesMax = 2000;
 inline constexpr std::size_t kIndexTableSize =
     kIndexEntriesMax * kIndexEntrySize;
 
-struct IndexLoad {
-  bool readFailed = false;  // the read failed: the table holds no entries
-  bool overflow = false;    // the file holds more than kIndexEntriesMax entries
+// One entry of the index, decoded: its tag as text ("JunK" when the length
+// byte is over 20) and the position of its record.
+struct AreaIndexEntry {
+  std::string tag;
+  std::int32_t recordOffset = 0;
 };
 
-// Fills the AreaIndexTable from the start of `index` with one block read,
-// then closes `index`. A partial entry at the end of the file, and
-// everything after the 2000th entry, is left out.
-[[nodiscard]] IndexLoad LoadAreaIndex(BinaryFile& index);
+struct AreaIndexTable {
+  std::vector<AreaIndexEntry> entries;  // in file order, at most 2000
+  bool readFailed = false;  // the read failed: no entries
+  bool overflow = false;    // the file holds more than kIndexEntriesMax
+};
 
-// The number of entries in the AreaIndexTable.
-[[nodiscard]] std::uint16_t IndexEntryCount();
+// Reads the index from the start of `index` with one block read, then closes
+// `index`. A partial entry at the end of the file, and everything after the
+// 2000th entry, is left out.
+[[nodiscard]] AreaIndexTable LoadAreaIndex(BinaryFile& index);
 
-// The bytes of entry `i` (1 to IndexEntryCount()) of the AreaIndexTable; the
-// caller may change its tag in place.
-[[nodiscard]] std::uint8_t* IndexEntry(std::uint16_t i);
+// The entry in the 26 bytes at `bytes`.
+[[nodiscard]] AreaIndexEntry DecodeIndexEntry(const std::uint8_t* bytes);
 
 // The signed little-endian recordOffset of an index entry.
 [[nodiscard]] std::int32_t RecordOffset(const std::uint8_t* entry);
@@ -60,6 +66,20 @@ void CountedToText(std::uint8_t* field, int maximum);
 //   {'A', 'B', 0, 'x', ...}  becomes  {2, 'A', 'B', 'x', ...}
 void TextToCounted(std::uint8_t* field, int maximum);
 
+// The description of a record as stored: its length byte's worth of
+// characters, at most kDescriptionMax.
+[[nodiscard]] std::string StoredDescription(const std::uint8_t* record);
+
+// Whether the record's description is `description` exactly, length byte
+// included: storing it would change nothing.
+[[nodiscard]] bool HoldsDescription(const std::uint8_t* record,
+                                    const std::string& description);
+
+// Puts `description` (at most kDescriptionMax characters) into the record's
+// description field as a counted string; the characters after it in the
+// field keep what they held.
+void StoreDescription(std::uint8_t* record, const std::string& description);
+
 }  // namespace kx
 
-#endif  // KX_APP_AREA_FILES_H_
+#endif  // KX_SUITE_AREA_FILES_H_

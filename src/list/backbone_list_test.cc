@@ -1,4 +1,4 @@
-#include "app/backbone_list.h"
+#include "list/backbone_list.h"
 
 #include <gtest/gtest.h>
 
@@ -18,25 +18,27 @@ namespace {
 using test::CrLf;
 using test::MemoryPlatform;
 
-struct ReadResult {
+struct ListReading {
   std::vector<std::string> entries;
-  std::string output;  // standard output, with plain line ends
+  std::string output;  // the invalid lines, as kx_desc prints them
 };
 
-ReadResult Read(const std::string& listBytes) {
+ListReading Read(const std::string& listBytes) {
   MemoryPlatform platform;
   platform.files["LIST"] = listBytes;
-  Console console(platform, LineEnds::kLf);
   auto file = platform.OpenReadOnly("LIST");
   ListCreate();
-  EXPECT_TRUE(ReadBackboneList(*file, console));
-  ReadResult result;
+  std::string invalid;
+  EXPECT_TRUE(ReadBackboneList(*file, [&](long number, const char* text) {
+    invalid += "\n! Invalid line #" + std::to_string(number) + ": " + text + "\n";
+  }));
+  ListReading result;
   char buffer[kListTextMax + 1];
   for (std::int32_t n = 1; n <= ListCount(); ++n) {
     result.entries.emplace_back(ListGet(buffer, n));
   }
   ListFree();
-  result.output = platform.standardOutput;
+  result.output = invalid;
   return result;
 }
 
@@ -77,7 +79,7 @@ TEST(ReadBackboneList, ClassifiesLines) {
       {"last line without a line end", "A T 3 4 x y", {"T x y"}, ""},
   };
   for (const auto& c : cases) {
-    const ReadResult result = Read(c.list);
+    const ListReading result = Read(c.list);
     EXPECT_EQ(result.entries, c.entries) << c.name;
     EXPECT_EQ(result.output, c.output) << c.name;
   }
@@ -86,20 +88,20 @@ TEST(ReadBackboneList, ClassifiesLines) {
 TEST(ReadBackboneList, OverlongLinesAreReadInPieces) {
   // A 255-character piece, then the rest as a line of its own.
   const std::string words = "A TAG 3 4 x " + std::string(243, 'd');  // 255
-  const ReadResult split = Read(words + " tail end of line\n");
+  const ListReading split = Read(words + " tail end of line\n");
   EXPECT_EQ(split.entries, (Entries{"TAG x " + std::string(53, 'd')}));
   EXPECT_EQ(split.output,
             "\n! Invalid line #2:  tail end of line\n");
 
   // A line of exactly 255 characters leaves an empty line behind it, so the
   // numbers of all later lines move up by one.
-  const ReadResult exact = Read(words + "\nA B\n");
+  const ListReading exact = Read(words + "\nA B\n");
   EXPECT_EQ(exact.entries.size(), 1u);
   EXPECT_EQ(exact.output, "\n! Invalid line #3: A B\n");
 }
 
 TEST(ReadBackboneList, EntriesAreCleaned) {
-  const ReadResult result = Read(
+  const ListReading result = Read(
       "A SHORT 3 4 " + std::string(60, 'x') + " y\n"          // cut to 59
       "A ABCDEFGHIJKLMNOP@RS 3 4 first second\n"              // tag of 19
       "A ABCDEFGHIJKLMNO 3 4 ~~~ ~~~~\n"                      // tag of 15
@@ -133,7 +135,7 @@ TEST(ReadBackboneList, AgreesWithTheWordRoutinesOnRandomLists) {
       if (random() % 40 == 0) list += '\n';
     }
     const test::ListReading expected = test::ReferenceRead(list);
-    const ReadResult actual = Read(list);
+    const ListReading actual = Read(list);
     ASSERT_EQ(actual.entries, expected.entries) << test::HexDump(list);
     ASSERT_EQ(actual.output, expected.output) << test::HexDump(list);
   }

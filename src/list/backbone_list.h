@@ -1,7 +1,8 @@
-#ifndef KX_APP_BACKBONE_LIST_H_
-#define KX_APP_BACKBONE_LIST_H_
+#ifndef KX_LIST_BACKBONE_LIST_H_
+#define KX_LIST_BACKBONE_LIST_H_
 
-#include "app/console.h"
+#include <functional>
+
 #include "platform/platform.h"
 
 // The backbone list (FILEBONE.NA): one area per line, as
@@ -14,11 +15,16 @@ namespace kx {
 // The longest BackboneEntry.
 inline constexpr int kEntryMax = 59;
 
+// Called for each invalid line with its number (counted from 1 over every
+// line read) and its text without the line end.
+using InvalidLine = std::function<void(long number, const char* text)>;
+
 // Reads `list` to its end in text mode, appending one BackboneEntry per area
-// line to the text list, which must have been created. Reports each invalid
-// line on standard output. False when reading failed: the list may then be
+// line to the text list, which must have been created, and handing each
+// invalid line to `invalid`. False when reading failed: the list may then be
 // incomplete, and it must not be acted on.
-[[nodiscard]] bool ReadBackboneList(BinaryFile& list, Console& console);
+[[nodiscard]] bool ReadBackboneList(BinaryFile& list,
+                                    const InvalidLine& invalid);
 
 // Cuts `text` to `limit` characters, turns every character from position 17
 // on that is not a space, an ASCII letter or digit, or one of
@@ -29,4 +35,4 @@ void CleanEntryText(char* text, int limit);
 
 }  // namespace kx
 
-#endif  // KX_APP_BACKBONE_LIST_H_
+#endif  // KX_LIST_BACKBONE_LIST_H_

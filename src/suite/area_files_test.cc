@@ -1,4 +1,4 @@
-#include "app/area_files.h"
+#include "suite/area_files.h"
 
 #include <gtest/gtest.h>
 
@@ -36,16 +36,17 @@ TEST(LoadAreaIndex, CountsWholeEntriesUpToTheTableSize) {
     platform.files["AREAFILE.KXX"] = index;
     platform.watched = "AREAFILE.KXX";
     auto file = platform.OpenReadWrite("AREAFILE.KXX");
-    const IndexLoad load = LoadAreaIndex(*file);
-    EXPECT_FALSE(load.readFailed);
-    EXPECT_EQ(load.overflow, c.overflow) << c.bytes << " bytes";
-    EXPECT_EQ(IndexEntryCount(), c.entries) << c.bytes << " bytes";
+    const AreaIndexTable table = LoadAreaIndex(*file);
+    EXPECT_FALSE(table.readFailed);
+    EXPECT_EQ(table.overflow, c.overflow) << c.bytes << " bytes";
+    EXPECT_EQ(table.entries.size(), c.entries) << c.bytes << " bytes";
     // One block read of the whole table and one entry more, then the close.
     EXPECT_EQ(platform.operations,
               (std::vector<std::string>{"read 52026", "close"}));
     if (c.entries > 0) {
       const std::uint16_t last = c.entries;
-      EXPECT_EQ(RecordOffset(IndexEntry(last)), (last - 1) * 724);
+      EXPECT_EQ(table.entries.back().recordOffset, (last - 1) * 724);
+      EXPECT_EQ(table.entries.back().tag, "T" + std::to_string(last - 1));
     }
   }
 }
@@ -56,8 +57,9 @@ TEST(LoadAreaIndex, AFailedReadGivesNoEntries) {
   platform.watched = "X";
   platform.failAt = 1;  // the block read fails
   auto file = platform.OpenReadWrite("X");
-  EXPECT_TRUE(LoadAreaIndex(*file).readFailed);
-  EXPECT_EQ(IndexEntryCount(), 0);
+  const AreaIndexTable table = LoadAreaIndex(*file);
+  EXPECT_TRUE(table.readFailed);
+  EXPECT_TRUE(table.entries.empty());
 }
 
 TEST(RecordOffset, IsSignedLittleEndian) {
@@ -98,6 +100,44 @@ TEST(CountedToText, TurnsTheTagIntoTerminatedTextInPlace) {
     const std::size_t end = c.length > kTagMax ? 5 : c.length + 1;
     EXPECT_EQ(entry.substr(end), before.substr(end)) << "length " << c.length;
   }
+}
+
+// Decoding leaves the index's bytes alone, so a second walk sees the same
+// tags; a length over 20 is JunK.
+TEST(DecodeIndexEntry, GivesTheTagAndOffsetAsValues) {
+  const std::string bytes = IndexEntryBytes("ABCDEFGHIJKLMNOPQRST", 724) +
+                            IndexEntryBytes("LONG", -5, 21) +
+                            IndexEntryBytes("", 0);
+  const std::string before = bytes;
+  const auto* at = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  for (int walk = 0; walk < 2; ++walk) {
+    const AreaIndexEntry twenty = DecodeIndexEntry(at);
+    EXPECT_EQ(twenty.tag, "ABCDEFGHIJKLMNOPQRST");
+    EXPECT_EQ(twenty.recordOffset, 724);
+    EXPECT_EQ(DecodeIndexEntry(at + 26).tag, "JunK");
+    EXPECT_EQ(DecodeIndexEntry(at + 26).recordOffset, -5);
+    EXPECT_EQ(DecodeIndexEntry(at + 52).tag, "");
+  }
+  EXPECT_EQ(bytes, before);
+}
+
+TEST(StoreDescription, WritesACountedStringAndKeepsTheRest) {
+  std::uint8_t record[kRecordSize];
+  std::memset(record, 'r', sizeof record);
+  record[kDescriptionAt] = 30;
+  StoreDescription(record, "New text");
+  EXPECT_EQ(StoredDescription(record), "New text");
+  EXPECT_TRUE(HoldsDescription(record, "New text"));
+  EXPECT_FALSE(HoldsDescription(record, "New tex"));
+  // The old characters after the new ones stay; the rest of the record too.
+  EXPECT_EQ(record[kDescriptionAt + 1 + 8], 'r');
+  EXPECT_EQ(record[kDescriptionAt - 1], 'r');
+  StoreDescription(record, std::string(50, 'f'));
+  EXPECT_EQ(StoredDescription(record), std::string(50, 'f'));
+  EXPECT_EQ(record[kDescriptionAt + 51], 'r');
+  record[kDescriptionAt] = 60;  // a length byte over 50 shows 50
+  EXPECT_EQ(StoredDescription(record), std::string(50, 'f'));
+  EXPECT_FALSE(HoldsDescription(record, std::string(50, 'f')));
 }
 
 TEST(TextToCounted, PutsTheLengthInFrontAndLeavesTheRest) {

@@ -1,5 +1,5 @@
-#ifndef KX_PLATFORM_TEXT_MODE_H_
-#define KX_PLATFORM_TEXT_MODE_H_
+#ifndef KX_LIST_TEXT_MODE_H_
+#define KX_LIST_TEXT_MODE_H_
 
 #include <cstddef>
 #include <functional>
@@ -51,4 +51,4 @@ class TextModeReader {
 
 }  // namespace kx
 
-#endif  // KX_PLATFORM_TEXT_MODE_H_
+#endif  // KX_LIST_TEXT_MODE_H_

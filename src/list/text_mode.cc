@@ -1,4 +1,4 @@
-#include "platform/text_mode.h"
+#include "list/text_mode.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "app/swept_records.h"
+#include "suite/swept_records.h"
 
 #include <algorithm>
 #include <cstring>

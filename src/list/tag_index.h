@@ -1,0 +1,48 @@
+#ifndef KX_LIST_TAG_INDEX_H_
+#define KX_LIST_TAG_INDEX_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kx {
+
+// An index from tags to the entries of the text list that name them: for
+// each tag it is built for, the position of the first entry whose first word,
+// upper-cased (a to z only), is exactly that tag. It is filled in one pass
+// over the list, so looking a tag up afterwards costs the same however long
+// the list is, and its size follows the number of tags, not of entries. It
+// keeps its own copies of the tags.
+class TagIndex {
+ public:
+  // Indexes the text list, as it stands, for `tags` (in any case; repeats
+  // are allowed).
+  //   entries "TOOLS Disk tools", "tools Other"; built for {"Tools", "TOOL"}
+  //   Find("TOOLS") == 1, Find("tool") == 0
+  explicit TagIndex(const std::vector<std::string>& tags);
+
+  // The position of the first entry whose upper-cased first word is exactly
+  // `tag` upper-cased, or 0 when no entry has it. Only the tags the index
+  // was built for are known; any other gives 0.
+  [[nodiscard]] std::int32_t Find(std::string_view tag) const;
+
+ private:
+  // Open addressing with linear probing, at most half full. A slot holds a
+  // tag's hash, so that most probes are settled without comparing bytes.
+  struct Slot {
+    std::int32_t tag = -1;  // index into tags_; -1 marks an empty slot
+    std::uint32_t hash = 0;
+    std::int32_t position = 0;  // first entry with this tag; 0 for none yet
+  };
+
+  [[nodiscard]] std::size_t Probe(std::string_view word,
+                                  std::uint32_t hash) const;
+
+  std::vector<std::string> tags_;  // upper-cased, one per distinct tag
+  std::vector<Slot> slots_;
+};
+
+}  // namespace kx
+
+#endif  // KX_LIST_TAG_INDEX_H_

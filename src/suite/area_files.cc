@@ -1,0 +1,86 @@
+#include "suite/area_files.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kx {
+
+AreaIndexTable LoadAreaIndex(BinaryFile& index) {
+  // One entry more than the table holds is asked for, so that the same read
+  // tells whether the file holds more.
+  std::vector<std::uint8_t> bytes(kIndexTableSize + kIndexEntrySize, 0);
+  const ReadResult got = index.Read(bytes.data(), bytes.size());
+  // The index is only read; a failed close cannot harm it.
+  (void)index.Close();
+  AreaIndexTable table;
+  if (got.failed) {
+    table.readFailed = true;
+    return table;
+  }
+  const std::size_t whole = got.size / kIndexEntrySize;
+  table.overflow = whole > kIndexEntriesMax;
+  const std::size_t count = std::min(whole, kIndexEntriesMax);
+  table.entries.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    table.entries.push_back(DecodeIndexEntry(bytes.data() + i * kIndexEntrySize));
+  }
+  return table;
+}
+
+AreaIndexEntry DecodeIndexEntry(const std::uint8_t* bytes) {
+  std::uint8_t tag[kIndexEntrySize];
+  std::memcpy(tag, bytes, kIndexEntrySize);
+  CountedToText(tag + kTagAt, kTagMax);
+  return {reinterpret_cast<const char*>(tag + kTagAt), RecordOffset(bytes)};
+}
+
+std::int32_t RecordOffset(const std::uint8_t* entry) {
+  const std::uint8_t* p = entry + kRecordOffsetAt;
+  const std::uint32_t value = static_cast<std::uint32_t>(p[0]) |
+                              static_cast<std::uint32_t>(p[1]) << 8 |
+                              static_cast<std::uint32_t>(p[2]) << 16 |
+                              static_cast<std::uint32_t>(p[3]) << 24;
+  return static_cast<std::int32_t>(value);
+}
+
+void CountedToText(std::uint8_t* field, int maximum) {
+  const int length = field[0];
+  if (length > maximum) {
+    std::memcpy(field, "JunK", 5);
+    return;
+  }
+  std::memmove(field, field + 1, static_cast<std::size_t>(length));
+  field[length] = 0;
+}
+
+void TextToCounted(std::uint8_t* field, int maximum) {
+  const std::size_t length = std::strlen(reinterpret_cast<const char*>(field));
+  std::memmove(field + 1, field, length);
+  field[0] = static_cast<std::uint8_t>(
+      length < static_cast<std::size_t>(maximum) ? length : maximum);
+}
+
+std::string StoredDescription(const std::uint8_t* record) {
+  const std::uint8_t* field = record + kDescriptionAt;
+  const std::size_t length =
+      std::min<std::size_t>(field[0], static_cast<std::size_t>(kDescriptionMax));
+  return std::string(reinterpret_cast<const char*>(field + 1), length);
+}
+
+bool HoldsDescription(const std::uint8_t* record,
+                      const std::string& description) {
+  const std::uint8_t* field = record + kDescriptionAt;
+  return field[0] == description.size() &&
+         std::memcmp(field + 1, description.data(), description.size()) == 0;
+}
+
+void StoreDescription(std::uint8_t* record, const std::string& description) {
+  // The text goes into the field as a terminated text first, and is then
+  // turned into a counted string where it stands; the terminator lands on
+  // the field's last character at most, which the counted form takes back.
+  std::uint8_t* field = record + kDescriptionAt;
+  std::memcpy(field, description.c_str(), description.size() + 1);
+  TextToCounted(field, kDescriptionMax);
+}
+
+}  // namespace kx
