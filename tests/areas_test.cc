@@ -113,6 +113,23 @@ TEST(KxAreas, ReportsWhatARunWouldDoWithAList) {
   EXPECT_TRUE(SameBytes(dir.Read("AREAFILE.KX"), suite.records));
 }
 
+// A record whose length byte is over 50 holds its 50 characters and more:
+// storing those 50 changes the length byte, so the area is "change".
+TEST(KxAreas, ALengthByteOverFiftyIsAChange) {
+  TempDir dir;
+  const std::string fifty = std::string(24, 'f') + " " + std::string(25, 'g');
+  Suite suite = BuildSuite({{"LONG", fifty}});
+  suite.records[24] = 60;
+  dir.Write("AREAFILE.KXX", suite.index);
+  dir.Write("AREAFILE.KX", suite.records);
+  dir.Write("NET.NA", "AREA LONG 1 X " + fifty + "\n");
+  const RunResult result = RunAreas(dir, {"-t", "NET.NA"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.standardOutput,
+            "entry\ttag\toffset\tstatus\tdescription\tnew\n"
+            "1\tLONG\t0\tchange\t" + fifty + "\t" + fifty + "\n");
+}
+
 // A TSV field holds no tab, line end or control byte of its own: escaped.
 TEST(KxAreas, TsvEscapesTheStoredBytes) {
   TempDir dir;
