@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Installs what building and testing kx_desc needs, only where it is missing.
+#   scripts/setup.sh                   for the programs and their tests
+#   scripts/setup.sh --programs-only  for the programs alone
 set -euo pipefail
 
 missing=()
 command -v cmake >/dev/null 2>&1 || missing+=(cmake)
 command -v g++ >/dev/null 2>&1 || missing+=(g++)
 command -v make >/dev/null 2>&1 || missing+=(make)
-[ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
-# The end-to-end tests also run every program under memcheck.
-command -v valgrind >/dev/null 2>&1 || missing+=(valgrind)
+if [ "${1:-}" != --programs-only ]; then
+  [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
+  # The end-to-end tests also run every program under memcheck.
+  command -v valgrind >/dev/null 2>&1 || missing+=(valgrind)
+fi
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
