@@ -44,5 +44,13 @@ echo "== dpkg-deb --contents $deb =="
 dpkg-deb --contents "$deb"
 if command -v lintian >/dev/null 2>&1; then
   echo "== lintian =="
-  lintian "$deb" || echo "(lintian exit status $?)"
+  report=$(lintian "$deb" 2>&1) || true
+  printf '%s\n' "$report"
+  # The maintainer's address is a placeholder; any other error or warning
+  # fails the build.
+  if printf '%s\n' "$report" | grep -E '^[EW]: ' | grep -vE ' bogus-mail-host' ; then
+    echo "lintian reports the errors or warnings above"
+    exit 1
+  fi
+  echo "lintian: no error or warning besides the maintainer's address"
 fi

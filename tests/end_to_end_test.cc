@@ -1,6 +1,7 @@
 // Runs the built kx_desc in a fresh directory on small suites and compares
 // its console output, exit code and files byte for byte.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -287,6 +288,75 @@ TEST_F(EndToEnd, RunningOutOfMemoryIsReportedAndChangesNothing) {
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.standardError, "\r\nNot enough memory\r\n");
   EXPECT_EQ(result.standardOutput.find("Updating"), std::string::npos);
+  EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), suite_.records));
+}
+
+// The command lines a user types: an option after the list is an option, a
+// mistyped one starts nothing, and "--" reaches a list named like an option.
+TEST_F(EndToEnd, OptionsAsAUserTypesThem) {
+  Place("suite/");
+  dir_.Write("FILEBONE.NA", kSmallList);
+  dir_.Write("-odd.na", kSmallList);
+  const std::string kestrix = "KESTRIX=" + dir_.File("suite");
+
+  const RunResult dry = Run({"FILEBONE.NA", "--dry-run"}, {kestrix});
+  EXPECT_EQ(dry.exitCode, 0);
+  EXPECT_NE(dry.standardOutput.find(
+                "TOOLS: \"old tools\" -> \"Disk and file tools\"\r\n"
+                "GAMES: \"old games\" -> \"Games for everyone\"\r\n"
+                "\r\n\xFE 2 FILEBONE areas would be changed; nothing was "
+                "written\r\n"),
+            std::string::npos)
+      << dry.standardOutput;
+  EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), suite_.records));
+
+  const RunResult mistyped = Run({"FILEBONE.NA", "--dryrun"}, {kestrix});
+  EXPECT_EQ(mistyped.exitCode, 2);
+  EXPECT_EQ(mistyped.standardOutput, "");
+  EXPECT_EQ(mistyped.standardError,
+            "Usage: kx_desc [-h] [-V] [-n] [--] [list]\r\n");
+  EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), suite_.records));
+
+  const RunResult help = Run({"--help"}, {kestrix});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.standardOutput.find("Usage: kx_desc"), 0u);
+  EXPECT_EQ(help.standardOutput.find("Cannot"), std::string::npos);
+
+  const RunResult version = Run({"-V"}, {kestrix});
+  EXPECT_EQ(version.standardOutput, "kx_desc 0.1.2\r\n");
+
+  const RunResult odd = Run({"--", "-odd.na"}, {kestrix});
+  EXPECT_EQ(odd.exitCode, 0);
+  EXPECT_NE(odd.standardOutput.find("\xFE Reading -ODD.NA file\r\n"),
+            std::string::npos);
+  EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), UpdatedRecords()));
+}
+
+// A dry run needs no write permission: a suite the user may only read.
+TEST_F(EndToEnd, DryRunWorksOnAReadOnlySuite) {
+  Place("suite/");
+  dir_.Write("FILEBONE.NA", kSmallList);
+  for (const char* name : {"suite/AREAFILE.KXX", "suite/AREAFILE.KX"}) {
+    ASSERT_EQ(::chmod(dir_.File(name).c_str(), 0444), 0);
+  }
+  RunOptions options;
+  options.args = {"-n"};
+  options.environment = {"KESTRIX=" + dir_.File("suite")};
+  options.directory = dir_.path();
+  // As root every file can be written; the check needs another user.
+  options.runAs = ::geteuid() == 0 ? 65534 : 0;
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(dir_.File("FILEBONE.NA").c_str(), 0644), 0);
+  const RunResult dry = RunProgram(KX_DESC_PATH, options);
+  if (dry.exitCode == 120 || dry.exitCode == 121) {
+    GTEST_SKIP() << "that user cannot reach the temporary directory here";
+  }
+  EXPECT_EQ(dry.exitCode, 0) << dry.standardOutput << dry.standardError;
+  EXPECT_NE(dry.standardOutput.find("2 FILEBONE areas would be changed"),
+            std::string::npos);
+  options.args = {};
+  const RunResult run = RunProgram(KX_DESC_PATH, options);
+  EXPECT_EQ(run.exitCode, 255);  // a run must write, and may not
   EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), suite_.records));
 }
 
