@@ -98,7 +98,10 @@ TEST(KxAreas, ReportsWhatARunWouldDoWithAList) {
   // Messages about the list go to standard error, away from the table.
   EXPECT_EQ(table.standardError, "\n! Invalid line #8: BAD LINE\n");
 
-  const RunResult tsv = RunAreas(dir, {"--tsv", "/dev/stdin"}, list);
+  // The list from a pipe, where the system has a name for one.
+  const RunResult tsv = WindowsPrograms()
+                            ? RunAreas(dir, {"--tsv", "NET.NA"})
+                            : RunAreas(dir, {"--tsv", "/dev/stdin"}, list);
   EXPECT_EQ(tsv.exitCode, 0);
   EXPECT_TRUE(SameBytes(tsv.standardOutput,
                         "entry\ttag\toffset\tstatus\tdescription\tnew\n"
@@ -150,7 +153,8 @@ TEST(KxAreas, ReportsAMissingSuiteAndABadCommandLine) {
   EXPECT_EQ(result.standardOutput, "");
   EXPECT_EQ(result.standardError,
             "Cannot open " + dir.path() + "\\AREAFILE.KXX\n" + "kx_areas: " +
-                dir.path() + "/AREAFILE.KXX: No such file or directory\n");
+                ShownHostName(dir.path() + "\\AREAFILE.KXX") + ": " +
+                SystemReason("No such file or directory") + "\n");
 
   const RunResult usage = RunAreas(dir, {"a.na", "b.na"});
   EXPECT_EQ(usage.exitCode, 2);

@@ -76,6 +76,10 @@ void KillAfter(const std::string& directory, std::chrono::microseconds delay) {
 }
 
 TEST_F(CrashConsistency, KilledRunsLeaveWholeRecordsAndAResumedRunFinishes) {
+  if (WindowsPrograms()) {
+    GTEST_SKIP() << "under wine the start-up outlasts the writes, so no kill "
+                    "can be aimed at them";
+  }
   TempDir reference;
   Place(reference);
   const auto start = std::chrono::steady_clock::now();

@@ -216,8 +216,11 @@ TEST_F(EndToEnd, FilesThatCannotBeOpened) {
     EXPECT_TRUE(SameBytes(result.standardOutput,
                           kHead + CrLf("Using " + suite + "\n" + message)))
         << c.name;
-    std::string reason = c.reason;
-    if (reason[0] == '@') reason.replace(0, 1, dir.File("suite") + "/");
+    // The reason's name is the one composed, as the system opens it.
+    std::string name = c.reason.substr(0, c.reason.find(": "));
+    if (name[0] == '@') name.replace(0, 1, suite);
+    const std::string reason =
+        ShownHostName(name) + ": " + SystemReason(c.reason.substr(c.reason.find(": ") + 2));
     EXPECT_EQ(result.standardError, CrLf("kx_desc: " + reason + "\n"))
         << c.name;
   }
@@ -334,6 +337,9 @@ TEST_F(EndToEnd, OptionsAsAUserTypesThem) {
 
 // A dry run needs no write permission: a suite the user may only read.
 TEST_F(EndToEnd, DryRunWorksOnAReadOnlySuite) {
+  if (WindowsPrograms() && ::geteuid() == 0) {
+    GTEST_SKIP() << "another user cannot use root's wine prefix";
+  }
   Place("suite/");
   dir_.Write("FILEBONE.NA", kSmallList);
   for (const char* name : {"suite/AREAFILE.KXX", "suite/AREAFILE.KX"}) {

@@ -1,11 +1,11 @@
 #include "fixture.h"
 
-#include <ftw.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -120,22 +120,29 @@ std::string HexDump(const std::string& bytes) {
 }
 
 TempDir::TempDir() {
+  namespace fs = std::filesystem;
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") +
-                        "/kx_test_XXXXXX";
-  if (::mkdtemp(&pattern[0]) == nullptr) {
-    throw std::runtime_error("cannot make a temporary directory");
+  const fs::path root =
+      base && *base ? fs::path(base) : fs::temp_directory_path();
+  static std::mt19937_64 random(
+      std::random_device{}() ^
+      static_cast<std::uint64_t>(
+          std::chrono::steady_clock::now().time_since_epoch().count()));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path candidate =
+        root / ("kx_test_" + std::to_string(random() % 1000000000000u));
+    std::error_code error;
+    if (fs::create_directory(candidate, error)) {
+      path_ = candidate.generic_string();
+      return;
+    }
   }
-  path_ = pattern;
+  throw std::runtime_error("cannot make a temporary directory");
 }
 
 TempDir::~TempDir() {
-  (void)::nftw(
-      path_.c_str(),
-      [](const char* path, const struct stat*, int, struct FTW*) {
-        return ::remove(path);
-      },
-      16, FTW_DEPTH | FTW_PHYS);
+  std::error_code error;
+  (void)std::filesystem::remove_all(path_, error);
 }
 
 void TempDir::Write(const std::string& name, const std::string& bytes) const {

@@ -226,7 +226,13 @@ TEST_F(HostileInput, SomethingElseInPlaceOfAFile) {
       RunOptions options;
       options.directory = dir.path();
       const RunResult result = RunProgram(KX_DESC_PATH, options);
-      if (what == "FILEBONE.NA as fifo") {
+      // Windows has no FIFOs; wine shows one as a name whose attributes
+      // cannot be read, and the program refuses it.
+      std::string shownReason = SystemReason(reason);
+      if (WindowsPrograms() && std::string(kind) == "fifo") {
+        shownReason = "Invalid parameter";
+      }
+      if (what == "FILEBONE.NA as fifo" && !WindowsPrograms()) {
         // A list may be a FIFO; without a writer it is an empty list.
         EXPECT_EQ(result.exitCode, 0) << what;
         EXPECT_TRUE(SameBytes(result.standardOutput,
@@ -239,7 +245,7 @@ TEST_F(HostileInput, SomethingElseInPlaceOfAFile) {
       EXPECT_TRUE(SameBytes(result.standardOutput, kHead + CrLf(file.message)))
           << what;
       EXPECT_EQ(result.standardError,
-                CrLf("kx_desc: " + std::string(file.name) + ": " + reason +
+                CrLf("kx_desc: " + std::string(file.name) + ": " + shownReason +
                      "\n"))
           << what;
     }
@@ -269,6 +275,7 @@ TEST_F(HostileInput, ClosedStandardStreamsNeverReachTheFiles) {
 // As root any file can be read, so the list is made unreadable for an
 // ordinary user and the program runs as that user.
 TEST_F(HostileInput, ListThatCannotBeRead) {
+  if (WindowsPrograms()) GTEST_SKIP() << "another user cannot use root's wine prefix";
   constexpr unsigned kNobody = 65534;
   listMode_ = 0;
   const RunResult result = Run(kNobody);

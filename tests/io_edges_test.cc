@@ -123,6 +123,7 @@ TEST_F(IoEdges, CombinedLogKeepsTheOrderOfTheRun) {
 }
 
 TEST_F(IoEdges, ListFromAPipe) {
+  if (WindowsPrograms()) GTEST_SKIP() << "/dev/stdin is a Linux name";
   RunOptions options;
   options.args = {"/dev/stdin"};
   options.standardInput = kList;
@@ -137,6 +138,7 @@ TEST_F(IoEdges, ListFromAPipe) {
 // The writer holds the FIFO open before kx_desc opens it, and writes once
 // kx_desc reads: the whole list arrives.
 TEST_F(IoEdges, ListFromAFifoWithAWriter) {
+  if (WindowsPrograms()) GTEST_SKIP() << "Windows has no FIFOs";
   ASSERT_EQ(::mkfifo(dir_.File("net.na").c_str(), 0600), 0);
   // Opened for reading and writing first, so that opening the writing end
   // does not wait; then only the writing end is kept.
@@ -185,6 +187,10 @@ bool SomeoneWaitsToLock(const std::string& path) {
 // Another process holds the lock: the run says so once, waits, and then
 // does its work. The lock is released once the run is seen waiting for it.
 TEST_F(IoEdges, WaitsForALockHeldElsewhere) {
+  if (WindowsPrograms()) {
+    GTEST_SKIP() << "a Linux flock is not the Windows lock that wine keeps; "
+                    "two runs of the Windows program meet in TwoRuns";
+  }
   const int held = ::open(dir_.File("AREAFILE.KX").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);

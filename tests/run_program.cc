@@ -180,6 +180,23 @@ int ExitCodeOf(int status) {
 
 }  // namespace
 
+bool WindowsPrograms() { return KX_WINDOWS_PROGRAMS != 0; }
+
+std::string ShownHostName(const std::string& name) {
+  if (WindowsPrograms()) return name;
+  std::string host = name;
+  for (char& c : host) {
+    if (c == '\\') c = '/';
+  }
+  return host;
+}
+
+std::string SystemReason(const std::string& linuxReason) {
+  if (!WindowsPrograms()) return linuxReason;
+  if (linuxReason == "No such file or directory") return "File not found";
+  return linuxReason;
+}
+
 bool UnderWrapper() {
   const char* wrapper = std::getenv("KX_TEST_WRAPPER");
   return wrapper != nullptr && *wrapper != '\0';

@@ -60,6 +60,17 @@ struct RunResult {
 // Whether programs run under a wrapper command (KX_TEST_WRAPPER).
 [[nodiscard]] bool UnderWrapper();
 
+// Whether the programs under test are the Windows ones, run under wine.
+[[nodiscard]] bool WindowsPrograms();
+
+// `name`, a name the program composes, as an open failure's reason line
+// shows it: on Linux with each backslash as "/", on Windows as it stands.
+[[nodiscard]] std::string ShownHostName(const std::string& name);
+
+// The system's text for the reason of an open failure, given the Linux one:
+// the Windows programs give the Windows system's text.
+[[nodiscard]] std::string SystemReason(const std::string& linuxReason);
+
 }  // namespace kx::test
 
 #endif  // KX_TESTS_RUN_PROGRAM_H_

@@ -50,6 +50,9 @@ class TerminalTest : public ::testing::Test {
 // Standard output goes to a file, so the terminal's line of dots is ended
 // by the program itself.
 TEST_F(TerminalTest, DotsReachTheTerminalAndNothingElseDoes) {
+  if (WindowsPrograms()) {
+    GTEST_SKIP() << "wine writes its own cursor sequences around console output";
+  }
   const RunResult result = Run(TerminalKind::kPseudo);
   EXPECT_TRUE(SameBytes(result.terminal, "...\r\n"));
   ExpectUpdated(result);

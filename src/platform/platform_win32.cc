@@ -1,0 +1,389 @@
+#include "platform/platform.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace kx {
+namespace {
+
+// ASCII case only: names are bytes, never subject to the locale.
+char FoldCase(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  }
+  return true;
+}
+
+// The system's text for an error, without the full stop and line end that
+// Windows puts after it.
+std::string ErrorText(DWORD error) {
+  char* text = nullptr;
+  const DWORD length = ::FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+          FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+      reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string result;
+  if (length > 0 && text != nullptr) result.assign(text, length);
+  if (text != nullptr) (void)::LocalFree(text);
+  while (!result.empty() &&
+         (result.back() == '\r' || result.back() == '\n' ||
+          result.back() == '.' || result.back() == ' ')) {
+    result.pop_back();
+  }
+  if (result.empty()) result = "Error " + std::to_string(error);
+  return result;
+}
+
+bool WriteAll(HANDLE handle, const char* data, std::size_t size) {
+  while (size > 0) {
+    const DWORD chunk = static_cast<DWORD>(
+        std::min<std::size_t>(size, std::numeric_limits<DWORD>::max() / 2));
+    DWORD written = 0;
+    if (!::WriteFile(handle, data, chunk, &written, nullptr) || written == 0) {
+      return false;
+    }
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+// Whether `handle` is a console, which takes characters rather than bytes.
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+         ::GetConsoleMode(handle, &mode) != 0;
+}
+
+// The console's code page shown on any console: each byte becomes its code
+// page 437 character, whatever the console's own code page is.
+bool WriteConsoleText(HANDLE console, std::string_view bytes) {
+  if (bytes.empty()) return true;
+  const int size = static_cast<int>(bytes.size());
+  std::vector<wchar_t> wide(bytes.size());
+  const int converted = ::MultiByteToWideChar(437, 0, bytes.data(), size,
+                                              wide.data(), size);
+  if (converted <= 0) return false;
+  DWORD written = 0;
+  return ::WriteConsoleW(console, wide.data(), static_cast<DWORD>(converted),
+                         &written, nullptr) != 0;
+}
+
+// The lock is taken on one byte far past the end of any suite's file: a
+// Windows lock keeps other programs from reading and writing the bytes it
+// covers, and kx_areas or the suite's own tools must still read the records
+// while a run holds it.
+constexpr DWORD kLockOffsetHigh = 0x40000000;
+
+LockResult LockHandle(HANDLE handle, bool wait) {
+  OVERLAPPED at{};
+  at.OffsetHigh = kLockOffsetHigh;
+  const DWORD flags =
+      LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+  if (::LockFileEx(handle, flags, 0, 1, 0, &at)) return LockResult::kLocked;
+  const DWORD error = ::GetLastError();
+  return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING
+             ? LockResult::kHeld
+             : LockResult::kRefused;
+}
+
+// A disk file read and written at explicit offsets, one call per transfer.
+class WindowsFile : public BinaryFile {
+ public:
+  explicit WindowsFile(HANDLE handle) : handle_(handle) {}
+  ~WindowsFile() override {
+    if (handle_ != INVALID_HANDLE_VALUE) (void)::CloseHandle(handle_);
+  }
+  WindowsFile(const WindowsFile&) = delete;
+  WindowsFile& operator=(const WindowsFile&) = delete;
+
+  bool Seek(std::int32_t offset) override {
+    if (offset < 0) return false;
+    position_ = static_cast<std::uint64_t>(offset);
+    return true;
+  }
+
+  ReadResult Read(void* buffer, std::size_t size) override {
+    char* at = static_cast<char*>(buffer);
+    ReadResult result;
+    while (result.size < size) {
+      OVERLAPPED where = At(position_);
+      DWORD got = 0;
+      const DWORD chunk = static_cast<DWORD>(
+          std::min<std::size_t>(size - result.size, 1u << 30));
+      if (!::ReadFile(handle_, at + result.size, chunk, &got, &where)) {
+        // Reading at or past the end is the end, not an error.
+        result.failed = ::GetLastError() != ERROR_HANDLE_EOF;
+        break;
+      }
+      if (got == 0) break;
+      result.size += got;
+      position_ += got;
+    }
+    return result;
+  }
+
+  bool Write(const void* data, std::size_t size) override {
+    const char* at = static_cast<const char*>(data);
+    while (size > 0) {
+      OVERLAPPED where = At(position_);
+      DWORD written = 0;
+      const DWORD chunk =
+          static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+      if (!::WriteFile(handle_, at, chunk, &written, &where) || written == 0) {
+        return false;
+      }
+      at += written;
+      size -= written;
+      position_ += written;
+    }
+    return true;
+  }
+
+  LockResult Lock(bool wait) override { return LockHandle(handle_, wait); }
+
+  bool Close() override {
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return ::CloseHandle(handle) != 0;
+  }
+
+ private:
+  static OVERLAPPED At(std::uint64_t position) {
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(position & 0xFFFFFFFFu);
+    where.OffsetHigh = static_cast<DWORD>(position >> 32);
+    return where;
+  }
+
+  HANDLE handle_;
+  std::uint64_t position_ = 0;
+};
+
+// Anything read once from start to end: a pipe, a device, or a disk file
+// taken the same way. A pipe whose writer has gone is at its end.
+class WindowsStream : public BinaryFile {
+ public:
+  explicit WindowsStream(HANDLE handle) : handle_(handle) {}
+  ~WindowsStream() override {
+    if (handle_ != INVALID_HANDLE_VALUE) (void)::CloseHandle(handle_);
+  }
+  WindowsStream(const WindowsStream&) = delete;
+  WindowsStream& operator=(const WindowsStream&) = delete;
+
+  bool Seek(std::int32_t /*offset*/) override { return false; }
+
+  ReadResult Read(void* buffer, std::size_t size) override {
+    DWORD got = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    if (!::ReadFile(handle_, buffer, chunk, &got, nullptr)) {
+      const DWORD error = ::GetLastError();
+      return {0, error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF};
+    }
+    return {got, false};
+  }
+
+  bool Write(const void* /*data*/, std::size_t /*size*/) override {
+    return false;
+  }
+
+  LockResult Lock(bool wait) override { return LockHandle(handle_, wait); }
+
+  bool Close() override {
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return ::CloseHandle(handle) != 0;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// Existing files only, never created or truncated, shared with every other
+// program. The attributes are looked at first, so that nothing that could
+// block (a FIFO that wine shows as a file, say) is ever opened, and a
+// directory is refused by name. The area files must be disk files, since
+// they are read at offsets; the list may be any readable stream.
+OpenResult OpenFile(const std::string& name, OpenMode mode) {
+  OpenResult result;
+  result.name = name;
+  WIN32_FILE_ATTRIBUTE_DATA attributes;
+  if (!::GetFileAttributesExA(name.c_str(), GetFileExInfoStandard,
+                              &attributes)) {
+    result.reason = ErrorText(::GetLastError());
+    return result;
+  }
+  if ((attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    result.reason = "Is a directory";
+    return result;
+  }
+  const DWORD access = mode == OpenMode::kReadWrite
+                           ? GENERIC_READ | GENERIC_WRITE
+                           : GENERIC_READ;
+  const HANDLE handle = ::CreateFileA(
+      name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    result.reason = ErrorText(::GetLastError());
+    return result;
+  }
+  const DWORD type = ::GetFileType(handle);
+  if (mode != OpenMode::kStream && type != FILE_TYPE_DISK) {
+    (void)::CloseHandle(handle);
+    result.reason = "Not a regular file";
+    return result;
+  }
+  if (mode == OpenMode::kStream) {
+    result.file = std::make_unique<WindowsStream>(handle);
+  } else {
+    result.file = std::make_unique<WindowsFile>(handle);
+  }
+  return result;
+}
+
+class WindowsPlatform : public Platform {
+ public:
+  WindowsPlatform()
+      : out_(::GetStdHandle(STD_OUTPUT_HANDLE)),
+        err_(::GetStdHandle(STD_ERROR_HANDLE)),
+        outIsConsole_(IsConsole(out_)),
+        errIsConsole_(IsConsole(err_)) {}
+
+  std::string Environment(std::string_view name) override {
+    char* block = ::GetEnvironmentStringsA();
+    if (block == nullptr) return "";
+    std::string value;
+    for (const char* entry = block; *entry != '\0';
+         entry += std::strlen(entry) + 1) {
+      // Entries that begin with "=" hold the current directory of a drive.
+      const char* equals = std::strchr(entry + 1, '=');
+      if (equals == nullptr) continue;
+      const std::string_view entryName(entry,
+                                       static_cast<std::size_t>(equals - entry));
+      if (EqualIgnoringCase(entryName, name)) {
+        value = equals + 1;
+        break;
+      }
+    }
+    (void)::FreeEnvironmentStringsA(block);
+    return value;
+  }
+
+  OpenResult Open(const std::string& name, OpenMode mode) override {
+    return OpenFile(name, mode);
+  }
+
+  bool IsTerminal(Stream stream) override {
+    return stream == Stream::kOut ? outIsConsole_ : errIsConsole_;
+  }
+
+  void WriteStandardOutput(std::string_view bytes) override {
+    if (outIsConsole_) {
+      // A console shows each line as it comes.
+      if (!stdoutFailed_ && !WriteConsoleText(out_, bytes)) stdoutFailed_ = true;
+      return;
+    }
+    Buffer(bytes);
+  }
+
+  void WriteStandardOutputBytes(std::string_view bytes) override {
+    if (outIsConsole_) {
+      DWORD written = 0;
+      if (!stdoutFailed_ &&
+          !::WriteConsoleA(out_, bytes.data(), static_cast<DWORD>(bytes.size()),
+                           &written, nullptr)) {
+        stdoutFailed_ = true;
+      }
+      return;
+    }
+    Buffer(bytes);
+  }
+
+  bool FlushStandardOutput() override {
+    if (!stdoutFailed_ && !stdout_.empty() && HasHandle(out_) &&
+        !WriteAll(out_, stdout_.data(), stdout_.size())) {
+      stdoutFailed_ = true;
+    }
+    stdout_.clear();
+    return !stdoutFailed_;
+  }
+
+  void WriteStandardError(std::string_view bytes) override {
+    (void)FlushStandardOutput();
+    // Standard error that cannot be written leaves nothing to report it on.
+    if (errIsConsole_) {
+      (void)WriteConsoleText(err_, bytes);
+    } else if (HasHandle(err_)) {
+      (void)WriteAll(err_, bytes.data(), bytes.size());
+    }
+  }
+
+  void WriteTerminal(char c) override {
+    if (!terminalTried_) {
+      terminalTried_ = true;
+      terminal_ = ::CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    }
+    // Without a console (a scheduled task, say) the progress is not shown.
+    if (terminal_ != INVALID_HANDLE_VALUE) {
+      terminalUsed_ = WriteConsoleText(terminal_, std::string_view(&c, 1)) ||
+                      terminalUsed_;
+    }
+  }
+
+  void EndTerminalLine() override {
+    // When standard output is the console, its next message ends the line.
+    if (!terminalUsed_ || outIsConsole_) return;
+    (void)WriteConsoleText(terminal_, "\r\n");
+    terminalUsed_ = false;
+  }
+
+ private:
+  static constexpr std::size_t kBlockSize = 8192;
+
+  // A process started without a standard stream writes nowhere, as if to the
+  // null device.
+  static bool HasHandle(HANDLE handle) {
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+  }
+
+  void Buffer(std::string_view bytes) {
+    if (stdoutFailed_) return;
+    stdout_.append(bytes);
+    if (stdout_.size() >= kBlockSize) (void)FlushStandardOutput();
+  }
+
+  const HANDLE out_;
+  const HANDLE err_;
+  const bool outIsConsole_;
+  const bool errIsConsole_;
+  std::string stdout_;
+  bool stdoutFailed_ = false;
+  bool terminalTried_ = false;
+  bool terminalUsed_ = false;
+  HANDLE terminal_ = INVALID_HANDLE_VALUE;
+};
+
+}  // namespace
+
+Platform& SystemPlatform() {
+  static WindowsPlatform platform;
+  return platform;
+}
+
+std::string HostFileName(const std::string& name) {
+  // Windows takes both separators and ignores case by itself.
+  return name;
+}
+
+}  // namespace kx
