@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The Windows programs, from Linux: cross-builds kx_desc.exe and kx_areas.exe
+# with mingw-w64, runs the unit tests and the end-to-end tests under wine,
+# checks that kx_desc.exe does on the example suite what the Linux program
+# does, and packs build-windows/kx-desc-VERSION-win64.zip. Installs the
+# toolchain and wine where they are missing.
+#   scripts/windows.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$root/build-windows
+
+bash scripts/setup.sh
+missing=()
+command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 ||
+  missing+=(g++-mingw-w64-x86-64-posix)
+[ -x /usr/lib/wine/wine64 ] || missing+=(wine64 wine)
+command -v mandoc >/dev/null 2>&1 || missing+=(mandoc)
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q \
+    --no-install-recommends "${missing[@]}"
+fi
+
+# A wine prefix of our own, and one wine server for every program started,
+# so that each start is quick and no helper holds a test's output open.
+mkdir -p "$out"
+export WINEPREFIX=$out/wine
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES=winemenubuilder.exe=d
+wine=(/usr/bin/env WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all
+      WINEDLLOVERRIDES=winemenubuilder.exe=d /usr/lib/wine/wine64)
+mkdir -p "$WINEPREFIX"
+/usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true' EXIT
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "== making the wine prefix =="
+  /usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1
+fi
+
+echo "== cross build =="
+export KX_WINE="${wine[*]}"
+cmake -S . -B "$out/cross" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DKX_WERROR=ON >/dev/null
+cmake --build "$out/cross" -j "$(nproc)"
+
+echo "== unit tests under wine =="
+ctest --test-dir "$out/cross" --output-on-failure -j "$(nproc)"
+
+echo "== end-to-end tests of the Windows programs under wine =="
+cmake -S . -B "$out/harness" -DCMAKE_BUILD_TYPE=Release \
+  -DKX_TEST_PROGRAMS_DIR="$out/cross" >/dev/null
+cmake --build "$out/harness" -j "$(nproc)" --target kx_end_to_end_tests
+KX_TEST_WRAPPER="${wine[*]}" \
+  ctest --test-dir "$out/harness" -L end_to_end --output-on-failure -j "$(nproc)"
+
+echo "== kx_desc.exe against kx_desc on the example suite =="
+for side in linux windows; do
+  rm -rf "$out/example-$side"
+  mkdir -p "$out/example-$side"
+  cp -r examples/suite examples/FILEBONE.NA "$out/example-$side/"
+done
+status_linux=0
+status_windows=0
+(cd "$out/example-linux" && KESTRIX=suite setsid "$out/harness/kx_desc" \
+   </dev/null >stdout 2>stderr) || status_linux=$?
+(cd "$out/example-windows" && KESTRIX=suite setsid "${wine[@]}" "$out/cross/kx_desc.exe" \
+   </dev/null >stdout 2>stderr) || status_windows=$?
+for file in stdout stderr suite/AREAFILE.KX suite/AREAFILE.KXX; do
+  cmp "$out/example-linux/$file" "$out/example-windows/$file"
+done
+[ "$status_linux" -eq "$status_windows" ] ||
+  { echo "exit codes differ: $status_linux and $status_windows"; exit 1; }
+echo "same files, output and exit code ($status_windows)"
+
+echo "== the zip =="
+version=$(sed -n 's/^project(kx_desc VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+name=kx-desc-$version-win64
+rm -rf "${out:?}/$name" "$out/$name.zip"
+mkdir "$out/$name"
+cp "$out/cross/kx_desc.exe" "$out/cross/kx_areas.exe" README.md LICENSE \
+   "$out/$name/"
+for page in kx_desc kx_areas; do
+  mandoc -T html "man/$page.1" > "$out/$name/$page.html"
+done
+(cd "$out" && cmake -E tar cf "$name.zip" --format=zip "$name")
+echo "$out/$name.zip:"
+(cd "$out" && cmake -E tar tf "$name.zip")
