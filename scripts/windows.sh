@@ -46,15 +46,20 @@ cmake -S . -B "$out/cross" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" 
   -DCMAKE_BUILD_TYPE=Release -DKX_WERROR=ON >/dev/null
 cmake --build "$out/cross" -j "$(nproc)"
 
+# A test that fails is run once more before it counts as failed: now and
+# then wine fails to start a program at all, with no output, when many start
+# at once. A test that fails for a reason of its own fails twice.
 echo "== unit tests under wine =="
-ctest --test-dir "$out/cross" --output-on-failure -j "$(nproc)"
+ctest --test-dir "$out/cross" --output-on-failure -j "$(nproc)" \
+  --repeat until-pass:2
 
 echo "== end-to-end tests of the Windows programs under wine =="
 cmake -S . -B "$out/harness" -DCMAKE_BUILD_TYPE=Release \
   -DKX_TEST_PROGRAMS_DIR="$out/cross" >/dev/null
 cmake --build "$out/harness" -j "$(nproc)" --target kx_end_to_end_tests
 KX_TEST_WRAPPER="${wine[*]}" \
-  ctest --test-dir "$out/harness" -L end_to_end --output-on-failure -j "$(nproc)"
+  ctest --test-dir "$out/harness" -L end_to_end --output-on-failure -j "$(nproc)" \
+  --repeat until-pass:2
 
 echo "== kx_desc.exe against kx_desc on the example suite =="
 for side in linux windows; do

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "fixture.h"
@@ -76,23 +77,66 @@ TEST(SystemPlatform, RefusesDirectoriesAndDevicesAsAreaFiles) {
   EXPECT_EQ(dir.Read("missing"), "");  // nothing was created
 }
 
-// The lock belongs to one open of the file: a second open, as another run
-// would make, finds it held until the first is closed, and the lock keeps
-// no one from reading the records.
+// Not a test of its own, so disabled: the second process of the lock test
+// below, which starts this program to run just this. With KX_LOCK_HELPER
+// naming a file, it holds the file's lock until a file of the same name
+// ending in ".release" appears (or ten seconds pass), and says "locked" in a
+// file ending in ".locked" once it holds it.
+TEST(SystemPlatform, DISABLED_LockHelper) {
+  char name[MAX_PATH];
+  if (::GetEnvironmentVariableA("KX_LOCK_HELPER", name, sizeof name) == 0) {
+    return;
+  }
+  const OpenResult opened = SystemPlatform().Open(name, OpenMode::kReadWrite);
+  ASSERT_NE(opened.file, nullptr);
+  ASSERT_EQ(opened.file->Lock(false), LockResult::kLocked);
+  std::ofstream(std::string(name) + ".locked") << "locked";
+  for (int i = 0; i < 1000; ++i) {
+    if (::GetFileAttributesA((std::string(name) + ".release").c_str()) !=
+        INVALID_FILE_ATTRIBUTES) {
+      break;
+    }
+    ::Sleep(10);
+  }
+}
+
+bool Exists(const std::string& name) {
+  return ::GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Another process holds the lock: this one finds it held, and then free
+// once that process has ended; the lock keeps no one from reading.
 TEST(SystemPlatform, LocksAFileForOneHolder) {
   TempDir dir;
   dir.Write("file", "records");
-  Platform& platform = SystemPlatform();
-  OpenResult first = platform.Open(dir.File("file"), OpenMode::kReadWrite);
-  OpenResult second = platform.Open(dir.File("file"), OpenMode::kReadOnly);
-  ASSERT_NE(first.file, nullptr);
-  ASSERT_NE(second.file, nullptr);
-  EXPECT_EQ(first.file->Lock(false), LockResult::kLocked);
-  EXPECT_EQ(second.file->Lock(false), LockResult::kHeld);
+  const std::string file = dir.File("file");
+  char self[MAX_PATH];
+  ASSERT_GT(::GetModuleFileNameA(nullptr, self, sizeof self), 0u);
+  ASSERT_TRUE(::SetEnvironmentVariableA("KX_LOCK_HELPER", file.c_str()));
+  std::string command = std::string("\"") + self +
+                        "\" --gtest_also_run_disabled_tests "
+                        "--gtest_filter=SystemPlatform.DISABLED_LockHelper";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  const bool started =
+      ::CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0,
+                       nullptr, nullptr, &startup, &process) != 0;
+  (void)::SetEnvironmentVariableA("KX_LOCK_HELPER", nullptr);
+  ASSERT_TRUE(started);
+  for (int i = 0; i < 1000 && !Exists(file + ".locked"); ++i) ::Sleep(10);
+  ASSERT_TRUE(Exists(file + ".locked")) << "the second process never locked";
+
+  const OpenResult opened = SystemPlatform().Open(file, OpenMode::kReadWrite);
+  ASSERT_NE(opened.file, nullptr);
+  EXPECT_EQ(opened.file->Lock(false), LockResult::kHeld);
   char buffer[7];
-  EXPECT_EQ(second.file->Read(buffer, sizeof buffer).size, 7u);
-  EXPECT_TRUE(first.file->Close());
-  EXPECT_EQ(second.file->Lock(false), LockResult::kLocked);
+  EXPECT_EQ(opened.file->Read(buffer, sizeof buffer).size, 7u);
+  dir.Write("file.release", "");
+  EXPECT_EQ(::WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+  (void)::CloseHandle(process.hThread);
+  (void)::CloseHandle(process.hProcess);
+  EXPECT_EQ(opened.file->Lock(false), LockResult::kLocked);
 }
 
 TEST(SystemPlatform, EnvironmentNamesIgnoreCase) {
