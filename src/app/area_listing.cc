@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <new>
 #include <optional>
 
 #include "app/area_match.h"
@@ -11,6 +10,7 @@
 #include "app/messages.h"
 #include "app/open_files.h"
 #include "app/options.h"
+#include "app/program.h"
 #include "list/backbone_list.h"
 #include "list/text_list.h"
 #include "suite/area_files.h"
@@ -31,14 +31,6 @@ struct Row {
   std::string description;  // as stored now
   std::string newDescription;  // what a run would store, for areas found
   bool changes = false;        // a run would store something else
-};
-
-// Releases the text list on every way out.
-struct TextListScope {
-  TextListScope() { ListCreate(); }
-  ~TextListScope() { ListFree(); }
-  TextListScope(const TextListScope&) = delete;
-  TextListScope& operator=(const TextListScope&) = delete;
 };
 
 class Listing {
@@ -209,33 +201,10 @@ std::string TsvField(const std::string& field) {
 ExitCode RunKxAreas(const std::vector<std::string>& args, Platform& platform) {
   Console console(platform, LineEnds::kLf);
   const Options options = ParseOptions(Program::kKxAreas, args);
-  ExitCode code = ExitCode::kFailure;
-  try {
-    switch (options.action) {
-      case Action::kUsageError:
-        console.Err(kAreasUsage);
-        return ExitCode::kUsage;
-      case Action::kHelp:
-        console.Out(kAreasHelp);
-        code = ExitCode::kSuccess;
-        break;
-      case Action::kVersion:
-        console.Out(kAreasVersion, KX_VERSION);
-        code = ExitCode::kSuccess;
-        break;
-      case Action::kRun:
-        code = List(options, platform, console);
-        break;
-    }
-  } catch (const std::bad_alloc&) {
-    console.Err(kOutOfMemory);
-  }
   // The table is what kx_areas is for: one it could not write is a failure.
-  if (!platform.FlushStandardOutput()) {
-    console.Err(kOutputError);
-    if (code == ExitCode::kSuccess) code = ExitCode::kFailure;
-  }
-  return code;
+  return RunProgram(platform, console, options,
+                    {kAreasUsage, kAreasHelp, kAreasVersion},
+                    [&] { return List(options, platform, console); });
 }
 
 }  // namespace kx

@@ -1,13 +1,13 @@
 #include "app/driver.h"
 
 #include <memory>
-#include <new>
 
 #include "app/area_match.h"
 #include "app/console.h"
 #include "app/messages.h"
 #include "app/open_files.h"
 #include "app/options.h"
+#include "app/program.h"
 #include "app/update_pass.h"
 #include "list/backbone_list.h"
 #include "list/text_list.h"
@@ -18,14 +18,6 @@ namespace kx {
 namespace {
 
 constexpr Reporting kReporting{Stream::kOut, kOpenFailure};
-
-// Releases the text list on every way out of a run.
-struct TextListScope {
-  TextListScope() { ListCreate(); }
-  ~TextListScope() { ListFree(); }
-  TextListScope(const TextListScope&) = delete;
-  TextListScope& operator=(const TextListScope&) = delete;
-};
 
 // Holds AREAFILE.KX for this run alone, so that two runs on one suite never
 // mix their records: a run that finds it held says so once and waits.
@@ -119,34 +111,8 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
 ExitCode RunKxDesc(const std::vector<std::string>& args, Platform& platform) {
   Console console(platform, LineEnds::kCrLf);
   const Options options = ParseOptions(Program::kKxDesc, args);
-  ExitCode code = ExitCode::kFailure;
-  try {
-    switch (options.action) {
-      case Action::kUsageError:
-        console.Err(kUsage);
-        return ExitCode::kUsage;
-      case Action::kHelp:
-        console.Out(kHelp);
-        code = ExitCode::kSuccess;
-        break;
-      case Action::kVersion:
-        console.Out(kVersion, KX_VERSION);
-        code = ExitCode::kSuccess;
-        break;
-      case Action::kRun:
-        code = Update(options, platform, console);
-        break;
-    }
-  } catch (const std::bad_alloc&) {
-    console.Err(kOutOfMemory);
-  }
-  // Output that did not reach standard output is a failure of the run too,
-  // reported once the run is over, so that it never stops an update halfway.
-  if (!platform.FlushStandardOutput()) {
-    console.Err(kOutputError);
-    if (code == ExitCode::kSuccess) code = ExitCode::kFailure;
-  }
-  return code;
+  return RunProgram(platform, console, options, {kUsage, kHelp, kVersion},
+                    [&] { return Update(options, platform, console); });
 }
 
 }  // namespace kx

@@ -59,18 +59,35 @@ LockResult LockDescriptor(int fd, bool wait) {
 // errors mean that data may not have reached the file.
 bool CloseDescriptor(int fd) { return ::close(fd) == 0 || errno == EINTR; }
 
+// An open descriptor: closed with the object, locked with flock.
+class PosixDescriptor : public BinaryFile {
+ public:
+  explicit PosixDescriptor(int fd) : fd_(fd) {}
+  ~PosixDescriptor() override {
+    if (fd_ >= 0) (void)::close(fd_);
+  }
+  PosixDescriptor(const PosixDescriptor&) = delete;
+  PosixDescriptor& operator=(const PosixDescriptor&) = delete;
+
+  LockResult Lock(bool wait) override { return LockDescriptor(fd_, wait); }
+
+  bool Close() override {
+    const int fd = fd_;
+    fd_ = -1;
+    return CloseDescriptor(fd);
+  }
+
+ protected:
+  int fd_;
+};
+
 // A regular file read and written at positions. The position is kept here
 // and every transfer names it (pread, pwrite), so reading or writing a record
 // costs one system call. On a regular file positioning fails only for a
 // negative offset.
-class PosixFile : public BinaryFile {
+class PosixFile : public PosixDescriptor {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
-  ~PosixFile() override {
-    if (fd_ >= 0) (void)::close(fd_);
-  }
-  PosixFile(const PosixFile&) = delete;
-  PosixFile& operator=(const PosixFile&) = delete;
+  using PosixDescriptor::PosixDescriptor;
 
   bool Seek(std::int32_t offset) override {
     if (offset < 0) return false;
@@ -109,29 +126,15 @@ class PosixFile : public BinaryFile {
     return true;
   }
 
-  LockResult Lock(bool wait) override { return LockDescriptor(fd_, wait); }
-
-  bool Close() override {
-    const int fd = fd_;
-    fd_ = -1;
-    return CloseDescriptor(fd);
-  }
-
  private:
-  int fd_;
   off_t position_ = 0;
 };
 
 // Anything read once from start to end: a pipe, a FIFO, a device, or a
 // regular file taken the same way. Each read delivers what the system has.
-class PosixStream : public BinaryFile {
+class PosixStream : public PosixDescriptor {
  public:
-  explicit PosixStream(int fd) : fd_(fd) {}
-  ~PosixStream() override {
-    if (fd_ >= 0) (void)::close(fd_);
-  }
-  PosixStream(const PosixStream&) = delete;
-  PosixStream& operator=(const PosixStream&) = delete;
+  using PosixDescriptor::PosixDescriptor;
 
   bool Seek(std::int32_t /*offset*/) override { return false; }
 
@@ -147,17 +150,6 @@ class PosixStream : public BinaryFile {
   bool Write(const void* /*data*/, std::size_t /*size*/) override {
     return false;
   }
-
-  LockResult Lock(bool wait) override { return LockDescriptor(fd_, wait); }
-
-  bool Close() override {
-    const int fd = fd_;
-    fd_ = -1;
-    return CloseDescriptor(fd);
-  }
-
- private:
-  int fd_;
 };
 
 // Opens without blocking, so that a FIFO is never waited on: in place of an

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -96,15 +97,32 @@ LockResult LockHandle(HANDLE handle, bool wait) {
              : LockResult::kRefused;
 }
 
-// A disk file read and written at explicit offsets, one call per transfer.
-class WindowsFile : public BinaryFile {
+// An open handle: closed with the object, locked with LockFileEx.
+class WindowsHandle : public BinaryFile {
  public:
-  explicit WindowsFile(HANDLE handle) : handle_(handle) {}
-  ~WindowsFile() override {
+  explicit WindowsHandle(HANDLE handle) : handle_(handle) {}
+  ~WindowsHandle() override {
     if (handle_ != INVALID_HANDLE_VALUE) (void)::CloseHandle(handle_);
   }
-  WindowsFile(const WindowsFile&) = delete;
-  WindowsFile& operator=(const WindowsFile&) = delete;
+  WindowsHandle(const WindowsHandle&) = delete;
+  WindowsHandle& operator=(const WindowsHandle&) = delete;
+
+  LockResult Lock(bool wait) override { return LockHandle(handle_, wait); }
+
+  bool Close() override {
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return ::CloseHandle(handle) != 0;
+  }
+
+ protected:
+  HANDLE handle_;
+};
+
+// A disk file read and written at explicit offsets, one call per transfer.
+class WindowsFile : public WindowsHandle {
+ public:
+  using WindowsHandle::WindowsHandle;
 
   bool Seek(std::int32_t offset) override {
     if (offset < 0) return false;
@@ -149,14 +167,6 @@ class WindowsFile : public BinaryFile {
     return true;
   }
 
-  LockResult Lock(bool wait) override { return LockHandle(handle_, wait); }
-
-  bool Close() override {
-    const HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    return ::CloseHandle(handle) != 0;
-  }
-
  private:
   static OVERLAPPED At(std::uint64_t position) {
     OVERLAPPED where{};
@@ -165,20 +175,14 @@ class WindowsFile : public BinaryFile {
     return where;
   }
 
-  HANDLE handle_;
   std::uint64_t position_ = 0;
 };
 
 // Anything read once from start to end: a pipe, a device, or a disk file
 // taken the same way. A pipe whose writer has gone is at its end.
-class WindowsStream : public BinaryFile {
+class WindowsStream : public WindowsHandle {
  public:
-  explicit WindowsStream(HANDLE handle) : handle_(handle) {}
-  ~WindowsStream() override {
-    if (handle_ != INVALID_HANDLE_VALUE) (void)::CloseHandle(handle_);
-  }
-  WindowsStream(const WindowsStream&) = delete;
-  WindowsStream& operator=(const WindowsStream&) = delete;
+  using WindowsHandle::WindowsHandle;
 
   bool Seek(std::int32_t /*offset*/) override { return false; }
 
@@ -195,17 +199,6 @@ class WindowsStream : public BinaryFile {
   bool Write(const void* /*data*/, std::size_t /*size*/) override {
     return false;
   }
-
-  LockResult Lock(bool wait) override { return LockHandle(handle_, wait); }
-
-  bool Close() override {
-    const HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    return ::CloseHandle(handle) != 0;
-  }
-
- private:
-  HANDLE handle_;
 };
 
 // Existing files only, never created or truncated, shared with every other

@@ -1,0 +1,40 @@
+#include "app/program.h"
+
+#include <new>
+
+#include "app/messages.h"
+
+namespace kx {
+
+ExitCode RunProgram(Platform& platform, Console& console,
+                    const Options& options, const ProgramTexts& texts,
+                    const std::function<ExitCode()>& work) {
+  ExitCode code = ExitCode::kFailure;
+  try {
+    switch (options.action) {
+      case Action::kUsageError:
+        console.Err(texts.usage);
+        return ExitCode::kUsage;
+      case Action::kHelp:
+        console.Out(texts.help);
+        code = ExitCode::kSuccess;
+        break;
+      case Action::kVersion:
+        console.Out(texts.version, KX_VERSION);
+        code = ExitCode::kSuccess;
+        break;
+      case Action::kRun:
+        code = work();
+        break;
+    }
+  } catch (const std::bad_alloc&) {
+    console.Err(kOutOfMemory);
+  }
+  if (!platform.FlushStandardOutput()) {
+    console.Err(kOutputError);
+    if (code == ExitCode::kSuccess) code = ExitCode::kFailure;
+  }
+  return code;
+}
+
+}  // namespace kx
