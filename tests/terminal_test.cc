@@ -102,5 +102,29 @@ TEST_F(TerminalTest, WithoutATerminalTheRunIsTheSame) {
   ExpectUpdated(result);
 }
 
+// kx_areas on a UTF-8 terminal: the table shows a description's escape
+// sequence as "?" and its 0xFE as the square; the TSV writes the stored
+// bytes, escaped, and converts nothing.
+TEST_F(TerminalTest, KxAreasShowsTheTableForATerminalAndTheTsvAsStored) {
+  if (UnderWrapper()) GTEST_SKIP() << "the wrapper writes to the terminal too";
+  const Suite suite = BuildSuite({{"ESC", "a\x1b[2Jb\xFE"}});
+  dir_.Write("AREAFILE.KXX", suite.index);
+  dir_.Write("AREAFILE.KX", suite.records);
+  RunOptions options;
+  options.directory = dir_.path();
+  options.environment = {"LANG=C.UTF-8"};
+  options.terminal = TerminalKind::kPseudoForAll;
+  const RunResult table = RunProgram(KX_AREAS_PATH, options);
+  EXPECT_EQ(table.exitCode, 0);
+  EXPECT_NE(table.terminal.find("  ok           a?[2Jb\xE2\x96\xA0\n"),
+            std::string::npos)
+      << HexDump(table.terminal);
+  options.args = {"--tsv"};
+  const RunResult tsv = RunProgram(KX_AREAS_PATH, options);
+  EXPECT_EQ(tsv.exitCode, 0);
+  EXPECT_NE(tsv.terminal.find("\tok\ta\\x1B[2Jb\xFE\t\n"), std::string::npos)
+      << HexDump(tsv.terminal);
+}
+
 }  // namespace
 }  // namespace kx::test
