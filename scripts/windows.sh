@@ -33,7 +33,8 @@ export WINEDLLOVERRIDES=winemenubuilder.exe=d
 wine=(/usr/bin/env WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all
       WINEDLLOVERRIDES=winemenubuilder.exe=d /usr/lib/wine/wine64)
 mkdir -p "$WINEPREFIX"
-/usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+# (It says no when a server for this prefix runs already, which will do.)
+/usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1 || true
 trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true' EXIT
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "== making the wine prefix =="
