@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "strings/string_routines.h"
+
 namespace kx::test {
 namespace {
 
@@ -58,20 +60,11 @@ class MemoryFile : public BinaryFile {
   std::size_t position_ = 0;
 };
 
-char Fold(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 }  // namespace
 
 std::string MemoryPlatform::Environment(std::string_view name) {
   for (const auto& [entryName, value] : environment) {
-    if (entryName.size() != name.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-      same = same && Fold(entryName[i]) == Fold(name[i]);
-    }
-    if (same) return value;
+    if (EqualIgnoringCase(entryName, name)) return value;
   }
   return "";
 }

@@ -79,17 +79,14 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
   std::string shownListName;
   if (options.list) {
     shownListName = UpperCaseName(*options.list);
-    list = OpenOrReport(platform, console, *options.list, OpenMode::kStream,
-                        kReporting,
-                        [&] { console.Err(kCannotFindList, shownListName); });
+    list = OpenList(platform, console, *options.list, shownListName,
+                    kReporting);
     if (!list) return ExitCode::kCannotOpen;
   }
-  const AreaIndexTable index = LoadAreaIndex(*files.index);
-  if (index.readFailed) {
-    console.Err(kIndexReadError, directory);
-    return ExitCode::kFailure;
-  }
-  if (index.overflow) console.Err(kTooManyAreas);
+  const std::optional<AreaIndexTable> table =
+      LoadIndexOrReport(*files.index, console, directory);
+  if (!table) return ExitCode::kFailure;
+  const std::vector<AreaIndexEntry>& entries = table->entries;
 
   TextListScope textList;
   std::vector<AreaMatch> matches;
@@ -102,20 +99,19 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
       console.Err(kListReadError, shownListName);
       return ExitCode::kFailure;
     }
-    matches = MatchAreas(index.entries);
+    matches = MatchAreas(entries);
   }
 
   Listing listing(console, options.tsv);
-  std::vector<std::int32_t> offsets;
-  for (const AreaIndexEntry& entry : index.entries) {
-    offsets.push_back(entry.recordOffset);
-  }
-  SweptRecords records(*files.records, offsets, kRecordSize);
-  long counts[6] = {};  // change, same, unlisted, no record, bad offset, not reached
+  SweptRecords records(*files.records, entries);
+  struct {
+    long change = 0, same = 0, unlisted = 0, noRecord = 0, badOffset = 0,
+         notReached = 0;
+  } counts;
   bool stopped = false;  // a run would have stopped at a bad offset
   std::uint8_t record[kRecordSize];
-  for (std::size_t i = 0; i < index.entries.size(); ++i) {
-    const AreaIndexEntry& entry = index.entries[i];
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const AreaIndexEntry& entry = entries[i];
     Row row;
     row.entry = static_cast<unsigned>(i + 1);
     row.tag = entry.tag;
@@ -128,34 +124,34 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
     }();
     if (stopped) {
       row.status = kStatusNotReached;
-      ++counts[5];
+      ++counts.notReached;
     } else if (!positioned) {
       row.status = kStatusBadOffset;
-      ++counts[4];
+      ++counts.badOffset;
       // kx_desc ends its run here; without a list this is only a listing.
       stopped = list != nullptr;
     } else if (!whole) {
       row.status = kStatusNoRecord;
-      ++counts[3];
+      ++counts.noRecord;
     } else {
       row.description = StoredDescription(record);
       if (!list) {
         if (record[kDescriptionAt] > kDescriptionMax) row.status = kStatusTooLong;
       } else if (!matches[i].listed) {
         row.status = kStatusUnlisted;
-        ++counts[2];
+        ++counts.unlisted;
       } else {
         const bool same = HoldsDescription(record, matches[i].description);
         row.status = same ? kStatusSame : kStatusChange;
         row.newDescription = matches[i].description;
         row.changes = !same;
-        ++counts[same ? 1 : 0];
+        ++(same ? counts.same : counts.change);
       }
     }
     listing.Print(row);
   }
   if (list) {
-    const std::vector<ListedArea> missing = AreasMissingFromSuite(index.entries);
+    const std::vector<ListedArea> missing = AreasMissingFromSuite(entries);
     for (const ListedArea& area : missing) {
       Row row;
       row.tag = area.tag;
@@ -164,9 +160,10 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
       listing.Print(row);
     }
     if (!options.tsv) {
-      console.Out(kAreasSummary, static_cast<long>(index.entries.size()),
-                  counts[0], counts[1], counts[2], counts[3], counts[4],
-                  counts[5], static_cast<long>(missing.size()));
+      console.Out(kAreasSummary, static_cast<long>(entries.size()),
+                  counts.change, counts.same, counts.unlisted, counts.noRecord,
+                  counts.badOffset, counts.notReached,
+                  static_cast<long>(missing.size()));
     }
   }
   (void)files.records->Close();

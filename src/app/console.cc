@@ -60,7 +60,7 @@ std::string Console::Format(const char* format, const std::vector<Arg>& args) {
     }
     while (*p != '\0' && std::strchr("hlLqjzt", *p) != nullptr) ++p;
     if (*p == '\0' || next >= args.size()) break;  // a message's own fault
-    const std::string spec(begin, static_cast<std::size_t>(p - begin));
+    const std::string conversion(begin, static_cast<std::size_t>(p - begin));
     const Arg& arg = args[next++];
     if (*p == 's') {
       std::string text = arg.text ? arg.bytes : std::string();
@@ -72,7 +72,7 @@ std::string Console::Format(const char* format, const std::vector<Arg>& args) {
       continue;
     }
     // The number in the widest form of its conversion.
-    std::string numeric = spec;
+    std::string numeric = conversion;
     while (!numeric.empty() &&
            std::strchr("hlLqjzt", numeric.back()) != nullptr) {
       numeric.pop_back();

@@ -1,6 +1,7 @@
 #include "app/driver.h"
 
 #include <memory>
+#include <optional>
 
 #include "app/area_match.h"
 #include "app/console.h"
@@ -51,17 +52,13 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
   const std::string listName = options.list.value_or(kDefaultListName);
   const std::string shownListName = UpperCaseName(listName);
   std::unique_ptr<BinaryFile> list =
-      OpenOrReport(platform, console, listName, OpenMode::kStream, kReporting,
-                   [&] { console.Out(kCannotFindList, shownListName); });
+      OpenList(platform, console, listName, shownListName, kReporting);
   if (!list) return ExitCode::kCannotOpen;
   if (!dryRun) LockRecords(*files.records, console, directory);
 
-  const AreaIndexTable index = LoadAreaIndex(*files.index);
-  if (index.readFailed) {
-    console.Err(kIndexReadError, directory);
-    return ExitCode::kFailure;
-  }
-  if (index.overflow) console.Err(kTooManyAreas);
+  const std::optional<AreaIndexTable> index =
+      LoadIndexOrReport(*files.index, console, directory);
+  if (!index) return ExitCode::kFailure;
   TextListScope textList;
   if (options.list) {
     console.Out(kReadingNamed, shownListName);
@@ -79,9 +76,9 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
   }
   console.Out(kUpdating);
 
-  const std::vector<AreaMatch> matches = MatchAreas(index.entries);
+  const std::vector<AreaMatch> matches = MatchAreas(index->entries);
   const UpdateResult result =
-      RunUpdatePass(index.entries, matches, *files.records, console,
+      RunUpdatePass(index->entries, matches, *files.records, console,
                     dryRun ? PassMode::kPreview : PassMode::kRewrite);
   console.EndTerminalLine();
   switch (result.status) {

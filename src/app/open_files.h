@@ -2,35 +2,22 @@
 #define KX_APP_OPEN_FILES_H_
 
 #include <memory>
+#include <optional>
 #include <string>
-#include <utility>
 
 #include "app/console.h"
 #include "platform/platform.h"
+#include "suite/area_files.h"
 
 // Opening the files of a run, with the messages for those that cannot be
-// opened: the program's own message, then the system's reason.
+// opened (the program's own message, then the system's reason), and loading
+// the index with the messages for what it holds.
 namespace kx {
 
 struct Reporting {
   Stream messages;            // where "Cannot open ..." goes
   const char* failureFormat;  // "PROGRAM: %s: %s\n", on standard error
 };
-
-// Opens `name` in `mode`. When it cannot be opened, calls `announce` (which
-// prints the program's message) and then writes the name as the system has
-// it and the system's reason to standard error; returns null.
-template <typename Announce>
-[[nodiscard]] std::unique_ptr<BinaryFile> OpenOrReport(
-    Platform& platform, Console& console, const std::string& name,
-    OpenMode mode, const Reporting& reporting, Announce announce) {
-  OpenResult opened = platform.Open(name, mode);
-  if (!opened.file) {
-    announce();
-    console.Err(reporting.failureFormat, opened.name, opened.reason);
-  }
-  return std::move(opened.file);
-}
 
 struct AreaFiles {
   std::unique_ptr<BinaryFile> index;    // AREAFILE.KXX
@@ -44,16 +31,17 @@ struct AreaFiles {
                                       OpenMode mode,
                                       const Reporting& reporting);
 
-// Writes `format` with `args` to the stream `reporting` names.
-template <typename... Args>
-void Report(Console& console, const Reporting& reporting, const char* format,
-            const Args&... args) {
-  if (reporting.messages == Stream::kOut) {
-    console.Out(format, args...);
-  } else {
-    console.Err(format, args...);
-  }
-}
+// Opens the list `name` as a stream. When it cannot be opened, reports it
+// with `shownName`, the name as the messages show it, and returns null.
+[[nodiscard]] std::unique_ptr<BinaryFile> OpenList(
+    Platform& platform, Console& console, const std::string& name,
+    const std::string& shownName, const Reporting& reporting);
+
+// Loads the index from `index`, the index of `directory`. A read
+// error is reported and gives none; more entries than the table holds are
+// reported, and the first 2000 are given.
+[[nodiscard]] std::optional<AreaIndexTable> LoadIndexOrReport(
+    BinaryFile& index, Console& console, const std::string& directory);
 
 }  // namespace kx
 

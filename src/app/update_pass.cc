@@ -8,10 +8,7 @@ namespace kx {
 UpdateResult RunUpdatePass(const std::vector<AreaIndexEntry>& entries,
                            const std::vector<AreaMatch>& matches,
                            BinaryFile& file, Console& console, PassMode mode) {
-  std::vector<std::int32_t> offsets;
-  offsets.reserve(entries.size());
-  for (const AreaIndexEntry& entry : entries) offsets.push_back(entry.recordOffset);
-  SweptRecords records(file, offsets, kRecordSize);
+  SweptRecords records(file, entries);
 
   std::uint8_t record[kRecordSize];
   std::int32_t found = 0;

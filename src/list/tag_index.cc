@@ -29,15 +29,6 @@ std::uint32_t Hash(std::string_view word) {
   return hash;
 }
 
-// Whether `word` upper-cased is `upper`, byte for byte and in length.
-bool SameUpper(std::string_view word, std::string_view upper) {
-  if (word.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    if (Upper(word[i]) != static_cast<unsigned char>(upper[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::size_t TagIndex::Probe(std::string_view word, std::uint32_t hash) const {
@@ -45,7 +36,7 @@ std::size_t TagIndex::Probe(std::string_view word, std::uint32_t hash) const {
   std::size_t i = hash & mask;
   while (slots_[i].tag >= 0 &&
          !(slots_[i].hash == hash &&
-           SameUpper(word, tags_[static_cast<std::size_t>(slots_[i].tag)]))) {
+           EqualIgnoringCase(word, tags_[static_cast<std::size_t>(slots_[i].tag)]))) {
     i = (i + 1) & mask;
   }
   return i;

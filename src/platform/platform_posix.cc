@@ -14,23 +14,12 @@
 #include <csignal>
 #include <cstring>
 
+#include "strings/string_routines.h"
+
 extern char** environ;
 
 namespace kx {
 namespace {
-
-// ASCII case only: names are bytes, never subject to the locale.
-char FoldCase(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  }
-  return true;
-}
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {

@@ -7,21 +7,10 @@
 #include <limits>
 #include <vector>
 
+#include "strings/string_routines.h"
+
 namespace kx {
 namespace {
-
-// ASCII case only: names are bytes, never subject to the locale.
-char FoldCase(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  }
-  return true;
-}
 
 // The system's text for an error, without the full stop and line end that
 // Windows puts after it.

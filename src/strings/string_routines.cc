@@ -146,6 +146,14 @@ char* StripChar(char* destination, char mode, char ch, const char* source) {
   return destination;
 }
 
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperCaseChar(a[i]) != UpperCaseChar(b[i])) return false;
+  }
+  return true;
+}
+
 void UpperCase(char* text) {
   for (char* p = text; *p != '\0'; ++p) *p = UpperCaseChar(*p);
 }

@@ -2,6 +2,7 @@
 #define KX_STRINGS_STRING_ROUTINES_H_
 
 #include <cstdint>
+#include <string_view>
 
 // Text routines over terminated texts whose positions count from 1. A word is
 // a maximal run of characters other than the space 0x20; only the space
@@ -63,6 +64,12 @@ void DeleteStr(char* text, int pos, int count);
 
 // Upper-cases `text` in place with UpperCaseChar.
 void UpperCase(char* text);
+
+// Whether `a` and `b` are the same text once both are upper-cased with
+// UpperCaseChar: names compared as the console platform compared them.
+//   EXPECT_TRUE(EqualIgnoringCase("KeStRiX", "KESTRIX"));
+//   EXPECT_FALSE(EqualIgnoringCase("a{", "A["));
+[[nodiscard]] bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace kx
 

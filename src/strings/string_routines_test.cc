@@ -214,6 +214,14 @@ TEST(StripChar, StripsByMode) {
   }
 }
 
+TEST(EqualIgnoringCase, FoldsOnlyTheLettersAToZ) {
+  EXPECT_TRUE(EqualIgnoringCase("KeStRiX", "KESTRIX"));
+  EXPECT_TRUE(EqualIgnoringCase("", ""));
+  EXPECT_FALSE(EqualIgnoringCase("KESTRI", "KESTRIX"));
+  EXPECT_FALSE(EqualIgnoringCase("a{|}~", "A[\\]^"));
+  EXPECT_FALSE(EqualIgnoringCase("\xE9", "\xC9"));
+}
+
 TEST(UpperCase, ChangesOnlyTheLettersAToZ) {
   char text[] = "az AZ 09 @[`{ \xE9\xFF tag";
   UpperCase(text);

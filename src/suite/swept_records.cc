@@ -8,13 +8,13 @@
 namespace kx {
 
 SweptRecords::SweptRecords(BinaryFile& file,
-                           const std::vector<std::int32_t>& offsets,
-                           std::size_t recordSize)
+                           const std::vector<AreaIndexEntry>& entries)
     : file_(file) {
   std::int64_t first = std::numeric_limits<std::int64_t>::max();
   std::int64_t last = -1;
   std::size_t records = 0;
-  for (const std::int32_t offset : offsets) {
+  for (const AreaIndexEntry& entry : entries) {
+    const std::int32_t offset = entry.recordOffset;
     if (offset < 0) continue;  // never read: positioning there fails
     first = std::min<std::int64_t>(first, offset);
     last = std::max<std::int64_t>(last, offset);
@@ -22,9 +22,9 @@ SweptRecords::SweptRecords(BinaryFile& file,
   }
   if (records == 0) return;
   const auto length =
-      static_cast<std::size_t>(last - first) + recordSize;
+      static_cast<std::size_t>(last - first) + kRecordSize;
   if (length > kSweepMax ||
-      length > kSweepMostPerRecordByte * records * recordSize) {
+      length > kSweepMostPerRecordByte * records * kRecordSize) {
     return;
   }
   span_.reset(new (std::nothrow) std::uint8_t[length]);

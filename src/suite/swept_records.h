@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "suite/area_files.h"
 
 namespace kx {
 
@@ -16,19 +17,15 @@ namespace kx {
 inline constexpr std::size_t kSweepMax = 64u << 20;
 inline constexpr std::size_t kSweepMostPerRecordByte = 16;
 
-// AREAFILE.KX as the update pass reads it. Where the records at `offsets`
-// lie in one span within the bounds above, the span is read with one read
+// AREAFILE.KX as the update pass reads it. Where the records that
+// `entries` name lie in one span within the bounds above, the span is read with one read
 // when this is made, and the record reads are served from it; elsewhere, and
 // when that read fails, every read goes to the file. Positioning and writes
 // always go to the file, and every byte written is copied into the span, so
 // a read gives what the file holds, as if every read had gone to it.
 class SweptRecords : public BinaryFile {
  public:
-  SweptRecords(BinaryFile& file, const std::vector<std::int32_t>& offsets,
-               std::size_t recordSize);
-
-  // Whether the span was read.
-  [[nodiscard]] bool Swept() const { return span_ != nullptr; }
+  SweptRecords(BinaryFile& file, const std::vector<AreaIndexEntry>& entries);
 
   [[nodiscard]] bool Seek(std::int32_t offset) override;
   [[nodiscard]] ReadResult Read(void* buffer, std::size_t size) override;
