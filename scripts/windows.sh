@@ -36,9 +36,15 @@ mkdir -p "$WINEPREFIX"
 # (It says no when a server for this prefix runs already, which will do.)
 /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1 || true
 trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true' EXIT
+# wineboot starts the prefix's helper processes, which live on with the
+# server: started here, on null streams, they hold no test's output open
+# (the first program wine starts would otherwise start them, and ctest
+# would wait for them to let go of its output).
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "== making the wine prefix =="
   /usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1
+else
+  /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
 fi
 
 echo "== cross build =="
