@@ -245,9 +245,10 @@ class PosixPlatform : public Platform {
  public:
   PosixPlatform()
       : stdoutIsTerminal_(::isatty(STDOUT_FILENO) == 1),
-        stderrIsTerminal_(::isatty(STDERR_FILENO) == 1),
-        utf8_((stdoutIsTerminal_ || stderrIsTerminal_) && LocaleIsUtf8()) {
-    if (utf8_) converter_ = std::make_unique<Cp437ToUtf8>();
+        stderrIsTerminal_(::isatty(STDERR_FILENO) == 1) {
+    if ((stdoutIsTerminal_ || stderrIsTerminal_) && LocaleIsUtf8()) {
+      converter_ = std::make_unique<Cp437ToUtf8>();
+    }
   }
 
   std::string Environment(std::string_view name) override {
@@ -271,24 +272,11 @@ class PosixPlatform : public Platform {
   }
 
   void WriteStandardOutput(std::string_view bytes) override {
-    if (stdoutIsTerminal_ && converter_) {
-      Buffer(converter_->Convert(bytes));
-    } else {
-      Buffer(bytes);
-    }
+    Buffer(Shown(bytes, stdoutIsTerminal_));
   }
 
   void WriteStandardOutputBytes(std::string_view bytes) override {
     Buffer(bytes);
-  }
-
-  void Buffer(std::string_view bytes) {
-    if (stdoutFailed_) return;
-    stdout_.append(bytes);
-    const bool lineEnd = bytes.find('\n') != std::string_view::npos;
-    if ((stdoutIsTerminal_ && lineEnd) || stdout_.size() >= kBlockSize) {
-      (void)FlushStandardOutput();
-    }
   }
 
   bool FlushStandardOutput() override {
@@ -303,12 +291,8 @@ class PosixPlatform : public Platform {
   void WriteStandardError(std::string_view bytes) override {
     (void)FlushStandardOutput();
     // Standard error that cannot be written leaves nothing to report it on.
-    if (stderrIsTerminal_ && converter_) {
-      const std::string shown = converter_->Convert(bytes);
-      (void)WriteAll(STDERR_FILENO, shown.data(), shown.size());
-    } else {
-      (void)WriteAll(STDERR_FILENO, bytes.data(), bytes.size());
-    }
+    const std::string shown = Shown(bytes, stderrIsTerminal_);
+    (void)WriteAll(STDERR_FILENO, shown.data(), shown.size());
   }
 
   void WriteTerminal(char c) override {
@@ -330,6 +314,21 @@ class PosixPlatform : public Platform {
  private:
   static constexpr std::size_t kBlockSize = 8192;
 
+  // `bytes` as a stream shows them: converted on a UTF-8 terminal.
+  std::string Shown(std::string_view bytes, bool terminal) const {
+    return terminal && converter_ ? converter_->Convert(bytes)
+                                  : std::string(bytes);
+  }
+
+  void Buffer(std::string_view bytes) {
+    if (stdoutFailed_) return;
+    stdout_.append(bytes);
+    const bool lineEnd = bytes.find('\n') != std::string_view::npos;
+    if ((stdoutIsTerminal_ && lineEnd) || stdout_.size() >= kBlockSize) {
+      (void)FlushStandardOutput();
+    }
+  }
+
   // Whether standard output is the controlling terminal, the one that
   // /dev/tty names: only for that terminal does tcgetsid succeed.
   bool StandardOutputIsTheTerminal() const {
@@ -338,7 +337,6 @@ class PosixPlatform : public Platform {
 
   const bool stdoutIsTerminal_;
   const bool stderrIsTerminal_;
-  const bool utf8_;
   std::unique_ptr<Cp437ToUtf8> converter_;
   std::string stdout_;
   bool stdoutFailed_ = false;
