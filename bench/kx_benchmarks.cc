@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "app/area_match.h"
-#include "app/update_pass.h"
+#include "app/area_walk.h"
 #include "generated_suite.h"
 #include "list/backbone_list.h"
 #include "list/tag_index.h"
 #include "list/text_list.h"
 #include "memory_platform.h"
 #include "suite/area_files.h"
+#include "suite/area_records.h"
 
 namespace {
 
@@ -28,11 +29,10 @@ const kx::test::GeneratedSuite& Suite(int lines) {
   return made.back().second;
 }
 
-void ReadList(kx::test::MemoryPlatform& platform, int lines) {
+kx::TextList ReadList(kx::test::MemoryPlatform& platform, int lines) {
   platform.files["LIST"] = Suite(lines).list;
   auto file = platform.OpenReadOnly("LIST");
-  kx::ListCreate();
-  (void)kx::ReadBackboneList(*file, [](long, const char*) {});
+  return kx::ReadBackboneList(*file, [](long, const char*) {}).value();
 }
 
 void BM_ReadList(benchmark::State& state) {
@@ -40,34 +40,31 @@ void BM_ReadList(benchmark::State& state) {
   kx::test::MemoryPlatform platform;
   for (auto _ : state) {
     platform.standardOutput.clear();
-    ReadList(platform, lines);
-    benchmark::DoNotOptimize(kx::ListCount());
+    const kx::TextList list = ReadList(platform, lines);
+    benchmark::DoNotOptimize(list.count());
   }
   state.SetBytesProcessed(state.iterations() *
                           static_cast<int64_t>(Suite(lines).list.size()));
-  kx::ListFree();
 }
 
 void BM_BuildIndex(benchmark::State& state) {
   const int lines = static_cast<int>(state.range(0));
   kx::test::MemoryPlatform platform;
-  ReadList(platform, lines);
+  const kx::TextList list = ReadList(platform, lines);
   std::vector<std::string> tags;
   for (int i = 0; i < kAreas; ++i) tags.push_back("AREA" + std::to_string(i));
   for (auto _ : state) {
-    const kx::TagIndex index(tags);
+    const kx::TagIndex index(tags, list);
     benchmark::DoNotOptimize(index.Find("AREA1"));
   }
-  kx::ListFree();
 }
 
-void BM_UpdatePass(benchmark::State& state) {
+void BM_Walk(benchmark::State& state) {
   const int lines = static_cast<int>(state.range(0));
   kx::test::MemoryPlatform platform;
-  ReadList(platform, lines);
+  const kx::TextList list = ReadList(platform, lines);
   platform.files["KXX"] = Suite(lines).index;
   platform.files["KX"] = Suite(lines).records;
-  kx::Console console(platform, kx::LineEnds::kCrLf);
   for (auto _ : state) {
     state.PauseTiming();
     const kx::AreaIndexTable table =
@@ -75,17 +72,18 @@ void BM_UpdatePass(benchmark::State& state) {
     auto records = platform.OpenReadWrite("KX");
     platform.terminal.clear();
     state.ResumeTiming();
-    const kx::UpdateResult result =
-        kx::RunUpdatePass(table.entries, kx::MatchAreas(table.entries),
-                          *records, console, kx::PassMode::kRewrite);
+    kx::RecordFile file(*records);
+    const std::vector<kx::AreaMatch> matches =
+        kx::MatchAreas(table.entries, list);
+    const kx::WalkResult result = kx::WalkAreas(
+        table.entries, &matches, file, [](const kx::AreaStep&) {});
     benchmark::DoNotOptimize(result.found);
   }
-  kx::ListFree();
 }
 
 BENCHMARK(BM_ReadList)->Arg(2000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildIndex)->Arg(2000)->Arg(200000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UpdatePass)->Arg(2000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Walk)->Arg(2000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

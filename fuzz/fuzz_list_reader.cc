@@ -3,6 +3,7 @@
 // numbers rise; entries and messages are those of the word routines.
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "app/console.h"
@@ -25,15 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kx::fuzz::CapturingPlatform platform("");
   kx::Console console(platform, kx::LineEnds::kLf);
   kx::fuzz::BytesFile file(list);
-  kx::ListCreate();
-  Check(kx::ReadBackboneList(file, [&](long number, const char* text) {
-    console.Out(kx::kInvalidLine, number, text);
-  }));
+  const std::optional<kx::TextList> entries =
+      kx::ReadBackboneList(file, [&](long number, const char* text) {
+        console.Out(kx::kInvalidLine, number, text);
+      });
+  Check(entries.has_value());
+  Check(console.Flush());
 
   const kx::test::ListReading reference = kx::test::ReferenceRead(list);
-  Check(kx::ListCount() == static_cast<std::int32_t>(reference.entries.size()));
-  for (std::int32_t n = 1; n <= kx::ListCount(); ++n) {
-    const std::string entry = kx::ListText(n);
+  Check(entries->count() == static_cast<std::int32_t>(reference.entries.size()));
+  for (std::int32_t n = 1; n <= entries->count(); ++n) {
+    const std::string entry = entries->ListText(n);
     Check(entry.size() <= 59);
     Check(entry.empty() || entry.back() != ' ');
     Check(entry == reference.entries[static_cast<std::size_t>(n) - 1]);
@@ -48,6 +51,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(number > last);
     last = number;
   }
-  kx::ListFree();
   return 0;
 }

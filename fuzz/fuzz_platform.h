@@ -15,19 +15,21 @@ namespace kx::fuzz {
 class BytesFile : public BinaryFile {
  public:
   explicit BytesFile(const std::string& bytes) : bytes_(bytes) {}
-  bool Seek(std::int32_t offset) override {
-    if (offset < 0) return false;
-    at_ = static_cast<std::size_t>(offset);
-    return true;
-  }
-  ReadResult Read(void* buffer, std::size_t size) override {
-    if (at_ >= bytes_.size()) return {};
-    const std::size_t n = std::min(size, bytes_.size() - at_);
-    std::memcpy(buffer, bytes_.data() + at_, n);
-    at_ += n;
+  ReadResult ReadAt(std::int64_t offset, void* buffer,
+                    std::size_t size) override {
+    if (offset < 0) return {0, true};
+    const auto at = static_cast<std::size_t>(offset);
+    if (at >= bytes_.size()) return {};
+    const std::size_t n = std::min(size, bytes_.size() - at);
+    std::memcpy(buffer, bytes_.data() + at, n);
     return {n, false};
   }
-  bool Write(const void*, std::size_t) override { return false; }
+  bool WriteAt(std::int64_t, const void*, std::size_t) override { return false; }
+  ReadResult Read(void* buffer, std::size_t size) override {
+    const ReadResult got = ReadAt(static_cast<std::int64_t>(at_), buffer, size);
+    at_ += got.size;
+    return got;
+  }
   LockResult Lock(bool) override { return LockResult::kLocked; }
   bool Close() override { return true; }
 
@@ -48,14 +50,15 @@ class CapturingPlatform : public Platform {
     return SystemPlatform().Open(name, mode);
   }
   bool IsTerminal(Stream) override { return false; }
-  void WriteStandardOutput(std::string_view bytes) override { out.append(bytes); }
-  void WriteStandardOutputBytes(std::string_view bytes) override {
-    out.append(bytes);
+  bool Write(Stream stream, std::string_view bytes, Shown) override {
+    (stream == Stream::kOut ? out : err).append(bytes);
+    return true;
   }
-  bool FlushStandardOutput() override { return true; }
-  void WriteStandardError(std::string_view bytes) override { err.append(bytes); }
-  void WriteTerminal(char c) override { terminal += c; }
-  void EndTerminalLine() override {}
+  bool WriteTerminal(std::string_view bytes) override {
+    terminal.append(bytes);
+    return true;
+  }
+  bool TerminalIsStandardOutput() override { return false; }
 
   std::string out, err, terminal;
 

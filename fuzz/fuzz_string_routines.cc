@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "reference_strings.h"
 #include "strings/string_routines.h"
 
 namespace {
@@ -62,10 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               : text.substr(static_cast<std::size_t>(start - 1),
                                             static_cast<std::size_t>(n));
   Check(std::string(kx::SubStr(out, t, start, n)) == sub);
-  Check(std::string(kx::LeftStr(out, n, t)) == text.substr(0, static_cast<std::size_t>(n)));
+  Check(std::string(kx::test::LeftStr(out, n, t)) == text.substr(0, static_cast<std::size_t>(n)));
   char work[256];
   std::memcpy(work, t, length + 1);
-  kx::DeleteStr(work, start, n);
+  kx::test::DeleteStr(work, start, n);
   std::string deleted = text;
   if (start >= 1 && static_cast<std::size_t>(start) <= length && n >= 1) {
     deleted.erase(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(n));
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(std::string(work) == deleted);
 
   // StripChar never lengthens, and removes ch where its mode says.
-  const std::string stripped = kx::StripChar(out, mode, ch, t);
+  const std::string stripped = kx::test::StripChar(out, mode, ch, t);
   Check(stripped.size() <= length);
   const char upper = (mode >= 'a' && mode <= 'z') ? static_cast<char>(mode - 32) : mode;
   if (ch != '\0') {

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/driver.h"
+#include "app/kx_desc.h"
 #include "fuzz_platform.h"
 
 namespace {

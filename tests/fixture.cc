@@ -73,7 +73,7 @@ std::string WithDescription(std::string records, std::int64_t offset,
   return records;
 }
 
-std::string StoredDescription(const std::string& records,
+std::string DescriptionAt(const std::string& records,
                               std::int64_t offset) {
   const std::size_t at = static_cast<std::size_t>(offset) + kDescriptionAt;
   return records.substr(at + 1, static_cast<unsigned char>(records[at]));

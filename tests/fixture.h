@@ -53,7 +53,7 @@ struct Suite {
                                           const std::string& description);
 
 // The description stored in the record at `offset`.
-[[nodiscard]] std::string StoredDescription(const std::string& records,
+[[nodiscard]] std::string DescriptionAt(const std::string& records,
                                             std::int64_t offset);
 
 // A hex dump, 16 bytes to a line, with printable characters beside it.

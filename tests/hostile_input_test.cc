@@ -72,7 +72,7 @@ TEST_F(HostileInput, ListOfSeveralMegabytesOnOneLine) {
   // read in further pieces, which name no area of the suite.
   // The entry holds "TOOLS " and 53 characters of the description, which is
   // stored cut to 50.
-  EXPECT_EQ(StoredDescription(dir_.Read("AREAFILE.KX"), 0), line.substr(15, 50));
+  EXPECT_EQ(DescriptionAt(dir_.Read("AREAFILE.KX"), 0), line.substr(15, 50));
   const std::string out = result.standardOutput;
   EXPECT_EQ(out.substr(out.size() - Tail(1).size()), Tail(1));
 }

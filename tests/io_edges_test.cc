@@ -257,7 +257,7 @@ TEST(TwoRuns, StartedTogetherNeverMixTheirRecords) {
     const std::string records = dir.Read("AREAFILE.KX");
     int fromA = 0;
     for (int i = 0; i < 2000; ++i) {
-      fromA += StoredDescription(records, 724 * i) == "From list A";
+      fromA += DescriptionAt(records, 724 * i) == "From list A";
     }
     EXPECT_TRUE(records == aThenB || records == bThenA)
         << "round " << round << ": " << fromA << " of 2000 from list A";

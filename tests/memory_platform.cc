@@ -12,18 +12,38 @@ class MemoryFile : public BinaryFile {
   MemoryFile(MemoryPlatform& platform, std::string name)
       : platform_(platform), name_(std::move(name)) {}
 
-  bool Seek(std::int32_t offset) override {
-    if (platform_.Operation(name_, "seek " + std::to_string(offset))) {
+  ReadResult ReadAt(std::int64_t offset, void* buffer,
+                    std::size_t size) override {
+    if (platform_.Operation(name_, "read " + std::to_string(size) + " at " +
+                                       std::to_string(offset)) ||
+        offset < 0) {
+      return {0, true};
+    }
+    if (platform_.beforeRead) platform_.beforeRead(name_, offset);
+    const std::string& bytes = platform_.files[name_];
+    const auto at = static_cast<std::size_t>(offset);
+    if (at >= bytes.size()) return {};
+    const std::size_t n = std::min(size, bytes.size() - at);
+    std::memcpy(buffer, bytes.data() + at, n);
+    return {n, false};
+  }
+
+  bool WriteAt(std::int64_t offset, const void* data,
+               std::size_t size) override {
+    if (platform_.Operation(name_, "write " + std::to_string(size) + " at " +
+                                       std::to_string(offset)) ||
+        offset < 0) {
       return false;
     }
-    if (offset < 0) return false;
-    position_ = static_cast<std::size_t>(offset);
+    std::string& bytes = platform_.files[name_];
+    const auto at = static_cast<std::size_t>(offset);
+    if (bytes.size() < at + size) bytes.resize(at + size);
+    bytes.replace(at, size, static_cast<const char*>(data), size);
     return true;
   }
 
   ReadResult Read(void* buffer, std::size_t size) override {
-    if (platform_.Operation(name_, "read " + std::to_string(size)) ||
-        (name_ == platform_.watched && size > platform_.largestRead)) {
+    if (platform_.Operation(name_, "read " + std::to_string(size))) {
       return {0, true};
     }
     const std::string& bytes = platform_.files[name_];
@@ -32,17 +52,6 @@ class MemoryFile : public BinaryFile {
     std::memcpy(buffer, bytes.data() + position_, n);
     position_ += n;
     return {n, false};
-  }
-
-  bool Write(const void* data, std::size_t size) override {
-    if (platform_.Operation(name_, "write " + std::to_string(size))) {
-      return false;
-    }
-    std::string& bytes = platform_.files[name_];
-    if (bytes.size() < position_ + size) bytes.resize(position_ + size);
-    bytes.replace(position_, size, static_cast<const char*>(data), size);
-    position_ += size;
-    return true;
   }
 
   LockResult Lock(bool wait) override {
@@ -57,7 +66,7 @@ class MemoryFile : public BinaryFile {
  private:
   MemoryPlatform& platform_;
   const std::string name_;
-  std::size_t position_ = 0;
+  std::size_t position_ = 0;  // of a stream
 };
 
 }  // namespace
@@ -83,22 +92,20 @@ OpenResult MemoryPlatform::Open(const std::string& name, OpenMode mode) {
   return result;
 }
 
-void MemoryPlatform::WriteStandardOutput(std::string_view bytes) {
-  if (!standardOutputFails) standardOutput.append(bytes);
+bool MemoryPlatform::Write(Stream stream, std::string_view bytes,
+                           Shown /*shown*/) {
+  if (stream == Stream::kErr) {
+    standardError.append(bytes);
+    return true;
+  }
+  if (standardOutputFails) return false;
+  standardOutput.append(bytes);
+  return true;
 }
 
-void MemoryPlatform::WriteStandardError(std::string_view bytes) {
-  standardError.append(bytes);
-}
-
-void MemoryPlatform::WriteTerminal(char c) {
-  terminal += c;
-  dotsSinceLineEnd_ = true;
-}
-
-void MemoryPlatform::EndTerminalLine() {
-  if (dotsSinceLineEnd_) terminal += "\r\n";
-  dotsSinceLineEnd_ = false;
+bool MemoryPlatform::WriteTerminal(std::string_view bytes) {
+  terminal.append(bytes);
+  return true;
 }
 
 bool MemoryPlatform::Operation(const std::string& name, std::string what) {

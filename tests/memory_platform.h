@@ -1,6 +1,7 @@
 #ifndef KX_TESTS_MEMORY_PLATFORM_H_
 #define KX_TESTS_MEMORY_PLATFORM_H_
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -40,17 +41,20 @@ class MemoryPlatform : public Platform {
   bool lockRefused = false;
   std::vector<std::string> locks;
 
-  // Operations on the file named `watched`: each is logged ("seek 724",
-  // "read 724", "write 724", "close") and numbered from 1. Operation number
-  // `failAt` fails, and with `failOnward` every one after it too. A failed
-  // read reads nothing and reports an error, a failed write writes nothing,
-  // a failed close still closes.
+  // Operations on the file named `watched`: each is logged ("read 724 at
+  // 1448", "write 724 at 1448", "read 65536" of a stream, "close") and
+  // numbered from 1. Operation number `failAt` fails, and with `failOnward`
+  // every one after it too. A failed read reads nothing and reports an
+  // error, a failed write writes nothing, a failed close still closes.
   std::string watched;
-  // Any read of more bytes than this from `watched` fails.
-  std::size_t largestRead = static_cast<std::size_t>(-1);
   int failAt = 0;
   bool failOnward = false;
   std::vector<std::string> operations;
+
+  // Called before each read of any file at an offset, with the file's name
+  // and the offset: another program's change to the files, made at a moment
+  // of the test's choosing.
+  std::function<void(const std::string& name, std::int64_t offset)> beforeRead;
 
   [[nodiscard]] std::string Environment(std::string_view name) override;
   [[nodiscard]] OpenResult Open(const std::string& name,
@@ -58,16 +62,10 @@ class MemoryPlatform : public Platform {
   [[nodiscard]] bool IsTerminal(Stream stream) override {
     return stream == Stream::kOut ? stdoutIsTerminal : stderrIsTerminal;
   }
-  void WriteStandardOutput(std::string_view bytes) override;
-  void WriteStandardOutputBytes(std::string_view bytes) override {
-    WriteStandardOutput(bytes);
-  }
-  [[nodiscard]] bool FlushStandardOutput() override {
-    return !standardOutputFails;
-  }
-  void WriteStandardError(std::string_view bytes) override;
-  void WriteTerminal(char c) override;
-  void EndTerminalLine() override;
+  [[nodiscard]] bool Write(Stream stream, std::string_view bytes,
+                           Shown shown) override;
+  [[nodiscard]] bool WriteTerminal(std::string_view bytes) override;
+  [[nodiscard]] bool TerminalIsStandardOutput() override { return false; }
 
   // Shorthands for tests: Open's file alone.
   [[nodiscard]] std::unique_ptr<BinaryFile> OpenReadWrite(
@@ -81,9 +79,6 @@ class MemoryPlatform : public Platform {
 
   // True when the operation just logged for `name` is to fail.
   [[nodiscard]] bool Operation(const std::string& name, std::string what);
-
- private:
-  bool dotsSinceLineEnd_ = false;
 };
 
 }  // namespace kx::test

@@ -7,6 +7,7 @@
 #include "list/backbone_list.h"
 #include "bytes_source.h"
 #include "list/text_mode.h"
+#include "reference_strings.h"
 #include "strings/string_routines.h"
 
 namespace kx::test {

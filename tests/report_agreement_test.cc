@@ -1,22 +1,34 @@
-// The report of kx_areas, a dry run and a run must agree, since they take
-// their answer from one match: on random suites and lists, the report's
-// "change" and "same" rows are exactly the records a following run rewrites,
-// in order, with the descriptions it writes; nothing else changes; and the
-// dry run names the same areas with the same descriptions.
+// The report of kx_areas, a dry run and a run must agree, since they are one
+// walk of the index: on random suites and lists, whose entries often share a
+// record or name overlapping ones, every row of the report says what the run
+// finds at that entry (the description stored there as the run reaches it,
+// after the records rewritten before), the "change" and "same" rows are
+// exactly the records the run rewrites, in order, with the descriptions it
+// writes; nothing else changes; and the dry run's lines are those rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/area_listing.h"
-#include "app/driver.h"
+#include "app/kx_areas.h"
+#include "app/kx_desc.h"
 #include "fixture.h"
 #include "memory_platform.h"
 
 namespace kx::test {
 namespace {
+
+// The description a record holds where the file is `records`, as the report
+// shows it: its length byte's worth of characters, at most 50.
+std::string StoredAt(const std::string& records, std::int32_t offset) {
+  const std::size_t at = static_cast<std::size_t>(offset) + 24;
+  const std::size_t length =
+      std::min<std::size_t>(static_cast<unsigned char>(records[at]), 50);
+  return records.substr(at + 1, length);
+}
 
 struct ReportRow {
   std::string entry, tag, offset, status, description, newDescription;
@@ -98,6 +110,7 @@ class RandomSuite {
 
 TEST(ReportAgreement, TheReportIsWhatADryRunAndARunDo) {
   int compared = 0;
+  int sharing = 0;  // suites where an entry finds an earlier entry's rewrite
   for (std::uint32_t seed = 1; seed <= 250; ++seed) {
     RandomSuite r(seed);
     const int records = 1 + r.Below(8);
@@ -105,6 +118,7 @@ TEST(ReportAgreement, TheReportIsWhatADryRunAndARunDo) {
     const int entries = 1 + r.Below(12);
     for (int i = 0; i < entries; ++i) {
       std::int32_t offset = 724 * r.Below(records + 2);  // some past the end
+      if (r.Below(4) == 0) offset = r.Below(724 * records);  // overlapping
       if (r.Below(60) == 0) offset = -724;
       areas.emplace_back(r.Tag(), r.Description(), offset,
                          r.Below(30) == 0 ? 21 : -1);
@@ -133,32 +147,42 @@ TEST(ReportAgreement, TheReportIsWhatADryRunAndARunDo) {
     const ExitCode runCode = RunKxDesc({"NET.NA"}, run);
 
     // The report's rows, applied by hand in index order, give the file the
-    // run leaves; the dry run names the same areas.
+    // run leaves; each row's stored description is what the file holds at
+    // that point; the dry run names the same areas.
     std::string expected = suite.records;
     std::vector<std::int32_t> rewritten;
     std::string dryLines;
     bool stops = false;
+    bool seesEarlierRewrite = false;
     for (const ReportRow& row : rows) {
       if (row.status == "bad offset") stops = true;
-      if (row.status != "change" && row.status != "same") continue;
+      if (row.status == "missing" || row.status == "bad offset" ||
+          row.status == "not reached" || row.status == "no record") {
+        continue;
+      }
       const std::int32_t offset = std::stoi(row.offset);
+      EXPECT_EQ(row.description, StoredAt(expected, offset))
+          << at << ", entry " << row.entry;
+      seesEarlierRewrite |= StoredAt(expected, offset) != StoredAt(suite.records, offset);
+      if (row.status == "unlisted") continue;
+      EXPECT_EQ(row.status == "same",
+                row.description == row.newDescription &&
+                    static_cast<unsigned char>(expected[offset + 24]) ==
+                        row.newDescription.size())
+          << at << ", entry " << row.entry;
       expected = WithDescription(expected, offset, row.newDescription);
       rewritten.push_back(offset);
       dryLines += row.tag + ": \"" + row.description + "\" -> \"" +
                   row.newDescription + "\"\r\n";
-      EXPECT_EQ(row.status == "same",
-                row.description == row.newDescription &&
-                    StoredDescription(suite.records, offset) == row.description)
-          << at;
     }
     const ExitCode expectedCode = stops ? ExitCode::kFailure : ExitCode::kSuccess;
     EXPECT_EQ(runCode, expectedCode) << at;
     EXPECT_EQ(dryCode, expectedCode) << at;
     EXPECT_TRUE(SameBytes(run.files["AREAFILE.KX"], expected)) << at;
     std::vector<std::int32_t> written;
-    for (std::size_t i = 0; i < run.operations.size(); ++i) {
-      if (run.operations[i].rfind("write", 0) == 0) {
-        written.push_back(std::stoi(run.operations[i - 1].substr(5)));
+    for (const std::string& op : run.operations) {
+      if (op.rfind("write", 0) == 0) {
+        written.push_back(std::stoi(op.substr(op.find(" at ") + 4)));
       }
     }
     EXPECT_EQ(written, rewritten) << at;
@@ -172,9 +196,11 @@ TEST(ReportAgreement, TheReportIsWhatADryRunAndARunDo) {
               dryLines)
         << at;
     compared += !rewritten.empty();
+    sharing += seesEarlierRewrite;
   }
   // Most random suites have areas to rewrite.
   EXPECT_GT(compared, 150);
+  EXPECT_GT(sharing, 50);
 }
 
 }  // namespace

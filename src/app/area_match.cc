@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <set>
 
-#include "list/text_list.h"
 #include "strings/string_routines.h"
 
 namespace kx {
@@ -25,31 +24,28 @@ std::string Cut(std::string description) {
   return description;
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = UpperCaseChar(c);
-  return text;
-}
-
 }  // namespace
 
 std::optional<std::string> FindAreaDescription(const TagIndex& index,
+                                               const TextList& list,
                                                std::string_view tag) {
-  if (ListCount() == 0) return std::nullopt;
+  if (list.count() == 0) return std::nullopt;
   const std::int32_t n = index.Find(tag);
   if (n == 0) return std::nullopt;
-  return DescriptionOf(ListText(n));
+  return DescriptionOf(list.ListText(n));
 }
 
-std::vector<AreaMatch> MatchAreas(const std::vector<AreaIndexEntry>& entries) {
+std::vector<AreaMatch> MatchAreas(const std::vector<AreaIndexEntry>& entries,
+                                  const TextList& list) {
   std::vector<std::string> tags;
   tags.reserve(entries.size());
   for (const AreaIndexEntry& entry : entries) tags.push_back(entry.tag);
-  const TagIndex index(tags);
+  const TagIndex index(tags, list);
   std::vector<AreaMatch> matches;
   matches.reserve(entries.size());
   for (const AreaIndexEntry& entry : entries) {
     AreaMatch match;
-    if (std::optional<std::string> found = FindAreaDescription(index, entry.tag)) {
+    if (std::optional<std::string> found = FindAreaDescription(index, list, entry.tag)) {
       match.listed = true;
       match.description = Cut(std::move(*found));
     }
@@ -59,16 +55,16 @@ std::vector<AreaMatch> MatchAreas(const std::vector<AreaIndexEntry>& entries) {
 }
 
 std::vector<ListedArea> AreasMissingFromSuite(
-    const std::vector<AreaIndexEntry>& entries) {
+    const std::vector<AreaIndexEntry>& entries, const TextList& list) {
   std::set<std::string> known;
-  for (const AreaIndexEntry& entry : entries) known.insert(Upper(entry.tag));
+  for (const AreaIndexEntry& entry : entries) known.insert(UpperCased(entry.tag));
   std::vector<ListedArea> missing;
   std::set<std::string> shown;
   char tag[256];
-  for (std::int32_t n = 1; n <= ListCount(); ++n) {
-    const char* entry = ListText(n);
+  for (std::int32_t n = 1; n <= list.count(); ++n) {
+    const char* entry = list.ListText(n);
     const std::string word = ExtractWords(tag, 1, 1, entry);
-    const std::string upper = Upper(word);
+    const std::string upper = UpperCased(word);
     if (known.count(upper) != 0 || !shown.insert(upper).second) continue;
     missing.push_back({word, Cut(DescriptionOf(entry))});
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "list/tag_index.h"
+#include "list/text_list.h"
 #include "suite/area_files.h"
 
 // Deciding, apart from doing: which areas of the index the list names and
@@ -14,33 +15,33 @@
 // report all take their answer from here, so they cannot disagree.
 namespace kx {
 
-// The description that the list gives `tag`: the words from the second on
-// of the first entry of the text list whose first word is `tag`, ignoring
-// the case of a to z, as stored; none when no entry has it. `index` must
-// have been built for `tag`.
+// The description that `list` gives `tag`: the words from the second on of
+// the first entry whose first word is `tag`, ignoring the case of a to z, as
+// stored; none when no entry has it. `index` must have been built over
+// `list` for `tag`.
 //   entries "TOOLS Disk  tools", "tools Other"
-//   FindAreaDescription(index, "Tools") == "Disk  tools"
+//   FindAreaDescription(index, list, "Tools") == "Disk  tools"
 [[nodiscard]] std::optional<std::string> FindAreaDescription(
-    const TagIndex& index, std::string_view tag);
+    const TagIndex& index, const TextList& list, std::string_view tag);
 
 struct AreaMatch {
   bool listed = false;      // the list names the area's tag
   std::string description;  // the description a run stores: at most 50
 };
 
-// For each entry of `entries`, in order, its match against the text list.
+// For each entry of `entries`, in order, its match against `list`.
 [[nodiscard]] std::vector<AreaMatch> MatchAreas(
-    const std::vector<AreaIndexEntry>& entries);
+    const std::vector<AreaIndexEntry>& entries, const TextList& list);
 
 struct ListedArea {
   std::string tag;          // as the list writes it
   std::string description;  // as a run would store it: at most 50
 };
 
-// The areas that the text list names and no entry of `entries` has, in list
-// order, each tag once (its first line counting).
+// The areas that `list` names and no entry of `entries` has, in list order,
+// each tag once (its first line counting).
 [[nodiscard]] std::vector<ListedArea> AreasMissingFromSuite(
-    const std::vector<AreaIndexEntry>& entries);
+    const std::vector<AreaIndexEntry>& entries, const TextList& list);
 
 }  // namespace kx
 

@@ -1,10 +1,15 @@
 #include "app/console.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace kx {
+namespace {
+
+// Standard output that is not a terminal is written out in blocks of this
+// size, and at the end.
+constexpr std::size_t kBlockSize = 8192;
+
+}  // namespace
 
 std::string WithConsoleLineEnds(std::string_view text) {
   std::string result;
@@ -33,8 +38,7 @@ Console::Arg Console::Argument(std::string_view text, bool terminal) {
 }
 
 // printf's rules for the conversions the messages use. Texts are placed by
-// hand, so that a zero byte in them is written like any other; numbers go
-// through snprintf one conversion at a time.
+// hand, so that a zero byte in them is written like any other.
 std::string Console::Format(const char* format, const std::vector<Arg>& args) {
   std::string out;
   std::size_t next = 0;
@@ -43,58 +47,66 @@ std::string Console::Format(const char* format, const std::vector<Arg>& args) {
       out += *p;
       continue;
     }
-    if (p[1] == '%') {
-      out += '%';
-      ++p;
-      continue;
-    }
-    const char* begin = p++;
-    bool left = false;
-    while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr) left |= *p++ == '-';
+    ++p;
+    const bool left = *p == '-';
+    if (left) ++p;
     std::size_t width = 0;
-    while (*p >= '0' && *p <= '9') width = width * 10 + static_cast<std::size_t>(*p++ - '0');
-    int precision = -1;
-    if (*p == '.') {
-      precision = 0;
-      while (*++p >= '0' && *p <= '9') precision = precision * 10 + (*p - '0');
+    while (*p >= '0' && *p <= '9') {
+      width = width * 10 + static_cast<std::size_t>(*p++ - '0');
     }
-    while (*p != '\0' && std::strchr("hlLqjzt", *p) != nullptr) ++p;
-    if (*p == '\0' || next >= args.size()) break;  // a message's own fault
-    const std::string conversion(begin, static_cast<std::size_t>(p - begin));
+    if (*p == 'l') ++p;
+    if (std::strchr("sdu", *p) == nullptr || *p == '\0' || next >= args.size()) {
+      break;  // a message's own fault
+    }
     const Arg& arg = args[next++];
-    if (*p == 's') {
-      std::string text = arg.text ? arg.bytes : std::string();
-      if (precision >= 0 && text.size() > static_cast<std::size_t>(precision)) {
-        text.resize(static_cast<std::size_t>(precision));
-      }
-      const std::string pad(width > text.size() ? width - text.size() : 0, ' ');
-      out += left ? text + pad : pad + text;
-      continue;
-    }
-    // The number in the widest form of its conversion.
-    std::string numeric = conversion;
-    while (!numeric.empty() &&
-           std::strchr("hlLqjzt", numeric.back()) != nullptr) {
-      numeric.pop_back();
-    }
-    numeric += "ll";
-    numeric += *p;
-    char buffer[64];
-    const int size =
-        arg.isUnsigned || std::strchr("uxXo", *p) != nullptr
-            ? std::snprintf(buffer, sizeof buffer, numeric.c_str(),
-                            arg.isUnsigned ? arg.unsignedNumber
-                                           : static_cast<unsigned long long>(arg.number))
-            : std::snprintf(buffer, sizeof buffer, numeric.c_str(),
-                            arg.isUnsigned ? static_cast<long long>(arg.unsignedNumber)
-                                           : arg.number);
-    if (size > 0) out.append(buffer, std::min<std::size_t>(size, sizeof buffer - 1));
+    const std::string text =
+        *p == 's' ? (arg.text ? arg.bytes : std::string())
+                  : std::to_string(arg.number);
+    const std::string pad(width > text.size() ? width - text.size() : 0, ' ');
+    out += left ? text + pad : pad + text;
   }
   return out;
 }
 
 std::string Console::Converted(const std::string& text) const {
   return lineEnds_ == LineEnds::kCrLf ? WithConsoleLineEnds(text) : text;
+}
+
+void Console::WriteOut(std::string_view bytes, Shown shown) {
+  if (outFailed_) return;
+  // A terminal shows each message as it comes; it is the only output whose
+  // bytes are converted, so only what goes elsewhere is held in a block.
+  if (platform_.IsTerminal(Stream::kOut)) {
+    outFailed_ = !platform_.Write(Stream::kOut, bytes, shown);
+    return;
+  }
+  pending_.append(bytes);
+  if (pending_.size() >= kBlockSize) (void)Flush();
+}
+
+void Console::WriteErr(std::string_view bytes) {
+  (void)Flush();
+  // Standard error that cannot be written leaves nothing to report it on.
+  (void)platform_.Write(Stream::kErr, bytes, Shown::kCharacters);
+}
+
+bool Console::Flush() {
+  if (!outFailed_ && !pending_.empty()) {
+    outFailed_ = !platform_.Write(Stream::kOut, pending_, Shown::kBytes);
+  }
+  pending_.clear();
+  return !outFailed_;
+}
+
+void Console::Terminal(char c) {
+  terminalLineOpen_ = platform_.WriteTerminal(std::string_view(&c, 1)) ||
+                      terminalLineOpen_;
+}
+
+void Console::EndTerminalLine() {
+  if (!terminalLineOpen_ || platform_.TerminalIsStandardOutput()) return;
+  (void)platform_.WriteTerminal("\r\n");
+  terminalLineOpen_ = false;
 }
 
 }  // namespace kx

@@ -16,6 +16,10 @@ enum class LineEnds {
 };
 
 // The console streams with printf-style formatting and the chosen line ends.
+// Standard output is written out at each call on a terminal and in blocks
+// otherwise; standard error at once, after what standard output holds. Once
+// a write of standard output has failed, nothing more is written to it, and
+// Flush says so at the end.
 // Text arguments are data that the program echoes (a line of the list, a
 // tag, a name, a description): on a terminal each control byte in them is
 // shown as "?", so that no file can send the terminal a control sequence.
@@ -24,43 +28,46 @@ class Console {
  public:
   Console(Platform& platform, LineEnds lineEnds)
       : platform_(platform), lineEnds_(lineEnds) {}
+  ~Console() { (void)Flush(); }
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
 
-  // `format` as printf takes it, for the conversions the messages use (%s,
-  // %d, %u and their widths, flags and length modifiers). A text argument
-  // may hold zero bytes: it is written whole.
+  // `format` with the conversions the messages use: %s, %d and %u, with
+  // the "l" length, a width and the "-" flag. A text argument may hold zero
+  // bytes: it is written whole.
   template <typename... Args>
   void Out(const char* format, const Args&... args) {
     [[maybe_unused]] const bool terminal = platform_.IsTerminal(Stream::kOut);
-    platform_.WriteStandardOutput(
-        Converted(Format(format, {Argument(args, terminal)...})));
+    WriteOut(Converted(Format(format, {Argument(args, terminal)...})),
+             Shown::kCharacters);
   }
 
   template <typename... Args>
   void Err(const char* format, const Args&... args) {
     [[maybe_unused]] const bool terminal = platform_.IsTerminal(Stream::kErr);
-    platform_.WriteStandardError(
-        Converted(Format(format, {Argument(args, terminal)...})));
+    WriteErr(Converted(Format(format, {Argument(args, terminal)...})));
   }
 
   // `bytes` to standard output as they are: no formatting, no conversion of
   // line ends or characters, on a terminal too.
-  void OutBytes(std::string_view bytes) {
-    platform_.WriteStandardOutputBytes(bytes);
-  }
+  void OutBytes(std::string_view bytes) { WriteOut(bytes, Shown::kBytes); }
 
   // One character straight to the terminal.
-  void Terminal(char c) { platform_.WriteTerminal(c); }
+  void Terminal(char c);
 
-  // Ends the line of characters written straight to the terminal.
-  void EndTerminalLine() { platform_.EndTerminalLine(); }
+  // Ends the line of characters written straight to the terminal, where that
+  // terminal is not standard output (whose next message ends the line).
+  void EndTerminalLine();
+
+  // Writes out what standard output holds; false once any write of it has
+  // failed.
+  [[nodiscard]] bool Flush();
 
  private:
   struct Arg {
     bool text = false;
-    std::string bytes;            // a text, as the stream is to show it
-    long long number = 0;         // a signed number
-    unsigned long long unsignedNumber = 0;
-    bool isUnsigned = false;
+    std::string bytes;    // a text, as the stream is to show it
+    long long number = 0;
   };
 
   static Arg Argument(std::string_view text, bool terminal);
@@ -74,21 +81,21 @@ class Console {
             typename = std::enable_if_t<std::is_integral_v<Number>>>
   static Arg Argument(Number value, bool /*terminal*/) {
     Arg arg;
-    if constexpr (std::is_signed_v<Number>) {
-      arg.number = value;
-    } else {
-      arg.unsignedNumber = value;
-      arg.isUnsigned = true;
-    }
+    arg.number = static_cast<long long>(value);
     return arg;
   }
 
   [[nodiscard]] static std::string Format(const char* format,
                                           const std::vector<Arg>& args);
   [[nodiscard]] std::string Converted(const std::string& text) const;
+  void WriteOut(std::string_view bytes, Shown shown);
+  void WriteErr(std::string_view bytes);
 
   Platform& platform_;
   const LineEnds lineEnds_;
+  std::string pending_;  // standard output not yet written out
+  bool outFailed_ = false;
+  bool terminalLineOpen_ = false;  // characters since the terminal's line end
 };
 
 // `text` with each "\n" turned into CR LF.

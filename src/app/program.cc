@@ -6,9 +6,9 @@
 
 namespace kx {
 
-ExitCode RunProgram(Platform& platform, Console& console,
-                    const Options& options, const ProgramTexts& texts,
-                    const std::function<ExitCode()>& work) {
+ExitCode RunCommandLine(Console& console, const Options& options,
+                        const ProgramTexts& texts,
+                        const std::function<ExitCode()>& work) {
   ExitCode code = ExitCode::kFailure;
   try {
     switch (options.action) {
@@ -30,7 +30,7 @@ ExitCode RunProgram(Platform& platform, Console& console,
   } catch (const std::bad_alloc&) {
     console.Err(kOutOfMemory);
   }
-  if (!platform.FlushStandardOutput()) {
+  if (!console.Flush()) {
     console.Err(kOutputError);
     if (code == ExitCode::kSuccess) code = ExitCode::kFailure;
   }

@@ -6,8 +6,6 @@
 #include "app/console.h"
 #include "app/exit_codes.h"
 #include "app/options.h"
-#include "list/text_list.h"
-#include "platform/platform.h"
 
 // What both programs do around their work: the usage, help and version
 // that the options ask for, memory running out, and standard output that
@@ -23,18 +21,9 @@ struct ProgramTexts {
 // Runs `work` when `options` ask for a run, or prints what they ask for.
 // Output that did not reach standard output is a failure too, reported once
 // the work is over, so that it never stops an update halfway.
-[[nodiscard]] ExitCode RunProgram(Platform& platform, Console& console,
-                                  const Options& options,
-                                  const ProgramTexts& texts,
-                                  const std::function<ExitCode()>& work);
-
-// Creates the text list and releases it on every way out.
-struct TextListScope {
-  TextListScope() { ListCreate(); }
-  ~TextListScope() { ListFree(); }
-  TextListScope(const TextListScope&) = delete;
-  TextListScope& operator=(const TextListScope&) = delete;
-};
+[[nodiscard]] ExitCode RunCommandLine(Console& console, const Options& options,
+                                      const ProgramTexts& texts,
+                                      const std::function<ExitCode()>& work);
 
 }  // namespace kx
 

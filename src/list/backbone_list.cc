@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "list/text_list.h"
 #include "list/text_mode.h"
 
 namespace kx {
@@ -98,7 +97,9 @@ void CleanEntryText(char* text, int limit) {
   (void)CleanEntry(text, std::strlen(text), limit);
 }
 
-bool ReadBackboneList(BinaryFile& list, const InvalidLine& invalid) {
+std::optional<TextList> ReadBackboneList(BinaryFile& list,
+                                         const InvalidLine& invalid) {
+  TextList entries;
   TextModeReader reader([&list](char* buffer, std::size_t size) {
     return list.Read(buffer, size);
   });
@@ -125,11 +126,12 @@ bool ReadBackboneList(BinaryFile& list, const InvalidLine& invalid) {
         invalid(lineNumber, line);
         break;
       case LineKind::kArea:
-        ListAppend(entry, entryLength);
+        entries.ListAppend(entry, entryLength);
         break;
     }
   }
-  return !reader.Failed();
+  if (reader.Failed()) return std::nullopt;
+  return entries;
 }
 
 }  // namespace kx

@@ -2,6 +2,9 @@
 #define KX_LIST_BACKBONE_LIST_H_
 
 #include <functional>
+#include <optional>
+
+#include "list/text_list.h"
 
 #include "platform/platform.h"
 
@@ -19,12 +22,12 @@ inline constexpr int kEntryMax = 59;
 // line read) and its text without the line end.
 using InvalidLine = std::function<void(long number, const char* text)>;
 
-// Reads `list` to its end in text mode, appending one BackboneEntry per area
-// line to the text list, which must have been created, and handing each
-// invalid line to `invalid`. False when reading failed: the list may then be
-// incomplete, and it must not be acted on.
-[[nodiscard]] bool ReadBackboneList(BinaryFile& list,
-                                    const InvalidLine& invalid);
+// Reads `list` to its end in text mode and gives the text list of its
+// BackboneEntry texts, one per area line in file order, handing each invalid
+// line to `invalid` on the way. None when reading failed: part of a list
+// must never be acted on.
+[[nodiscard]] std::optional<TextList> ReadBackboneList(
+    BinaryFile& list, const InvalidLine& invalid);
 
 // Cuts `text` to `limit` characters, turns every character from position 17
 // on that is not a space, an ASCII letter or digit, or one of

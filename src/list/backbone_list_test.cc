@@ -27,17 +27,17 @@ ListReading Read(const std::string& listBytes) {
   MemoryPlatform platform;
   platform.files["LIST"] = listBytes;
   auto file = platform.OpenReadOnly("LIST");
-  ListCreate();
   std::string invalid;
-  EXPECT_TRUE(ReadBackboneList(*file, [&](long number, const char* text) {
-    invalid += "\n! Invalid line #" + std::to_string(number) + ": " + text + "\n";
-  }));
+  const std::optional<TextList> list =
+      ReadBackboneList(*file, [&](long number, const char* text) {
+        invalid += "\n! Invalid line #" + std::to_string(number) + ": " + text + "\n";
+      });
+  EXPECT_TRUE(list.has_value());
   ListReading result;
   char buffer[kListTextMax + 1];
-  for (std::int32_t n = 1; n <= ListCount(); ++n) {
-    result.entries.emplace_back(ListGet(buffer, n));
+  for (std::int32_t n = 1; list && n <= list->count(); ++n) {
+    result.entries.emplace_back(list->ListGet(buffer, n));
   }
-  ListFree();
   result.output = invalid;
   return result;
 }

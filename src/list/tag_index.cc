@@ -1,14 +1,9 @@
 #include "list/tag_index.h"
 
-#include "list/text_list.h"
 #include "strings/string_routines.h"
 
 namespace kx {
 namespace {
-
-unsigned char Upper(char c) {
-  return static_cast<unsigned char>(UpperCaseChar(c));
-}
 
 // The first word of an entry as the word routines take it: the first run of
 // characters other than the space.
@@ -23,7 +18,7 @@ std::string_view FirstWord(const char* text) {
 std::uint32_t Hash(std::string_view word) {
   std::uint32_t hash = 2166136261u;
   for (const char c : word) {
-    hash ^= Upper(c);
+    hash ^= static_cast<unsigned char>(UpperCaseChar(c));
     hash *= 16777619u;
   }
   return hash;
@@ -42,7 +37,8 @@ std::size_t TagIndex::Probe(std::string_view word, std::uint32_t hash) const {
   return i;
 }
 
-TagIndex::TagIndex(const std::vector<std::string>& tags) {
+TagIndex::TagIndex(const std::vector<std::string>& tags,
+                   const TextList& list) {
   std::size_t size = 16;
   while (size < 2 * tags.size()) size *= 2;
   slots_.assign(size, Slot{});
@@ -51,19 +47,17 @@ TagIndex::TagIndex(const std::vector<std::string>& tags) {
     const std::uint32_t hash = Hash(tag);
     Slot& slot = slots_[Probe(tag, hash)];
     if (slot.tag < 0) {
-      std::string upper = tag;
-      for (char& c : upper) c = UpperCaseChar(c);
       slot.tag = static_cast<std::int32_t>(tags_.size());
-      tags_.push_back(std::move(upper));
+      tags_.push_back(UpperCased(tag));
       slot.hash = hash;
       ++unfilled;
     }
   }
   // One pass in list order; the first entry with a tag keeps it, and the
   // pass ends as soon as every tag has its entry.
-  const std::int32_t count = ListCount();
+  const std::int32_t count = list.count();
   for (std::int32_t n = 1; n <= count && unfilled > 0; ++n) {
-    const std::string_view word = FirstWord(ListText(n));
+    const std::string_view word = FirstWord(list.ListText(n));
     Slot& slot = slots_[Probe(word, Hash(word))];
     if (slot.tag >= 0 && slot.position == 0) {
       slot.position = n;

@@ -6,9 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "list/text_list.h"
+
 namespace kx {
 
-// An index from tags to the entries of the text list that name them: for
+// An index from tags to the entries of a text list that name them: for
 // each tag it is built for, the position of the first entry whose first word,
 // upper-cased (a to z only), is exactly that tag. It is filled in one pass
 // over the list, so looking a tag up afterwards costs the same however long
@@ -16,11 +18,11 @@ namespace kx {
 // keeps its own copies of the tags.
 class TagIndex {
  public:
-  // Indexes the text list, as it stands, for `tags` (in any case; repeats
-  // are allowed).
+  // Indexes `list`, as it stands, for `tags` (in any case; repeats are
+  // allowed).
   //   entries "TOOLS Disk tools", "tools Other"; built for {"Tools", "TOOL"}
   //   Find("TOOLS") == 1, Find("tool") == 0
-  explicit TagIndex(const std::vector<std::string>& tags);
+  TagIndex(const std::vector<std::string>& tags, const TextList& list);
 
   // The position of the first entry whose upper-cased first word is exactly
   // `tag` upper-cased, or 0 when no entry has it. Only the tags the index

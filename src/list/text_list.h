@@ -3,42 +3,62 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
-// The program's one text list: short terminated texts held in the order in
-// which they were appended, reached by position (counted from 1). Call
-// ListCreate first, then ListAppend for every entry, then ListGet as often as
-// needed, and ListFree last; a ListCreate after ListFree starts anew.
+// A text list: short terminated texts held in the order in which they were
+// appended, reached by position (counted from 1). A new list is empty; it is
+// filled with ListAppend, read with ListGet as often as needed, and released
+// with ListFree or when it goes.
 namespace kx {
 
 // The longest text an entry holds; longer texts keep their first 75.
 inline constexpr int kListTextMax = 75;
 
-// Starts an empty list.
-void ListCreate();
+class TextList {
+ public:
+  TextList() = default;
+  TextList(TextList&&) noexcept = default;
+  TextList& operator=(TextList&&) noexcept = default;
+  TextList(const TextList&) = delete;
+  TextList& operator=(const TextList&) = delete;
 
-// Stores a copy of `text` as the next entry.
-void ListAppend(const char* text);
+  // Stores a copy of `text` as the next entry.
+  void ListAppend(const char* text);
 
-// The same for a text whose length is known: `length` characters at `text`,
-// which hold no zero byte.
-void ListAppend(const char* text, std::size_t length);
+  // The same for a text whose length is known: `length` characters at
+  // `text`, which hold no zero byte.
+  void ListAppend(const char* text, std::size_t length);
 
-// Copies entry `n` into `buffer` (at least kListTextMax + 1 bytes) and returns
-// `buffer`; a position outside 1 to ListCount() gives the empty text.
-//   ListCreate(); ListAppend("TOOLS Disk tools");
-//   ListGet(buffer, 1);  // buffer == "TOOLS Disk tools"
-//   ListGet(buffer, 2);  // buffer == ""
-char* ListGet(char* buffer, std::int32_t n);
+  // Copies entry `n` into `buffer` (at least kListTextMax + 1 bytes) and
+  // returns `buffer`; a position outside 1 to count() gives the empty text.
+  //   TextList list; list.ListAppend("TOOLS Disk tools");
+  //   list.ListGet(buffer, 1);  // buffer == "TOOLS Disk tools"
+  //   list.ListGet(buffer, 2);  // buffer == ""
+  char* ListGet(char* buffer, std::int32_t n) const;
 
-// Entry `n` itself, valid until ListFree; "" for a position outside 1 to
-// ListCount().
-[[nodiscard]] const char* ListText(std::int32_t n);
+  // Entry `n` itself, valid while the list holds it; "" for a position
+  // outside 1 to count().
+  [[nodiscard]] const char* ListText(std::int32_t n) const;
 
-// The number of entries stored.
-[[nodiscard]] std::int32_t ListCount();
+  // The number of entries stored.
+  [[nodiscard]] std::int32_t count() const {
+    return static_cast<std::int32_t>(entries_.size());
+  }
 
-// Releases every entry; the list is then empty.
-void ListFree();
+  // Releases every entry; the list is then empty.
+  void ListFree();
+
+ private:
+  // Entries are stored end to end, each with its terminator, in blocks that
+  // never move once allocated, and are reached through a table of their
+  // starts. So a fetch by position costs the same for every position, an
+  // entry costs no allocation of its own, and the list never copies what it
+  // already holds as it grows.
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t blockUsed_ = 0;  // bytes used in the last block
+  std::vector<const char*> entries_;
+};
 
 }  // namespace kx
 

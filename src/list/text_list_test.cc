@@ -4,35 +4,35 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace kx {
 namespace {
 
 class TextListTest : public ::testing::Test {
  protected:
-  void SetUp() override { ListCreate(); }
-  void TearDown() override { ListFree(); }
-
   std::string Get(std::int32_t n) {
     char buffer[kListTextMax + 1];
     std::memset(buffer, 'z', sizeof buffer - 1);
     buffer[sizeof buffer - 1] = '\0';
-    EXPECT_EQ(ListGet(buffer, n), buffer);
+    EXPECT_EQ(list_.ListGet(buffer, n), buffer);
     return buffer;
   }
+
+  TextList list_;
 };
 
 TEST_F(TextListTest, NewListIsEmptyAtEveryPosition) {
-  EXPECT_EQ(ListCount(), 0);
+  EXPECT_EQ(list_.count(), 0);
   EXPECT_EQ(Get(1), "");
   EXPECT_EQ(Get(7), "");
 }
 
 TEST_F(TextListTest, KeepsEntriesInAppendOrder) {
-  ListAppend("ONE first");
-  ListAppend("TWO second");
-  ListAppend("ONE first");  // equal texts are separate entries
-  EXPECT_EQ(ListCount(), 3);
+  list_.ListAppend("ONE first");
+  list_.ListAppend("TWO second");
+  list_.ListAppend("ONE first");  // equal texts are separate entries
+  EXPECT_EQ(list_.count(), 3);
   // Out of order and repeated fetches all see the same entries.
   EXPECT_EQ(Get(3), "ONE first");
   EXPECT_EQ(Get(1), "ONE first");
@@ -45,9 +45,9 @@ TEST_F(TextListTest, KeepsEntriesInAppendOrder) {
 }
 
 TEST_F(TextListTest, EmptyTextIsAnEntry) {
-  ListAppend("");
-  ListAppend("B");
-  EXPECT_EQ(ListCount(), 2);
+  list_.ListAppend("");
+  list_.ListAppend("B");
+  EXPECT_EQ(list_.count(), 2);
   EXPECT_EQ(Get(1), "");
   EXPECT_EQ(Get(2), "B");
 }
@@ -56,19 +56,19 @@ TEST_F(TextListTest, StoresACopyAndBoundsItsLength) {
   char text[128];
   const std::string full(kListTextMax, 'F');
   std::strcpy(text, full.c_str());
-  ListAppend(text);
+  list_.ListAppend(text);
   std::strcpy(text, "overwritten by the caller");
   const std::string longer(kListTextMax + 10, 'L');
-  ListAppend(longer.c_str());
+  list_.ListAppend(longer.c_str());
   EXPECT_EQ(Get(1), full);
   EXPECT_EQ(Get(2), std::string(kListTextMax, 'L'));
 }
 
 TEST_F(TextListTest, AppendingAfterAFetchPastTheEndContinues) {
-  ListAppend("A");
+  list_.ListAppend("A");
   EXPECT_EQ(Get(9), "");
-  ListAppend("B");
-  EXPECT_EQ(ListCount(), 2);
+  list_.ListAppend("B");
+  EXPECT_EQ(list_.count(), 2);
   EXPECT_EQ(Get(1), "A");
   EXPECT_EQ(Get(2), "B");
 }
@@ -80,23 +80,38 @@ TEST_F(TextListTest, KeepsEveryEntryOfALongList) {
     std::string t = std::to_string(i);
     return t + std::string(static_cast<std::size_t>(i % 60), 'x') + t;
   };
-  for (int i = 1; i <= count; ++i) ListAppend(text(i).c_str());
-  EXPECT_EQ(ListCount(), count);
+  for (int i = 1; i <= count; ++i) list_.ListAppend(text(i).c_str());
+  EXPECT_EQ(list_.count(), count);
   for (int i = 1; i <= count; i += 997) EXPECT_EQ(Get(i), text(i)) << i;
   EXPECT_EQ(Get(count), text(count));
-  EXPECT_EQ(std::string(ListText(count)), text(count));
+  EXPECT_EQ(std::string(list_.ListText(count)), text(count));
   EXPECT_EQ(Get(count + 1), "");
 }
 
-TEST_F(TextListTest, FreeThenCreateStartsEmpty) {
-  ListAppend("A");
-  ListFree();
-  EXPECT_EQ(ListCount(), 0);
+TEST_F(TextListTest, FreeLeavesAnEmptyListToFillAgain) {
+  list_.ListAppend("A");
+  list_.ListFree();
+  EXPECT_EQ(list_.count(), 0);
   EXPECT_EQ(Get(1), "");
-  ListCreate();
-  EXPECT_EQ(ListCount(), 0);
-  ListAppend("C");
+  list_.ListAppend("C");
+  EXPECT_EQ(list_.count(), 1);
   EXPECT_EQ(Get(1), "C");
+}
+
+// A list is a value: a list moved from keeps nothing, and two lists never
+// share their entries.
+TEST(TextList, ListsAreIndependentValues) {
+  TextList first;
+  first.ListAppend("ONE");
+  TextList second;
+  second.ListAppend("TWO");
+  second.ListAppend("THREE");
+  EXPECT_EQ(first.count(), 1);
+  EXPECT_STREQ(first.ListText(1), "ONE");
+  EXPECT_STREQ(second.ListText(1), "TWO");
+  const TextList moved = std::move(second);
+  EXPECT_EQ(moved.count(), 2);
+  EXPECT_STREQ(moved.ListText(2), "THREE");
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 // The operating system as the program sees it: the environment, files opened
 // by the names the suite composes, the two console streams and the terminal.
 // This is the only seam to the system; tests put their own implementations
-// behind it.
+// behind it. It only moves bytes and answers what a stream is: buffering
+// and what follows from a failed write are the console's business.
 namespace kx {
 
 // What a read delivered: `size` bytes, fewer than asked for at the end of
@@ -26,24 +27,29 @@ enum class LockResult {
   kRefused,    // the system cannot lock this file
 };
 
-// An open file of bytes, read and written without any buffering of its own:
-// every Write reaches the file before it returns.
+// An open file of bytes, read and written without any buffering of its own.
+// An area file is read and written at offsets that every call names, so
+// nothing is remembered from one call to the next; a stream (the list) is
+// read from its start to its end.
 class BinaryFile {
  public:
   virtual ~BinaryFile() = default;
 
-  // Moves to `offset` bytes from the start of the file; false when the
-  // system refuses the position (a negative offset, say, or any offset on a
-  // stream).
-  [[nodiscard]] virtual bool Seek(std::int32_t offset) = 0;
+  // Reads up to `size` bytes of an area file from `offset` on, until `size`
+  // bytes, the end of the file or an error. A negative offset, or a stream,
+  // reads nothing and fails.
+  [[nodiscard]] virtual ReadResult ReadAt(std::int64_t offset, void* buffer,
+                                          std::size_t size) = 0;
 
-  // Reads up to `size` bytes. A file read at positions is read until `size`
-  // bytes, the end or an error; a stream may deliver fewer bytes at a time,
-  // and 0 without `failed` is its end.
+  // Writes all `size` bytes of an area file at `offset`; false unless every
+  // one reached the file. A negative offset, or a stream, writes nothing.
+  [[nodiscard]] virtual bool WriteAt(std::int64_t offset, const void* data,
+                                     std::size_t size) = 0;
+
+  // Reads the next bytes of a stream, as many as the system has, up to
+  // `size`; 0 without `failed` is its end. An area file reads nothing and
+  // fails.
   [[nodiscard]] virtual ReadResult Read(void* buffer, std::size_t size) = 0;
-
-  // Writes all `size` bytes; false unless every one reached the file.
-  [[nodiscard]] virtual bool Write(const void* data, std::size_t size) = 0;
 
   // Takes an exclusive advisory lock on the file, held until it is closed.
   // With `wait`, waits while another process holds it; without, reports
@@ -56,8 +62,8 @@ class BinaryFile {
 };
 
 enum class OpenMode {
-  kReadWrite,  // an existing regular file, read and written at positions
-  kReadOnly,   // an existing regular file, read at positions
+  kReadWrite,  // an existing regular file, read and written at offsets
+  kReadOnly,   // an existing regular file, read at offsets
   kStream,     // anything that can be read but a directory, read once through
 };
 
@@ -68,6 +74,11 @@ struct OpenResult {
 };
 
 enum class Stream { kOut, kErr };
+
+// How bytes written to a terminal are shown: as the characters of the
+// console's code page, converted to the terminal's character set, or as the
+// bytes they are. Off a terminal both go out byte for byte.
+enum class Shown { kCharacters, kBytes };
 
 class Platform {
  public:
@@ -81,32 +92,23 @@ class Platform {
   [[nodiscard]] virtual OpenResult Open(const std::string& name,
                                         OpenMode mode) = 0;
 
-  // Whether `stream` is a terminal. What is written to a terminal may be
-  // converted to the terminal's character set; what is written elsewhere
-  // goes out byte for byte.
+  // Whether `stream` is a terminal.
   [[nodiscard]] virtual bool IsTerminal(Stream stream) = 0;
 
-  // Standard output: written out at each line end when it is a terminal, in
-  // blocks otherwise, and at FlushStandardOutput, which is false once any
-  // write of standard output has failed. After a failure nothing more is
-  // written to it.
-  virtual void WriteStandardOutput(std::string_view bytes) = 0;
-  [[nodiscard]] virtual bool FlushStandardOutput() = 0;
+  // Writes `bytes` to `stream` at once, shown as `shown` says on a
+  // terminal; false unless all of them were written. A stream that the
+  // process was started without writes nowhere, as the null device would.
+  [[nodiscard]] virtual bool Write(Stream stream, std::string_view bytes,
+                                   Shown shown) = 0;
 
-  // Standard output as above, but never converted: the bytes go out as they
-  // are, on a terminal too.
-  virtual void WriteStandardOutputBytes(std::string_view bytes) = 0;
+  // Writes `bytes` (characters of the console's code page) straight to the
+  // terminal, past any redirection of the standard streams; false when
+  // there is no terminal to write to.
+  [[nodiscard]] virtual bool WriteTerminal(std::string_view bytes) = 0;
 
-  // Standard error, written out at once, after what standard output holds.
-  virtual void WriteStandardError(std::string_view bytes) = 0;
-
-  // One character straight to the terminal, past any redirection of the
-  // standard streams; dropped when there is no terminal.
-  virtual void WriteTerminal(char c) = 0;
-
-  // Ends the terminal's line after characters of WriteTerminal, where that
-  // terminal is not standard output (whose next message ends the line).
-  virtual void EndTerminalLine() = 0;
+  // Whether the terminal of WriteTerminal is standard output itself, so
+  // that what standard output shows next follows on its line.
+  [[nodiscard]] virtual bool TerminalIsStandardOutput() = 0;
 };
 
 // The running system's implementation.

@@ -70,26 +70,22 @@ class PosixDescriptor : public BinaryFile {
   int fd_;
 };
 
-// A regular file read and written at positions. The position is kept here
-// and every transfer names it (pread, pwrite), so reading or writing a record
-// costs one system call. On a regular file positioning fails only for a
-// negative offset.
+// A regular file read and written at the offsets each call names (pread,
+// pwrite), so reading or writing a record costs one system call and no
+// position is kept between calls.
 class PosixFile : public PosixDescriptor {
  public:
   using PosixDescriptor::PosixDescriptor;
 
-  bool Seek(std::int32_t offset) override {
-    if (offset < 0) return false;
-    position_ = offset;
-    return true;
-  }
-
-  ReadResult Read(void* buffer, std::size_t size) override {
+  ReadResult ReadAt(std::int64_t offset, void* buffer,
+                    std::size_t size) override {
+    if (offset < 0) return {0, true};
     char* at = static_cast<char*>(buffer);
     ReadResult result;
     while (result.size < size) {
       const ssize_t got =
-          ::pread(fd_, at + result.size, size - result.size, position_);
+          ::pread(fd_, at + result.size, size - result.size,
+                  static_cast<off_t>(offset) + static_cast<off_t>(result.size));
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
         result.failed = true;
@@ -97,26 +93,29 @@ class PosixFile : public PosixDescriptor {
       }
       if (got == 0) break;
       result.size += static_cast<std::size_t>(got);
-      position_ += got;
     }
     return result;
   }
 
-  bool Write(const void* data, std::size_t size) override {
+  bool WriteAt(std::int64_t offset, const void* data,
+               std::size_t size) override {
+    if (offset < 0) return false;
     const char* at = static_cast<const char*>(data);
+    off_t position = static_cast<off_t>(offset);
     while (size > 0) {
-      const ssize_t written = ::pwrite(fd_, at, size, position_);
+      const ssize_t written = ::pwrite(fd_, at, size, position);
       if (written < 0 && errno == EINTR) continue;
       if (written <= 0) return false;
       at += written;
       size -= static_cast<std::size_t>(written);
-      position_ += written;
+      position += written;
     }
     return true;
   }
 
- private:
-  off_t position_ = 0;
+  ReadResult Read(void* /*buffer*/, std::size_t /*size*/) override {
+    return {0, true};
+  }
 };
 
 // Anything read once from start to end: a pipe, a FIFO, a device, or a
@@ -125,7 +124,15 @@ class PosixStream : public PosixDescriptor {
  public:
   using PosixDescriptor::PosixDescriptor;
 
-  bool Seek(std::int32_t /*offset*/) override { return false; }
+  ReadResult ReadAt(std::int64_t /*offset*/, void* /*buffer*/,
+                    std::size_t /*size*/) override {
+    return {0, true};
+  }
+
+  bool WriteAt(std::int64_t /*offset*/, const void* /*data*/,
+               std::size_t /*size*/) override {
+    return false;
+  }
 
   ReadResult Read(void* buffer, std::size_t size) override {
     for (;;) {
@@ -134,10 +141,6 @@ class PosixStream : public PosixDescriptor {
       if (got < 0) return {0, true};
       return {static_cast<std::size_t>(got), false};
     }
-  }
-
-  bool Write(const void* /*data*/, std::size_t /*size*/) override {
-    return false;
   }
 };
 
@@ -271,77 +274,37 @@ class PosixPlatform : public Platform {
     return stream == Stream::kOut ? stdoutIsTerminal_ : stderrIsTerminal_;
   }
 
-  void WriteStandardOutput(std::string_view bytes) override {
-    Buffer(Shown(bytes, stdoutIsTerminal_));
-  }
-
-  void WriteStandardOutputBytes(std::string_view bytes) override {
-    Buffer(bytes);
-  }
-
-  bool FlushStandardOutput() override {
-    if (!stdoutFailed_ &&
-        !WriteAll(STDOUT_FILENO, stdout_.data(), stdout_.size())) {
-      stdoutFailed_ = true;
+  bool Write(Stream stream, std::string_view bytes, Shown shown) override {
+    const bool terminal = IsTerminal(stream);
+    const int fd = stream == Stream::kOut ? STDOUT_FILENO : STDERR_FILENO;
+    if (terminal && shown == Shown::kCharacters && converter_) {
+      const std::string converted = converter_->Convert(bytes);
+      return WriteAll(fd, converted.data(), converted.size());
     }
-    stdout_.clear();
-    return !stdoutFailed_;
+    return WriteAll(fd, bytes.data(), bytes.size());
   }
 
-  void WriteStandardError(std::string_view bytes) override {
-    (void)FlushStandardOutput();
-    // Standard error that cannot be written leaves nothing to report it on.
-    const std::string shown = Shown(bytes, stderrIsTerminal_);
-    (void)WriteAll(STDERR_FILENO, shown.data(), shown.size());
-  }
-
-  void WriteTerminal(char c) override {
+  bool WriteTerminal(std::string_view bytes) override {
     if (!terminalTried_) {
       terminalTried_ = true;
       terminal_ = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
     }
     // Without a controlling terminal (a job started by cron, say) the
     // progress is simply not shown.
-    if (terminal_ >= 0) terminalUsed_ = WriteAll(terminal_, &c, 1) || terminalUsed_;
+    return terminal_ >= 0 && WriteAll(terminal_, bytes.data(), bytes.size());
   }
 
-  void EndTerminalLine() override {
-    if (!terminalUsed_ || StandardOutputIsTheTerminal()) return;
-    (void)WriteAll(terminal_, "\r\n", 2);
-    terminalUsed_ = false;
-  }
-
- private:
-  static constexpr std::size_t kBlockSize = 8192;
-
-  // `bytes` as a stream shows them: converted on a UTF-8 terminal.
-  std::string Shown(std::string_view bytes, bool terminal) const {
-    return terminal && converter_ ? converter_->Convert(bytes)
-                                  : std::string(bytes);
-  }
-
-  void Buffer(std::string_view bytes) {
-    if (stdoutFailed_) return;
-    stdout_.append(bytes);
-    const bool lineEnd = bytes.find('\n') != std::string_view::npos;
-    if ((stdoutIsTerminal_ && lineEnd) || stdout_.size() >= kBlockSize) {
-      (void)FlushStandardOutput();
-    }
-  }
-
-  // Whether standard output is the controlling terminal, the one that
-  // /dev/tty names: only for that terminal does tcgetsid succeed.
-  bool StandardOutputIsTheTerminal() const {
+  // Only for the controlling terminal, the one that /dev/tty names, does
+  // tcgetsid succeed.
+  bool TerminalIsStandardOutput() override {
     return stdoutIsTerminal_ && ::tcgetsid(STDOUT_FILENO) != -1;
   }
 
+ private:
   const bool stdoutIsTerminal_;
   const bool stderrIsTerminal_;
   std::unique_ptr<Cp437ToUtf8> converter_;
-  std::string stdout_;
-  bool stdoutFailed_ = false;
   bool terminalTried_ = false;
-  bool terminalUsed_ = false;
   int terminal_ = -1;
 };
 

@@ -88,13 +88,14 @@ TEST(SystemPlatform, OpensOnlyExistingRegularFilesAtPositions) {
   EXPECT_EQ(opened.name, dir.File("file"));
   BinaryFile& file = *opened.file;
   char buffer[8];
-  EXPECT_TRUE(file.Seek(4));
-  const ReadResult got = file.Read(buffer, 8);
+  const ReadResult got = file.ReadAt(4, buffer, 8);
   EXPECT_EQ(got.size, 6u);
   EXPECT_FALSE(got.failed);  // the end of the file is no error
-  EXPECT_FALSE(file.Seek(-1));
-  EXPECT_TRUE(file.Seek(2));
-  EXPECT_TRUE(file.Write("ab", 2));
+  EXPECT_EQ(std::string(buffer, got.size), "456789");
+  EXPECT_TRUE(file.ReadAt(-1, buffer, 8).failed);
+  EXPECT_FALSE(file.WriteAt(-1, "ab", 2));
+  EXPECT_TRUE(file.WriteAt(2, "ab", 2));
+  EXPECT_TRUE(file.Read(buffer, 8).failed);  // a file is no stream
   EXPECT_TRUE(file.Close());
   EXPECT_EQ(dir.Read("file"), "01ab456789");
 
@@ -118,7 +119,10 @@ TEST(SystemPlatform, TellsAReadErrorFromTheEnd) {
     const OpenResult opened = platform.Open("/proc/self/mem", mode);
     ASSERT_NE(opened.file, nullptr) << opened.reason;
     char buffer[16];
-    const ReadResult got = opened.file->Read(buffer, sizeof buffer);
+    const ReadResult got =
+        mode == OpenMode::kStream
+            ? opened.file->Read(buffer, sizeof buffer)
+            : opened.file->ReadAt(0, buffer, sizeof buffer);
     EXPECT_TRUE(got.failed);
     EXPECT_EQ(got.size, 0u);
   }
@@ -154,7 +158,9 @@ TEST(SystemPlatform, ReadsAListFromAnyStreamButADirectory) {
   const ReadResult line = pipe.file->Read(buffer, sizeof buffer);
   EXPECT_EQ(std::string(buffer, line.size), "AB\n");
   EXPECT_EQ(pipe.file->Read(buffer, sizeof buffer).size, 0u);
-  EXPECT_FALSE(pipe.file->Seek(0));  // a stream has no positions
+  // A stream has no offsets.
+  EXPECT_TRUE(pipe.file->ReadAt(0, buffer, sizeof buffer).failed);
+  EXPECT_FALSE(pipe.file->WriteAt(0, "ab", 2));
 }
 
 // A write that the system refuses is reported: under a file-size limit below
@@ -170,10 +176,8 @@ TEST(SystemPlatform, ReportsARefusedWrite) {
   const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
   const rlimit limit{10, saved.rlim_max};
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-  EXPECT_TRUE(opened.file->Seek(5));
-  const bool below = opened.file->Write("ab", 2);
-  EXPECT_TRUE(opened.file->Seek(50));
-  const bool above = opened.file->Write("ab", 2);
+  const bool below = opened.file->WriteAt(5, "ab", 2);
+  const bool above = opened.file->WriteAt(50, "ab", 2);
   (void)::setrlimit(RLIMIT_FSIZE, &saved);
   (void)std::signal(SIGXFSZ, oldHandler);
   EXPECT_TRUE(below);

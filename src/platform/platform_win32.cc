@@ -108,22 +108,19 @@ class WindowsHandle : public BinaryFile {
   HANDLE handle_;
 };
 
-// A disk file read and written at explicit offsets, one call per transfer.
+// A disk file read and written at the offsets each call names, one call per
+// transfer, with no position kept between calls.
 class WindowsFile : public WindowsHandle {
  public:
   using WindowsHandle::WindowsHandle;
 
-  bool Seek(std::int32_t offset) override {
-    if (offset < 0) return false;
-    position_ = static_cast<std::uint64_t>(offset);
-    return true;
-  }
-
-  ReadResult Read(void* buffer, std::size_t size) override {
+  ReadResult ReadAt(std::int64_t offset, void* buffer,
+                    std::size_t size) override {
+    if (offset < 0) return {0, true};
     char* at = static_cast<char*>(buffer);
     ReadResult result;
     while (result.size < size) {
-      OVERLAPPED where = At(position_);
+      OVERLAPPED where = At(static_cast<std::uint64_t>(offset) + result.size);
       DWORD got = 0;
       const DWORD chunk = static_cast<DWORD>(
           std::min<std::size_t>(size - result.size, 1u << 30));
@@ -134,15 +131,17 @@ class WindowsFile : public WindowsHandle {
       }
       if (got == 0) break;
       result.size += got;
-      position_ += got;
     }
     return result;
   }
 
-  bool Write(const void* data, std::size_t size) override {
+  bool WriteAt(std::int64_t offset, const void* data,
+               std::size_t size) override {
+    if (offset < 0) return false;
     const char* at = static_cast<const char*>(data);
+    std::uint64_t position = static_cast<std::uint64_t>(offset);
     while (size > 0) {
-      OVERLAPPED where = At(position_);
+      OVERLAPPED where = At(position);
       DWORD written = 0;
       const DWORD chunk =
           static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
@@ -151,9 +150,13 @@ class WindowsFile : public WindowsHandle {
       }
       at += written;
       size -= written;
-      position_ += written;
+      position += written;
     }
     return true;
+  }
+
+  ReadResult Read(void* /*buffer*/, std::size_t /*size*/) override {
+    return {0, true};
   }
 
  private:
@@ -163,8 +166,6 @@ class WindowsFile : public WindowsHandle {
     where.OffsetHigh = static_cast<DWORD>(position >> 32);
     return where;
   }
-
-  std::uint64_t position_ = 0;
 };
 
 // Anything read once from start to end: a pipe, a device, or a disk file
@@ -173,7 +174,15 @@ class WindowsStream : public WindowsHandle {
  public:
   using WindowsHandle::WindowsHandle;
 
-  bool Seek(std::int32_t /*offset*/) override { return false; }
+  ReadResult ReadAt(std::int64_t /*offset*/, void* /*buffer*/,
+                    std::size_t /*size*/) override {
+    return {0, true};
+  }
+
+  bool WriteAt(std::int64_t /*offset*/, const void* /*data*/,
+               std::size_t /*size*/) override {
+    return false;
+  }
 
   ReadResult Read(void* buffer, std::size_t size) override {
     DWORD got = 0;
@@ -183,10 +192,6 @@ class WindowsStream : public WindowsHandle {
       return {0, error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF};
     }
     return {got, false};
-  }
-
-  bool Write(const void* /*data*/, std::size_t /*size*/) override {
-    return false;
   }
 };
 
@@ -268,48 +273,20 @@ class WindowsPlatform : public Platform {
     return stream == Stream::kOut ? outIsConsole_ : errIsConsole_;
   }
 
-  void WriteStandardOutput(std::string_view bytes) override {
-    if (outIsConsole_) {
-      // A console shows each line as it comes.
-      if (!stdoutFailed_ && !WriteConsoleText(out_, bytes)) stdoutFailed_ = true;
-      return;
+  bool Write(Stream stream, std::string_view bytes, Shown shown) override {
+    const HANDLE handle = stream == Stream::kOut ? out_ : err_;
+    if (!IsTerminal(stream)) {
+      // A process started without this stream writes nowhere, as if to the
+      // null device.
+      return !HasHandle(handle) || WriteAll(handle, bytes.data(), bytes.size());
     }
-    Buffer(bytes);
+    if (shown == Shown::kCharacters) return WriteConsoleText(handle, bytes);
+    DWORD written = 0;
+    return ::WriteConsoleA(handle, bytes.data(), static_cast<DWORD>(bytes.size()),
+                           &written, nullptr) != 0;
   }
 
-  void WriteStandardOutputBytes(std::string_view bytes) override {
-    if (outIsConsole_) {
-      DWORD written = 0;
-      if (!stdoutFailed_ &&
-          !::WriteConsoleA(out_, bytes.data(), static_cast<DWORD>(bytes.size()),
-                           &written, nullptr)) {
-        stdoutFailed_ = true;
-      }
-      return;
-    }
-    Buffer(bytes);
-  }
-
-  bool FlushStandardOutput() override {
-    if (!stdoutFailed_ && !stdout_.empty() && HasHandle(out_) &&
-        !WriteAll(out_, stdout_.data(), stdout_.size())) {
-      stdoutFailed_ = true;
-    }
-    stdout_.clear();
-    return !stdoutFailed_;
-  }
-
-  void WriteStandardError(std::string_view bytes) override {
-    (void)FlushStandardOutput();
-    // Standard error that cannot be written leaves nothing to report it on.
-    if (errIsConsole_) {
-      (void)WriteConsoleText(err_, bytes);
-    } else if (HasHandle(err_)) {
-      (void)WriteAll(err_, bytes.data(), bytes.size());
-    }
-  }
-
-  void WriteTerminal(char c) override {
+  bool WriteTerminal(std::string_view bytes) override {
     if (!terminalTried_) {
       terminalTried_ = true;
       terminal_ = ::CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
@@ -317,42 +294,22 @@ class WindowsPlatform : public Platform {
                                 OPEN_EXISTING, 0, nullptr);
     }
     // Without a console (a scheduled task, say) the progress is not shown.
-    if (terminal_ != INVALID_HANDLE_VALUE) {
-      terminalUsed_ = WriteConsoleText(terminal_, std::string_view(&c, 1)) ||
-                      terminalUsed_;
-    }
+    return terminal_ != INVALID_HANDLE_VALUE &&
+           WriteConsoleText(terminal_, bytes);
   }
 
-  void EndTerminalLine() override {
-    // When standard output is the console, its next message ends the line.
-    if (!terminalUsed_ || outIsConsole_) return;
-    (void)WriteConsoleText(terminal_, "\r\n");
-    terminalUsed_ = false;
-  }
+  bool TerminalIsStandardOutput() override { return outIsConsole_; }
 
  private:
-  static constexpr std::size_t kBlockSize = 8192;
-
-  // A process started without a standard stream writes nowhere, as if to the
-  // null device.
   static bool HasHandle(HANDLE handle) {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE;
-  }
-
-  void Buffer(std::string_view bytes) {
-    if (stdoutFailed_) return;
-    stdout_.append(bytes);
-    if (stdout_.size() >= kBlockSize) (void)FlushStandardOutput();
   }
 
   const HANDLE out_;
   const HANDLE err_;
   const bool outIsConsole_;
   const bool errIsConsole_;
-  std::string stdout_;
-  bool stdoutFailed_ = false;
   bool terminalTried_ = false;
-  bool terminalUsed_ = false;
   HANDLE terminal_ = INVALID_HANDLE_VALUE;
 };
 

@@ -22,17 +22,16 @@ TEST(SystemPlatform, ReadsAtOffsetsAndTellsTheEndFromAnError) {
   ASSERT_NE(opened.file, nullptr) << opened.reason;
   BinaryFile& file = *opened.file;
   char buffer[8];
-  EXPECT_TRUE(file.Seek(8));
-  ReadResult got = file.Read(buffer, sizeof buffer);
+  ReadResult got = file.ReadAt(8, buffer, sizeof buffer);
   EXPECT_EQ(std::string(buffer, got.size), "89");
   EXPECT_FALSE(got.failed);
-  EXPECT_TRUE(file.Seek(20));  // past the end: nothing, and no error
-  got = file.Read(buffer, sizeof buffer);
+  got = file.ReadAt(20, buffer, sizeof buffer);  // past the end: no error
   EXPECT_EQ(got.size, 0u);
   EXPECT_FALSE(got.failed);
-  EXPECT_FALSE(file.Seek(-1));
-  EXPECT_TRUE(file.Seek(2));
-  EXPECT_TRUE(file.Write("ab", 2));
+  EXPECT_TRUE(file.ReadAt(-1, buffer, sizeof buffer).failed);
+  EXPECT_FALSE(file.WriteAt(-1, "ab", 2));
+  EXPECT_TRUE(file.WriteAt(2, "ab", 2));
+  EXPECT_TRUE(file.Read(buffer, sizeof buffer).failed);  // a file is no stream
   EXPECT_TRUE(file.Close());
   EXPECT_EQ(dir.Read("file"), "01ab456789");
 }
@@ -50,7 +49,10 @@ TEST(SystemPlatform, ReportsAReadError) {
     const OpenResult opened = SystemPlatform().Open(name, mode);
     ASSERT_NE(opened.file, nullptr) << opened.reason;
     char buffer[16];
-    const ReadResult got = opened.file->Read(buffer, sizeof buffer);
+    const ReadResult got =
+        mode == OpenMode::kStream
+            ? opened.file->Read(buffer, sizeof buffer)
+            : opened.file->ReadAt(0, buffer, sizeof buffer);
     EXPECT_TRUE(got.failed);
     EXPECT_EQ(got.size, 0u);
   }
@@ -131,7 +133,7 @@ TEST(SystemPlatform, LocksAFileForOneHolder) {
   ASSERT_NE(opened.file, nullptr);
   EXPECT_EQ(opened.file->Lock(false), LockResult::kHeld);
   char buffer[7];
-  EXPECT_EQ(opened.file->Read(buffer, sizeof buffer).size, 7u);
+  EXPECT_EQ(opened.file->ReadAt(0, buffer, sizeof buffer).size, 7u);
   dir.Write("file.release", "");
   EXPECT_EQ(::WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
   (void)::CloseHandle(process.hThread);

@@ -2,13 +2,13 @@
 #define KX_STRINGS_STRING_ROUTINES_H_
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // Text routines over terminated texts whose positions count from 1. A word is
 // a maximal run of characters other than the space 0x20; only the space
 // separates words. Every result fits a 256-byte destination, since no routine
-// makes a text longer than its source. No routine changes its source, except
-// DeleteStr, which changes the text it is given.
+// makes a text longer than its source, and no routine changes its source.
 namespace kx {
 
 // The number of words in `text`.
@@ -36,24 +36,6 @@ namespace kx {
 [[nodiscard]] char* SubStr(char* destination, const char* source, int start,
                            int count);
 
-// Removes `count` characters from `text` at position `pos`; a position
-// outside the text, or a `count` below 1, changes nothing.
-//   DeleteStr(t, 2, 2);  // "HELLO" becomes "HLO"
-void DeleteStr(char* text, int pos, int count);
-
-// Copies the first `n` characters of `source` into `destination`, or the
-// whole source when it is not longer than `n`, and returns `destination`.
-//   LeftStr(d, 3, "HELLO");  // d == "HEL"
-[[nodiscard]] char* LeftStr(char* destination, int n, const char* source);
-
-// Copies `source` into `destination` without the character `ch` at its start
-// (mode L), its end (R), both ends (B) or anywhere (A); the mode letter may be
-// in either case, and any other letter copies the text unchanged. Returns
-// `destination`.
-//   StripChar(d, 'B', ' ', "  AB  CD  ");  // d == "AB  CD"
-[[nodiscard]] char* StripChar(char* destination, char mode, char ch,
-                              const char* source);
-
 // `c` in capitals when it is one of the letters a to z; every other byte is
 // returned as it is, whatever the locale.
 //   EXPECT_EQ(UpperCaseChar('q'), 'Q');
@@ -62,8 +44,10 @@ void DeleteStr(char* text, int pos, int count);
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// Upper-cases `text` in place with UpperCaseChar.
-void UpperCase(char* text);
+// `text` with each of the letters a to z in capitals: the one upper-casing
+// of the program, for tags and names alike.
+//   EXPECT_EQ(UpperCased("filebone.na"), "FILEBONE.NA");
+[[nodiscard]] std::string UpperCased(std::string_view text);
 
 // Whether `a` and `b` are the same text once both are upper-cased with
 // UpperCaseChar: names compared as the console platform compared them.

@@ -9,7 +9,7 @@ AreaIndexTable LoadAreaIndex(BinaryFile& index) {
   // One entry more than the table holds is asked for, so that the same read
   // tells whether the file holds more.
   std::vector<std::uint8_t> bytes(kIndexTableSize + kIndexEntrySize, 0);
-  const ReadResult got = index.Read(bytes.data(), bytes.size());
+  const ReadResult got = index.ReadAt(0, bytes.data(), bytes.size());
   // The index is only read; a failed close cannot harm it.
   (void)index.Close();
   AreaIndexTable table;

@@ -42,7 +42,7 @@ TEST(LoadAreaIndex, CountsWholeEntriesUpToTheTableSize) {
     EXPECT_EQ(table.entries.size(), c.entries) << c.bytes << " bytes";
     // One block read of the whole table and one entry more, then the close.
     EXPECT_EQ(platform.operations,
-              (std::vector<std::string>{"read 52026", "close"}));
+              (std::vector<std::string>{"read 52026 at 0", "close"}));
     if (c.entries > 0) {
       const std::uint16_t last = c.entries;
       EXPECT_EQ(table.entries.back().recordOffset, (last - 1) * 724);

@@ -17,11 +17,6 @@ inline constexpr char kDefaultListName[] = "FILEBONE.NA";
 //   EXPECT_EQ(SuiteDirectory("C:\\SUITE\\"), "C:\\SUITE\\");
 [[nodiscard]] std::string SuiteDirectory(const std::string& value);
 
-// `name` with the letters a to z in capitals and every other byte unchanged:
-// a file name as the messages show it.
-//   EXPECT_EQ(UpperCaseName("filebone.na"), "FILEBONE.NA");
-[[nodiscard]] std::string UpperCaseName(std::string name);
-
 }  // namespace kx
 
 #endif  // KX_SUITE_SUITE_H_

@@ -1,4 +1,4 @@
-#include "app/area_listing.h"
+#include "app/kx_areas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "app/driver.h"
+#include "app/kx_desc.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {

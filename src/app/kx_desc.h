@@ -1,5 +1,5 @@
-#ifndef KX_APP_DRIVER_H_
-#define KX_APP_DRIVER_H_
+#ifndef KX_APP_KX_DESC_H_
+#define KX_APP_KX_DESC_H_
 
 #include <string>
 #include <vector>
@@ -19,4 +19,4 @@ namespace kx {
 
 }  // namespace kx
 
-#endif  // KX_APP_DRIVER_H_
+#endif  // KX_APP_KX_DESC_H_

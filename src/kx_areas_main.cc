@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "app/area_listing.h"
+#include "app/kx_areas.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "app/driver.h"
+#include "app/kx_desc.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +29,9 @@ const char kList[] =
     "AREA games 2 Y Second games line\n"
     "AREA Games 1 X Games for everyone\n";
 
-class DriverTest : public ::testing::Test {
+class KxDescTest : public ::testing::Test {
  protected:
-  DriverTest() {
+  KxDescTest() {
     suite_ = BuildSuite({{"TOOLS", "old tools"},
                          {"OTHER", "other"},
                          {"games", "old games"}});
@@ -53,7 +53,7 @@ class DriverTest : public ::testing::Test {
   MemoryPlatform platform_;
 };
 
-TEST_F(DriverTest, CompleteRunWritesEveryMessageAndRecord) {
+TEST_F(KxDescTest, CompleteRunWritesEveryMessageAndRecord) {
   EXPECT_EQ(Run(), ExitCode::kSuccess);
   EXPECT_TRUE(SameBytes(platform_.standardOutput,
                         CrLf(kHead + "Using S\\\n"
@@ -75,7 +75,7 @@ TEST_F(DriverTest, CompleteRunWritesEveryMessageAndRecord) {
   EXPECT_EQ(platform_.files["FILEBONE.NA"], kList);
 }
 
-TEST_F(DriverTest, SuiteDirectoryFromKestrix) {
+TEST_F(KxDescTest, SuiteDirectoryFromKestrix) {
   const struct {
     std::vector<std::pair<std::string, std::string>> environment;
     std::string directory;
@@ -104,7 +104,7 @@ TEST_F(DriverTest, SuiteDirectoryFromKestrix) {
   }
 }
 
-TEST_F(DriverTest, FilesThatCannotBeOpened) {
+TEST_F(KxDescTest, FilesThatCannotBeOpened) {
   const struct {
     const char* name;
     std::vector<std::string> missing;
@@ -149,7 +149,7 @@ TEST_F(DriverTest, FilesThatCannotBeOpened) {
   }
 }
 
-TEST_F(DriverTest, NamedListIsOpenedAsTypedAndShownInCapitals) {
+TEST_F(KxDescTest, NamedListIsOpenedAsTypedAndShownInCapitals) {
   platform_.files["lists/my.na"] = kList;
   EXPECT_EQ(Run({"lists/my.na"}), ExitCode::kSuccess);
   EXPECT_EQ(platform_.opened.back(), "lists/my.na");
@@ -164,7 +164,7 @@ TEST_F(DriverTest, NamedListIsOpenedAsTypedAndShownInCapitals) {
             CrLf(kHead + "Using S\\\nCannot find NOTHERE.NA file\n"));
 }
 
-TEST_F(DriverTest, EmptyListAndEmptyIndexReportZero) {
+TEST_F(KxDescTest, EmptyListAndEmptyIndexReportZero) {
   const std::string tail = CrLf(
       "\xFE Reading FILEBONE.NA file\n"
       "\xFE Updating area descriptions\n"
@@ -185,7 +185,7 @@ TEST_F(DriverTest, EmptyListAndEmptyIndexReportZero) {
   EXPECT_EQ(empty.operations, std::vector<std::string>{"close"});
 }
 
-TEST_F(DriverTest, NegativeOffsetEndsTheRunAfterEarlierRewrites) {
+TEST_F(KxDescTest, NegativeOffsetEndsTheRunAfterEarlierRewrites) {
   suite_ = BuildSuite({{"TOOLS", "old tools", 0}, {"GAMES", "x", -1}});
   Place("S\\");
   EXPECT_EQ(Run(), ExitCode::kFailure);
@@ -198,17 +198,21 @@ TEST_F(DriverTest, NegativeOffsetEndsTheRunAfterEarlierRewrites) {
 }
 
 // Each I/O operation on AREAFILE.KX made to fail in turn. This suite's
-// operations are: 1 seek, 2 read (the sweep of all three records); 3 seek
-// (TOOLS, found), 4 seek, 5 write; 6 seek (OTHER); 7 seek (games, found),
-// 8 seek, 9 write; 10 close. A failed sweep leaves the records to be read
-// one by one, with the same result.
-TEST_F(DriverTest, EveryFailedOperationOnTheRecordsIsReported) {
+// operations are: 1 read (TOOLS, found), 2 write; 3 read (OTHER); 4 read
+// (games, found), 5 write; 6 close. A record that cannot be read is
+// reported and left alone; a write or close that fails ends the run.
+TEST_F(KxDescTest, EveryFailedOperationOnTheRecordsIsReported) {
   const std::string& none = suite_.records;
   const std::string tools =
       WithDescription(suite_.records, 0, "Disk and file tools");
+  const std::string games =
+      WithDescription(suite_.records, 724 * 2, "Second games line");
   const std::string both = WithDescription(tools, 724 * 2, "Second games line");
-  const std::string seekError = "\r\nError in fseek Af\r\n";
   const std::string writeError = "\r\nError writing S\\AREAFILE.KX\r\n";
+  auto unreadable = [](const std::string& tag, int offset) {
+    return "\r\n! Cannot read the record of area " + tag + " at offset " +
+           std::to_string(offset) + "\r\n";
+  };
   const struct {
     int failAt;
     std::string error;
@@ -216,17 +220,13 @@ TEST_F(DriverTest, EveryFailedOperationOnTheRecordsIsReported) {
     std::string records;
     const char* dots;
   } cases[] = {
-      {1, "", ExitCode::kSuccess, both, "..\r\n"},
-      {2, "", ExitCode::kSuccess, both, "..\r\n"},
-      {3, seekError, ExitCode::kFailure, none, ""},
-      {4, writeError, ExitCode::kFailure, none, ".\r\n"},
-      {5, writeError, ExitCode::kFailure, none, ".\r\n"},
-      {6, seekError, ExitCode::kFailure, tools, ".\r\n"},
-      {7, seekError, ExitCode::kFailure, tools, ".\r\n"},
-      {8, writeError, ExitCode::kFailure, tools, "..\r\n"},
-      {9, writeError, ExitCode::kFailure, tools, "..\r\n"},
-      {10, writeError, ExitCode::kFailure, both, "..\r\n"},
-      {11, "", ExitCode::kSuccess, both, "..\r\n"},
+      {1, unreadable("TOOLS", 0), ExitCode::kSuccess, games, ".\r\n"},
+      {2, writeError, ExitCode::kFailure, none, ".\r\n"},
+      {3, unreadable("OTHER", 724), ExitCode::kSuccess, both, "..\r\n"},
+      {4, unreadable("games", 1448), ExitCode::kSuccess, tools, ".\r\n"},
+      {5, writeError, ExitCode::kFailure, tools, "..\r\n"},
+      {6, writeError, ExitCode::kFailure, both, "..\r\n"},
+      {7, "", ExitCode::kSuccess, both, "..\r\n"},
   };
   for (const auto& c : cases) {
     MemoryPlatform platform;
@@ -248,7 +248,7 @@ TEST_F(DriverTest, EveryFailedOperationOnTheRecordsIsReported) {
 
 // A read error on the index or on the list ends the run before any record
 // is read: a partial index or list must never be acted on.
-TEST_F(DriverTest, ReadErrorsEndTheRunBeforeAnyRecord) {
+TEST_F(KxDescTest, ReadErrorsEndTheRunBeforeAnyRecord) {
   // A list of two reads' worth, so that the second read can fail too.
   std::string longList = kList;
   while (longList.size() < 70000) longList += "% padding comment line\n";
@@ -288,7 +288,7 @@ TEST_F(DriverTest, ReadErrorsEndTheRunBeforeAnyRecord) {
 
 // Standard output that cannot be written never stops the update; the run
 // says so at the end and fails, unless it had failed already.
-TEST_F(DriverTest, StandardOutputThatFailsIsReportedAtTheEnd) {
+TEST_F(KxDescTest, StandardOutputThatFailsIsReportedAtTheEnd) {
   platform_.standardOutputFails = true;
   EXPECT_EQ(Run(), ExitCode::kFailure);
   EXPECT_EQ(platform_.standardError, "\r\nError writing standard output\r\n");
@@ -307,7 +307,7 @@ TEST_F(DriverTest, StandardOutputThatFailsIsReportedAtTheEnd) {
             "\r\nError writing standard output\r\n");
 }
 
-TEST_F(DriverTest, WaitsOnceForAnotherRunsLock) {
+TEST_F(KxDescTest, WaitsOnceForAnotherRunsLock) {
   platform_.lockHeld = true;
   EXPECT_EQ(Run(), ExitCode::kSuccess);
   EXPECT_EQ(platform_.standardError,
@@ -327,7 +327,7 @@ TEST_F(DriverTest, WaitsOnceForAnotherRunsLock) {
 
 // Entries after the 2000th are never updated, and the run says so before
 // the list is read.
-TEST_F(DriverTest, MoreThan2000EntriesAreReported) {
+TEST_F(KxDescTest, MoreThan2000EntriesAreReported) {
   std::vector<test::Area> areas;
   for (int i = 1; i <= 2001; ++i) areas.emplace_back("T" + std::to_string(i), "old");
   suite_ = BuildSuite(areas);
@@ -347,7 +347,7 @@ TEST_F(DriverTest, MoreThan2000EntriesAreReported) {
 
 // A tag of exactly 20 characters, the longest a tag can be, is found and
 // updated; one of 21 is taken as JunK.
-TEST_F(DriverTest, TagsOfTwentyCharactersAreUpdated) {
+TEST_F(KxDescTest, TagsOfTwentyCharactersAreUpdated) {
   suite_ = BuildSuite({{"ABCDEFGHIJKLMNOPQRST", "old"},
                        {"ABCDEFGHIJKLMNOPQRSTU", "old", {}, 21}});
   Place("S\\");
@@ -361,7 +361,7 @@ TEST_F(DriverTest, TagsOfTwentyCharactersAreUpdated) {
 
 // On a terminal, control bytes in echoed text are "?"; elsewhere they go out
 // as they are. Each stream is judged on its own.
-TEST_F(DriverTest, EchoedControlBytesAreHiddenFromTerminalsOnly) {
+TEST_F(KxDescTest, EchoedControlBytesAreHiddenFromTerminalsOnly) {
   platform_.files["FILEBONE.NA"] = "BAD\x1b]0;x\x07\tLINE\n";
   suite_ = BuildSuite({{"TOOLS", "old tools"}, {"ga\x1b" "mes", "old games"}});
   suite_.records.resize(724 + 100);  // a warning on stderr, with the tag
@@ -398,7 +398,7 @@ TEST_F(DriverTest, EchoedControlBytesAreHiddenFromTerminalsOnly) {
 
 // A command line that is not understood opens nothing and rewrites
 // nothing; help and version open nothing either.
-TEST_F(DriverTest, OptionsOtherThanARunOpenNothing) {
+TEST_F(KxDescTest, OptionsOtherThanARunOpenNothing) {
   const struct {
     std::vector<std::string> args;
     ExitCode code;
@@ -429,9 +429,44 @@ TEST_F(DriverTest, OptionsOtherThanARunOpenNothing) {
   }
 }
 
+// Another program may use the suite while a run goes on: each record is
+// read when its entry is reached, so a change made to a record not reached
+// yet survives the run, and a file shortened during the run stays short.
+TEST_F(KxDescTest, ChangesMadeByAnotherProgramDuringTheRunSurvive) {
+  const std::string kx = "S\\AREAFILE.KX";
+  // While the run reads TOOLS's record, a byte outside the description of
+  // games's record changes.
+  platform_.beforeRead = [&](const std::string& name, std::int64_t offset) {
+    if (name == kx && offset == 0) platform_.files[kx][724 * 2 + 100] = 'Z';
+  };
+  EXPECT_EQ(Run(), ExitCode::kSuccess);
+  std::string expected = suite_.records;
+  expected[724 * 2 + 100] = 'Z';
+  expected = WithDescription(expected, 0, "Disk and file tools");
+  expected = WithDescription(expected, 724 * 2, "Second games line");
+  EXPECT_TRUE(SameBytes(platform_.files[kx], expected));
+}
+
+TEST_F(KxDescTest, AFileShortenedDuringTheRunIsNeverExtended) {
+  const std::string kx = "S\\AREAFILE.KX";
+  // While the run reads OTHER's record, the file loses games's.
+  platform_.beforeRead = [&](const std::string& name, std::int64_t offset) {
+    if (name == kx && offset == 724) platform_.files[kx].resize(724 * 2);
+  };
+  EXPECT_EQ(Run(), ExitCode::kSuccess);
+  EXPECT_EQ(platform_.standardError,
+            "\r\n! Cannot read the record of area games at offset 1448\r\n");
+  EXPECT_TRUE(SameBytes(
+      platform_.files[kx],
+      WithDescription(suite_.records.substr(0, 724 * 2), 0, "Disk and file tools")));
+  EXPECT_NE(platform_.standardOutput.find("1 FILEBONE areas found and changed"),
+            std::string::npos);
+  EXPECT_EQ(platform_.terminal, ".\r\n");
+}
+
 // A dry run opens every file read-only, takes no lock, writes no record and
 // no dot, and says what a run would do, area by area.
-TEST_F(DriverTest, DryRunSaysWhatARunWouldDoAndWritesNothing) {
+TEST_F(KxDescTest, DryRunSaysWhatARunWouldDoAndWritesNothing) {
   platform_.readOnly = {"S\\AREAFILE.KXX", "S\\AREAFILE.KX"};
   platform_.watched = "S\\AREAFILE.KX";
   EXPECT_EQ(Run({"-n"}), ExitCode::kSuccess);

@@ -1,19 +1,20 @@
-#include "app/driver.h"
+#include "app/kx_desc.h"
 
 #include <memory>
 #include <optional>
 
 #include "app/area_match.h"
+#include "app/area_walk.h"
 #include "app/console.h"
 #include "app/messages.h"
 #include "app/open_files.h"
 #include "app/options.h"
 #include "app/program.h"
-#include "app/update_pass.h"
 #include "list/backbone_list.h"
-#include "list/text_list.h"
 #include "suite/area_files.h"
+#include "suite/area_records.h"
 #include "suite/suite.h"
+#include "strings/string_routines.h"
 
 namespace kx {
 namespace {
@@ -50,7 +51,7 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
       dryRun ? OpenMode::kReadOnly : OpenMode::kReadWrite, kReporting);
   if (!files.records) return ExitCode::kCannotOpen;
   const std::string listName = options.list.value_or(kDefaultListName);
-  const std::string shownListName = UpperCaseName(listName);
+  const std::string shownListName = UpperCased(listName);
   std::unique_ptr<BinaryFile> list =
       OpenList(platform, console, listName, shownListName, kReporting);
   if (!list) return ExitCode::kCannotOpen;
@@ -59,7 +60,6 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
   const std::optional<AreaIndexTable> index =
       LoadIndexOrReport(*files.index, console, directory);
   if (!index) return ExitCode::kFailure;
-  TextListScope textList;
   if (options.list) {
     console.Out(kReadingNamed, shownListName);
   } else {
@@ -67,28 +67,45 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
   }
   // A list that could not be read to its end is not the network's list: no
   // record is touched on the strength of part of it.
-  const bool read = ReadBackboneList(*list, [&](long number, const char* text) {
-    console.Out(kInvalidLine, number, text);
-  });
-  if (!read) {
+  const std::optional<TextList> entries =
+      ReadBackboneList(*list, [&](long number, const char* text) {
+        console.Out(kInvalidLine, number, text);
+      });
+  if (!entries) {
     console.Err(kListReadError, shownListName);
     return ExitCode::kFailure;
   }
   console.Out(kUpdating);
 
-  const std::vector<AreaMatch> matches = MatchAreas(index->entries);
-  const UpdateResult result =
-      RunUpdatePass(index->entries, matches, *files.records, console,
-                    dryRun ? PassMode::kPreview : PassMode::kRewrite);
+  // A run writes each record it rewrites to the file; a dry run keeps it in
+  // memory, so that it sees what the run would see at every later entry.
+  const std::vector<AreaMatch> matches = MatchAreas(index->entries, *entries);
+  RecordFile file(*files.records);
+  KeptRecords kept(*files.records);
+  AreaRecords& records = dryRun ? static_cast<AreaRecords&>(kept) : file;
+  const WalkResult result =
+      WalkAreas(index->entries, &matches, records, [&](const AreaStep& step) {
+        if (step.outcome == AreaOutcome::kNoRecord) {
+          console.Err(kRecordUnreadable, step.entry->tag,
+                      static_cast<long>(step.entry->recordOffset));
+        } else if (step.outcome == AreaOutcome::kFound) {
+          if (dryRun) {
+            console.Out(kDryRunArea, step.entry->tag, step.stored,
+                        step.description);
+          } else {
+            console.Terminal(kProgressDot);
+          }
+        }
+      });
   console.EndTerminalLine();
-  switch (result.status) {
-    case UpdateStatus::kSeekFailed:
+  switch (result.end) {
+    case WalkEnd::kBadOffset:
       console.Err(kSeekError);
       return ExitCode::kFailure;
-    case UpdateStatus::kWriteFailed:
+    case WalkEnd::kWriteFailed:
       console.Err(kWriteError, directory);
       return ExitCode::kFailure;
-    case UpdateStatus::kDone:
+    case WalkEnd::kDone:
       break;
   }
   // The count is a promise that the records reached the file, so it is only
@@ -108,8 +125,8 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
 ExitCode RunKxDesc(const std::vector<std::string>& args, Platform& platform) {
   Console console(platform, LineEnds::kCrLf);
   const Options options = ParseOptions(Program::kKxDesc, args);
-  return RunProgram(platform, console, options, {kUsage, kHelp, kVersion},
-                    [&] { return Update(options, platform, console); });
+  return RunCommandLine(console, options, {kUsage, kHelp, kVersion},
+                        [&] { return Update(options, platform, console); });
 }
 
 }  // namespace kx

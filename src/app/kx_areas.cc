@@ -1,4 +1,4 @@
-#include "app/area_listing.h"
+#include "app/kx_areas.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -6,16 +6,17 @@
 #include <optional>
 
 #include "app/area_match.h"
+#include "app/area_walk.h"
 #include "app/console.h"
 #include "app/messages.h"
 #include "app/open_files.h"
 #include "app/options.h"
 #include "app/program.h"
 #include "list/backbone_list.h"
-#include "list/text_list.h"
 #include "suite/area_files.h"
+#include "suite/area_records.h"
 #include "suite/suite.h"
-#include "suite/swept_records.h"
+#include "strings/string_routines.h"
 
 namespace kx {
 namespace {
@@ -78,7 +79,7 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
   std::unique_ptr<BinaryFile> list;
   std::string shownListName;
   if (options.list) {
-    shownListName = UpperCaseName(*options.list);
+    shownListName = UpperCased(*options.list);
     list = OpenList(platform, console, *options.list, shownListName,
                     kReporting);
     if (!list) return ExitCode::kCannotOpen;
@@ -86,72 +87,71 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
   const std::optional<AreaIndexTable> table =
       LoadIndexOrReport(*files.index, console, directory);
   if (!table) return ExitCode::kFailure;
-  const std::vector<AreaIndexEntry>& entries = table->entries;
+  const std::vector<AreaIndexEntry>& areas = table->entries;
 
-  TextListScope textList;
+  std::optional<TextList> entries;
   std::vector<AreaMatch> matches;
   if (list) {
-    const bool read =
-        ReadBackboneList(*list, [&](long number, const char* text) {
-          console.Err(kInvalidLine, number, text);
-        });
-    if (!read) {
+    entries = ReadBackboneList(*list, [&](long number, const char* text) {
+      console.Err(kInvalidLine, number, text);
+    });
+    if (!entries) {
       console.Err(kListReadError, shownListName);
       return ExitCode::kFailure;
     }
-    matches = MatchAreas(entries);
+    matches = MatchAreas(areas, *entries);
   }
 
+  // The report is a dry run's walk: records the run would rewrite are kept
+  // in memory, so that every row says what the run would find there.
   Listing listing(console, options.tsv);
-  SweptRecords records(*files.records, entries);
+  KeptRecords records(*files.records);
   struct {
     long change = 0, same = 0, unlisted = 0, noRecord = 0, badOffset = 0,
          notReached = 0;
   } counts;
-  bool stopped = false;  // a run would have stopped at a bad offset
-  std::uint8_t record[kRecordSize];
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const AreaIndexEntry& entry = entries[i];
-    Row row;
-    row.entry = static_cast<unsigned>(i + 1);
-    row.tag = entry.tag;
-    row.offset = entry.recordOffset;
-    row.status = kStatusOk;
-    const bool positioned = !stopped && records.Seek(entry.recordOffset);
-    const bool whole = positioned && [&] {
-      const ReadResult got = records.Read(record, kRecordSize);
-      return !got.failed && got.size == kRecordSize;
-    }();
-    if (stopped) {
-      row.status = kStatusNotReached;
-      ++counts.notReached;
-    } else if (!positioned) {
-      row.status = kStatusBadOffset;
-      ++counts.badOffset;
-      // kx_desc ends its run here; without a list this is only a listing.
-      stopped = list != nullptr;
-    } else if (!whole) {
-      row.status = kStatusNoRecord;
-      ++counts.noRecord;
-    } else {
-      row.description = StoredDescription(record);
-      if (!list) {
-        if (record[kDescriptionAt] > kDescriptionMax) row.status = kStatusTooLong;
-      } else if (!matches[i].listed) {
-        row.status = kStatusUnlisted;
-        ++counts.unlisted;
-      } else {
-        const bool same = HoldsDescription(record, matches[i].description);
-        row.status = same ? kStatusSame : kStatusChange;
-        row.newDescription = matches[i].description;
-        row.changes = !same;
-        ++(same ? counts.same : counts.change);
-      }
-    }
-    listing.Print(row);
-  }
+  // How a run would end shows in the rows; the report itself goes on.
+  (void)WalkAreas(
+      areas, list ? &matches : nullptr, records,
+      [&](const AreaStep& step) {
+        Row row;
+        row.entry = static_cast<unsigned>(step.number);
+        row.tag = step.entry->tag;
+        row.offset = step.entry->recordOffset;
+        row.description = step.stored;
+        switch (step.outcome) {
+          case AreaOutcome::kRecord:
+            row.status = step.storedLength > kDescriptionMax ? kStatusTooLong
+                                                             : kStatusOk;
+            break;
+          case AreaOutcome::kFound:
+            row.status = step.same ? kStatusSame : kStatusChange;
+            row.newDescription = step.description;
+            row.changes = !step.same;
+            ++(step.same ? counts.same : counts.change);
+            break;
+          case AreaOutcome::kUnlisted:
+            row.status = kStatusUnlisted;
+            ++counts.unlisted;
+            break;
+          case AreaOutcome::kNoRecord:
+            row.status = kStatusNoRecord;
+            ++counts.noRecord;
+            break;
+          case AreaOutcome::kBadOffset:
+            row.status = kStatusBadOffset;
+            ++counts.badOffset;
+            break;
+          case AreaOutcome::kNotReached:
+            row.status = kStatusNotReached;
+            ++counts.notReached;
+            break;
+        }
+        listing.Print(row);
+      });
   if (list) {
-    const std::vector<ListedArea> missing = AreasMissingFromSuite(entries);
+    const std::vector<ListedArea> missing =
+        AreasMissingFromSuite(areas, *entries);
     for (const ListedArea& area : missing) {
       Row row;
       row.tag = area.tag;
@@ -160,7 +160,7 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
       listing.Print(row);
     }
     if (!options.tsv) {
-      console.Out(kAreasSummary, static_cast<long>(entries.size()),
+      console.Out(kAreasSummary, static_cast<long>(areas.size()),
                   counts.change, counts.same, counts.unlisted, counts.noRecord,
                   counts.badOffset, counts.notReached,
                   static_cast<long>(missing.size()));
@@ -199,9 +199,9 @@ ExitCode RunKxAreas(const std::vector<std::string>& args, Platform& platform) {
   Console console(platform, LineEnds::kLf);
   const Options options = ParseOptions(Program::kKxAreas, args);
   // The table is what kx_areas is for: one it could not write is a failure.
-  return RunProgram(platform, console, options,
-                    {kAreasUsage, kAreasHelp, kAreasVersion},
-                    [&] { return List(options, platform, console); });
+  return RunCommandLine(console, options,
+                        {kAreasUsage, kAreasHelp, kAreasVersion},
+                        [&] { return List(options, platform, console); });
 }
 
 }  // namespace kx

@@ -1,5 +1,5 @@
-#ifndef KX_APP_AREA_LISTING_H_
-#define KX_APP_AREA_LISTING_H_
+#ifndef KX_APP_KX_AREAS_H_
+#define KX_APP_KX_AREAS_H_
 
 #include <string>
 #include <vector>
@@ -26,4 +26,4 @@ namespace kx {
 
 }  // namespace kx
 
-#endif  // KX_APP_AREA_LISTING_H_
+#endif  // KX_APP_KX_AREAS_H_

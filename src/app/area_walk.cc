@@ -1,0 +1,68 @@
+#include "app/area_walk.h"
+
+namespace kx {
+
+WalkResult WalkAreas(const std::vector<AreaIndexEntry>& entries,
+                     const std::vector<AreaMatch>* matches,
+                     AreaRecords& records, const AreaVisitor& visit) {
+  WalkResult result;
+  std::uint8_t record[kRecordSize];
+  bool stopped = false;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    AreaStep step;
+    step.number = i + 1;
+    step.entry = &entries[i];
+    const std::int32_t offset = entries[i].recordOffset;
+    if (stopped) {
+      step.outcome = AreaOutcome::kNotReached;
+      visit(step);
+      continue;
+    }
+    // A file has no position before its start: positioning there fails, on
+    // every system, and a run ends at the first such entry.
+    if (offset < 0) {
+      step.outcome = AreaOutcome::kBadOffset;
+      visit(step);
+      if (matches != nullptr) {
+        result.end = WalkEnd::kBadOffset;
+        stopped = true;
+      }
+      continue;
+    }
+    // A record cut short by the end of the file, or by a read error, is
+    // never written back: the write would come from bytes that were not read.
+    if (!records.ReadRecord(offset, record)) {
+      step.outcome = AreaOutcome::kNoRecord;
+      visit(step);
+      continue;
+    }
+    step.storedLength = record[kDescriptionAt];
+    step.stored = StoredDescription(record);
+    if (matches == nullptr) {
+      step.outcome = AreaOutcome::kRecord;
+      visit(step);
+      continue;
+    }
+    const AreaMatch& match = (*matches)[i];
+    if (!match.listed) {
+      step.outcome = AreaOutcome::kUnlisted;
+      visit(step);
+      continue;
+    }
+    step.outcome = AreaOutcome::kFound;
+    step.description = match.description;
+    step.same = HoldsDescription(record, match.description);
+    visit(step);
+    StoreDescription(record, match.description);
+    // Each record is written through at once, so a failure is known here,
+    // before the next area is touched, and never counted as a change.
+    if (!records.WriteRecord(offset, record)) {
+      result.end = WalkEnd::kWriteFailed;
+      return result;
+    }
+    ++result.found;
+  }
+  return result;
+}
+
+}  // namespace kx

@@ -1,0 +1,74 @@
+#ifndef KX_APP_AREA_WALK_H_
+#define KX_APP_AREA_WALK_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/area_match.h"
+#include "suite/area_files.h"
+#include "suite/area_records.h"
+
+// The one walk of the index that a run, a dry run and kx_areas's report
+// share: the entries in order, each record read as it is when its entry is
+// reached, and for each entry what a run does there. The run writes the
+// records to the file; the others keep them in memory (KeptRecords), so
+// that an entry naming a record that an earlier entry rewrote sees it as the
+// run would.
+namespace kx {
+
+enum class AreaOutcome {
+  kRecord,      // the record was read; no list was given
+  kFound,       // the list names the area: its record is rewritten
+  kUnlisted,    // the list does not name the area: its record stays
+  kNoRecord,    // fewer than a whole record could be read at its offset
+  kBadOffset,   // its offset cannot be positioned to: a run stops here
+  kNotReached,  // after a bad offset, where a run has stopped
+};
+
+// What the walk found at one entry of the index.
+struct AreaStep {
+  std::size_t number = 0;  // entry number, from 1
+  const AreaIndexEntry* entry = nullptr;
+  AreaOutcome outcome = AreaOutcome::kRecord;
+  // For a record read whole: its description length byte and its
+  // description as found (at most 50 characters).
+  std::uint8_t storedLength = 0;
+  std::string stored;
+  // For kFound: the description written, and whether the counted string
+  // stored already was exactly that one.
+  std::string description;
+  bool same = false;
+};
+
+enum class WalkEnd {
+  kDone,         // every entry was handled
+  kBadOffset,    // stopped at an offset that cannot be positioned to
+  kWriteFailed,  // stopped at a record that could not be written
+};
+
+struct WalkResult {
+  WalkEnd end = WalkEnd::kDone;
+  std::int32_t found = 0;  // records rewritten (found and written)
+};
+
+using AreaVisitor = std::function<void(const AreaStep&)>;
+
+// Walks `entries` in order against `matches` (one per entry), reading each
+// record from `records` when its entry is reached. A found area's record
+// gets its new description and is written back at once, after `visit` has
+// seen the step, and before the next entry is read. A bad offset stops the
+// walk as it stops a run: `visit` then sees each entry after it as
+// kNotReached, and nothing more is read or written.
+// Without `matches` (a listing without a list), no record is written and a
+// bad offset does not stop the walk.
+[[nodiscard]] WalkResult WalkAreas(const std::vector<AreaIndexEntry>& entries,
+                                   const std::vector<AreaMatch>* matches,
+                                   AreaRecords& records,
+                                   const AreaVisitor& visit);
+
+}  // namespace kx
+
+#endif  // KX_APP_AREA_WALK_H_

@@ -1,0 +1,319 @@
+#include "app/area_walk.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/area_match.h"
+#include "fixture.h"
+#include "list/tag_index.h"
+#include "list/text_list.h"
+#include "suite/area_records.h"
+#include "memory_platform.h"
+#include "strings/string_routines.h"
+#include "suite/area_files.h"
+
+namespace kx {
+namespace {
+
+using test::Area;
+using test::BuildSuite;
+using test::MemoryPlatform;
+using test::SameBytes;
+using test::WithDescription;
+
+TextList FillList(const std::vector<std::string>& entries) {
+  TextList list;
+  for (const auto& entry : entries) list.ListAppend(entry.c_str());
+  return list;
+}
+
+TEST(FindAreaDescription, FirstEntryWhoseFirstWordMatchesWins) {
+  const TextList list =
+      FillList({"TOOLS Disk  tools", "tools Other tools", "files lower Case",
+                "TAG", "TAG2  ", "JUNK Junk area", "X\xE9 accented"});
+  const struct {
+    const char* tag;
+    bool found;
+    const char* description;
+  } cases[] = {
+      {"Tools", true, "Disk  tools"},
+      {"TOOLS", true, "Disk  tools"},
+      {"FILES", true, "lower Case"},
+      {"TAG", true, ""},
+      {"TAG2", true, ""},
+      {"JunK", true, "Junk area"},
+      {"X\xE9", true, "accented"},
+      {"x\xC9", false, ""},  // only a to z are case-blind
+      {"TOO", false, ""},
+      {"TOOLSX", false, ""},
+      {"TOOLS Disk", false, ""},  // a tag with a space never matches
+      {"", false, ""},
+  };
+  std::vector<std::string> tags;
+  for (const auto& c : cases) tags.push_back(c.tag);
+  const TagIndex index(tags, list);
+  for (const auto& c : cases) {
+    const std::string tag = c.tag;
+    const std::optional<std::string> found =
+        FindAreaDescription(index, list, tag);
+    EXPECT_EQ(found.has_value(), c.found) << c.tag;
+    if (found) {
+      EXPECT_EQ(*found, c.description) << c.tag;
+    }
+    EXPECT_EQ(tag, c.tag);  // the caller's tag is left as it was
+  }
+}
+
+// The lookup as a plain scan of the list with the word routines: the
+// reference that the indexed lookup must agree with.
+bool FindByScan(const TextList& list, const std::string& tag,
+                std::string& description) {
+  char entry[256], upper[256], first[256], found[256];
+  for (std::int32_t n = 1; n <= list.count(); ++n) {
+    (void)list.ListGet(entry, n);
+    std::strcpy(upper, entry);
+    for (char* p = upper; *p; ++p) {
+      if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+    }
+    if (tag != ExtractWords(first, 1, 1, upper)) continue;
+    description = ExtractWords(
+        found, 2, static_cast<std::uint8_t>(WordCount(entry) - 1), entry);
+    return true;
+  }
+  return false;
+}
+
+TEST(FindAreaDescription, AgreesWithAPlainScanOfTheList) {
+  std::mt19937 random(11);
+  const std::string letters = "aAbB \xE1";
+  auto word = [&] {
+    std::string w;
+    const int length = 1 + static_cast<int>(random() % 3);
+    for (int i = 0; i < length; ++i) w += letters[random() % letters.size()];
+    return w;
+  };
+  for (int round = 0; round < 50; ++round) {
+    std::vector<std::string> entries;
+    const int count = static_cast<int>(random() % 300);
+    for (int i = 0; i < count; ++i) entries.push_back(word() + " " + word());
+    std::vector<std::string> tags;
+    for (int probe = 0; probe < 100; ++probe) tags.push_back(word());
+    const TextList list = FillList(entries);
+    const TagIndex index(tags, list);
+    for (const std::string& tag : tags) {
+      std::string upper = tag;
+      for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      }
+      std::string expected;
+      const bool expectedFound = FindByScan(list, upper, expected);
+      const std::optional<std::string> found =
+          FindAreaDescription(index, list, tag);
+      ASSERT_EQ(found.has_value(), expectedFound) << tag;
+      if (expectedFound) {
+        ASSERT_EQ(*found, expected) << tag;
+      }
+    }
+  }
+}
+
+TEST(FindAreaDescription, EmptyListFindsNothing) {
+  const TextList list;
+  EXPECT_FALSE(FindAreaDescription(TagIndex({"tools"}, list), list, "tools"));
+}
+
+const char* OutcomeName(AreaOutcome outcome) {
+  switch (outcome) {
+    case AreaOutcome::kRecord: return "record";
+    case AreaOutcome::kFound: return "found";
+    case AreaOutcome::kUnlisted: return "unlisted";
+    case AreaOutcome::kNoRecord: return "no record";
+    case AreaOutcome::kBadOffset: return "bad offset";
+    case AreaOutcome::kNotReached: return "not reached";
+  }
+  return "?";
+}
+
+// A step as the tests compare it: "2 TAG found: stored -> new".
+std::string Describe(const AreaStep& step) {
+  std::string text = std::to_string(step.number) + " " + step.entry->tag + " " +
+                     OutcomeName(step.outcome);
+  if (step.outcome == AreaOutcome::kRecord ||
+      step.outcome == AreaOutcome::kUnlisted) {
+    text += ": " + step.stored;
+  } else if (step.outcome == AreaOutcome::kFound) {
+    text += ": " + step.stored + " -> " + step.description +
+            (step.same ? " (same)" : "");
+  }
+  return text;
+}
+
+class AreaWalkTest : public ::testing::Test {
+ protected:
+  struct Walked {
+    WalkResult result;
+    std::vector<std::string> steps;
+  };
+
+  enum class Records { kFile, kKept, kNoList };
+
+  // Loads `suite`'s index, matches it against `entries` and walks it over
+  // the records: written to the file, kept in memory, or (without a list)
+  // only read.
+  Walked Walk(const test::Suite& suite, const std::vector<std::string>& entries,
+              Records mode = Records::kFile) {
+    platform_.files["KXX"] = suite.index;
+    platform_.files["KX"] = suite.records;
+    platform_.watched = "KX";
+    const AreaIndexTable table = LoadAreaIndex(*platform_.OpenReadOnly("KXX"));
+    EXPECT_FALSE(table.readFailed);
+    const TextList list = FillList(entries);
+    const std::vector<AreaMatch> matches = MatchAreas(table.entries, list);
+    auto file = platform_.OpenReadWrite("KX");
+    RecordFile recordFile(*file);
+    KeptRecords kept(*file);
+    AreaRecords& records =
+        mode == Records::kFile ? static_cast<AreaRecords&>(recordFile) : kept;
+    Walked walked;
+    walked.result = WalkAreas(
+        table.entries, mode == Records::kNoList ? nullptr : &matches, records,
+        [&](const AreaStep& step) { walked.steps.push_back(Describe(step)); });
+    return walked;
+  }
+
+  MemoryPlatform platform_;
+};
+
+using Steps = std::vector<std::string>;
+
+TEST_F(AreaWalkTest, RewritesEveryAreaFoundWithOneReadAndOneWriteEach) {
+  const std::string old30 = "an old description of thirty c";
+  const test::Suite suite = BuildSuite({
+      {"TOOLS", old30, 724 * 2},
+      {"games", "Games", 0},
+      {"NOTLISTED", "Stays", 724},
+      {"SAME", "Same text", 724 * 3},
+  });
+  const Walked walked =
+      Walk(suite, {"GAMES First games", "games Second games",
+                   "tools New  tools", "SAME Same text"});
+  EXPECT_EQ(walked.result.end, WalkEnd::kDone);
+  EXPECT_EQ(walked.result.found, 3);
+  EXPECT_EQ(walked.steps,
+            (Steps{"1 TOOLS found: " + old30 + " -> New  tools",
+                   "2 games found: Games -> First games",
+                   "3 NOTLISTED unlisted: Stays",
+                   "4 SAME found: Same text -> Same text (same)"}));
+
+  std::string expected = WithDescription(suite.records, 724 * 2, "New  tools");
+  expected = WithDescription(expected, 0, "First games");
+  EXPECT_TRUE(SameBytes(platform_.files["KX"], expected));
+  // The shorter description leaves the old characters behind it.
+  EXPECT_EQ(platform_.files["KX"].substr(724 * 2 + 24, 31),
+            "\x0A" "New  tools" + old30.substr(10));
+  // Each record is read when its entry is reached, and written back before
+  // the next one is read, even when its description does not change.
+  EXPECT_EQ(platform_.operations,
+            (Steps{"read 724 at 1448", "write 724 at 1448",  //
+                   "read 724 at 0", "write 724 at 0",        //
+                   "read 724 at 724",                        //
+                   "read 724 at 2172", "write 724 at 2172"}));
+}
+
+TEST_F(AreaWalkTest, StoresWhatTheListGivesAsACountedString) {
+  const std::string long53 = std::string(50, 'L') + "xyz";
+  const struct {
+    test::Area area;
+    std::string entry;
+    std::string stored;
+  } cases[] = {
+      {{"AB", "x"}, "AB " + long53, std::string(50, 'L')},     // cut to 50
+      {{"WHATEVER", "old", {}, 21}, "junk Junk  area", "Junk  area"},  // JunK
+      {{"TAG", "something"}, "TAG", ""},                        // length 0
+  };
+  for (const auto& c : cases) {
+    const test::Suite suite = BuildSuite({c.area});
+    const Walked walked = Walk(suite, {c.entry});
+    EXPECT_EQ(walked.result.found, 1) << c.entry;
+    EXPECT_TRUE(SameBytes(platform_.files["KX"],
+                          WithDescription(suite.records, 0, c.stored)))
+        << c.entry;
+  }
+}
+
+TEST_F(AreaWalkTest, RecordCutShortIsNeverWritten) {
+  test::Suite suite = BuildSuite({{"ONE", "one"}, {"TWO", "two"}});
+  suite.records.resize(724 + 723);
+  const Walked walked = Walk(suite, {"ONE New one", "TWO New two"});
+  EXPECT_EQ(walked.result.end, WalkEnd::kDone);
+  EXPECT_EQ(walked.result.found, 1);
+  EXPECT_EQ(walked.steps,
+            (Steps{"1 ONE found: one -> New one", "2 TWO no record"}));
+  EXPECT_TRUE(SameBytes(platform_.files["KX"],
+                        WithDescription(suite.records, 0, "New one")));
+}
+
+// A run stops at the first negative offset, after the rewrites before it;
+// the entries after it are not reached, and nothing more is read.
+TEST_F(AreaWalkTest, NegativeOffsetStopsTheWalkAfterEarlierRewrites) {
+  const test::Suite suite =
+      BuildSuite({{"ONE", "one", 0}, {"BAD", "x", -724}, {"TWO", "two", 724}});
+  const Walked walked =
+      Walk(suite, {"ONE New one", "BAD New bad", "TWO New two"});
+  EXPECT_EQ(walked.result.end, WalkEnd::kBadOffset);
+  EXPECT_EQ(walked.result.found, 1);
+  EXPECT_EQ(walked.steps, (Steps{"1 ONE found: one -> New one",
+                                 "2 BAD bad offset", "3 TWO not reached"}));
+  EXPECT_EQ(platform_.operations,
+            (Steps{"read 724 at 0", "write 724 at 0"}));
+  EXPECT_TRUE(SameBytes(platform_.files["KX"],
+                        WithDescription(suite.records, 0, "New one")));
+}
+
+// Without a list the walk is a listing: every record is read, a bad offset
+// stops nothing, and nothing is written.
+TEST_F(AreaWalkTest, WithoutAListEveryRecordIsReadAndNoneWritten) {
+  const test::Suite suite =
+      BuildSuite({{"BAD", "x", -724}, {"ONE", "one", 0}, {"TWO", "two", 724}});
+  const Walked walked = Walk(suite, {"ONE New one"}, Records::kNoList);
+  EXPECT_EQ(walked.result.end, WalkEnd::kDone);
+  EXPECT_EQ(walked.steps, (Steps{"1 BAD bad offset", "2 ONE record: one",
+                                 "3 TWO record: two"}));
+  EXPECT_EQ(platform_.operations,
+            (Steps{"read 724 at 0", "read 724 at 724"}));
+}
+
+// Kept in memory, the records a walk rewrites are what later entries find:
+// one naming the same record sees the earlier rewrite, one naming an
+// overlapping record sees its bytes. The file is never written, and the
+// steps are those of the walk that writes the file.
+TEST_F(AreaWalkTest, KeptRecordsShowLaterEntriesWhatTheRunLeft) {
+  const test::Suite suite = BuildSuite({
+      {"ALPHA", "Old text", 0},
+      {"BETA", "Old text", 0},
+      {"GAMMA", "Gamma", 10},  // its length byte is ALPHA's 10th character
+      {"DELTA", "Delta", 724},   // its first bytes are GAMMA's last
+  }, 724 * 3);
+  const std::vector<std::string> list = {"ALPHA Alpha text", "BETA Old text",
+                                         "GAMMA Gamma text", "DELTA New delta"};
+  const Walked kept = Walk(suite, list, Records::kKept);
+  EXPECT_EQ(platform_.files["KX"], suite.records);
+  for (const std::string& op : platform_.operations) {
+    EXPECT_EQ(op.rfind("write", 0), std::string::npos) << op;
+  }
+  EXPECT_EQ(kept.steps[0], "1 ALPHA found: Old text -> Alpha text");
+  EXPECT_EQ(kept.steps[1], "2 BETA found: Alpha text -> Old text");
+
+  MemoryPlatform fresh;
+  platform_ = fresh;
+  const Walked written = Walk(suite, list, Records::kFile);
+  EXPECT_EQ(kept.steps, written.steps);
+  EXPECT_EQ(kept.result.found, written.result.found);
+}
+
+}  // namespace
+}  // namespace kx

@@ -1,0 +1,42 @@
+#include "suite/area_records.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kx {
+
+bool RecordFile::ReadRecord(std::int32_t offset, std::uint8_t* record) {
+  const ReadResult got = file_.ReadAt(offset, record, kRecordSize);
+  return !got.failed && got.size == kRecordSize;
+}
+
+bool RecordFile::WriteRecord(std::int32_t offset, const std::uint8_t* record) {
+  return file_.WriteAt(offset, record, kRecordSize);
+}
+
+bool KeptRecords::ReadRecord(std::int32_t offset, std::uint8_t* record) {
+  const ReadResult got = file_.ReadAt(offset, record, kRecordSize);
+  if (got.failed || got.size != kRecordSize) return false;
+  // Every record kept is laid over the bytes read, in the order in which it
+  // was written, so that a later record wins where two overlap.
+  const std::int64_t begin = offset;
+  const std::int64_t end = begin + static_cast<std::int64_t>(kRecordSize);
+  for (const auto& [at, bytes] : written_) {
+    const std::int64_t from = std::max<std::int64_t>(begin, at);
+    const std::int64_t to =
+        std::min<std::int64_t>(end, at + static_cast<std::int64_t>(kRecordSize));
+    if (from >= to) continue;
+    std::memcpy(record + (from - begin), bytes.data() + (from - at),
+                static_cast<std::size_t>(to - from));
+  }
+  return true;
+}
+
+bool KeptRecords::WriteRecord(std::int32_t offset, const std::uint8_t* record) {
+  Record bytes;
+  std::memcpy(bytes.data(), record, kRecordSize);
+  written_.emplace_back(offset, bytes);
+  return true;
+}
+
+}  // namespace kx

@@ -1,0 +1,70 @@
+#ifndef KX_SUITE_AREA_RECORDS_H_
+#define KX_SUITE_AREA_RECORDS_H_
+
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+#include "suite/area_files.h"
+
+// The records of AREAFILE.KX as a walk of the index reaches them: each read
+// when its entry is reached, from the file as it is at that moment, and
+// nothing kept from the file between two reads.
+namespace kx {
+
+class AreaRecords {
+ public:
+  virtual ~AreaRecords() = default;
+
+  // Reads the kRecordSize bytes at `offset` (not negative) into `record`;
+  // false when they could not all be read (the file ends before, or the
+  // system reported an error), and `record` must then not be used.
+  [[nodiscard]] virtual bool ReadRecord(std::int32_t offset,
+                                        std::uint8_t* record) = 0;
+
+  // Writes the record at `offset`; false unless all of it was written.
+  [[nodiscard]] virtual bool WriteRecord(std::int32_t offset,
+                                         const std::uint8_t* record) = 0;
+};
+
+// The records of a run: read from the file and written to it.
+class RecordFile : public AreaRecords {
+ public:
+  explicit RecordFile(BinaryFile& file) : file_(file) {}
+
+  [[nodiscard]] bool ReadRecord(std::int32_t offset,
+                                std::uint8_t* record) override;
+  [[nodiscard]] bool WriteRecord(std::int32_t offset,
+                                 const std::uint8_t* record) override;
+
+ private:
+  BinaryFile& file_;
+};
+
+// The records of a dry run or a report: read from the file, which is never
+// written; each record written is kept in memory instead, and every later
+// read that covers its bytes gives them, so that the walk sees the file as
+// the run would have left it.
+//   records.WriteRecord(0, a);  records.ReadRecord(100, b);
+//   // b starts with the bytes a holds from its 101st on
+class KeptRecords : public AreaRecords {
+ public:
+  explicit KeptRecords(BinaryFile& file) : file_(file) {}
+
+  [[nodiscard]] bool ReadRecord(std::int32_t offset,
+                                std::uint8_t* record) override;
+  [[nodiscard]] bool WriteRecord(std::int32_t offset,
+                                 const std::uint8_t* record) override;
+
+ private:
+  using Record = std::array<std::uint8_t, kRecordSize>;
+
+  BinaryFile& file_;
+  std::vector<std::pair<std::int32_t, Record>> written_;  // in order
+};
+
+}  // namespace kx
+
+#endif  // KX_SUITE_AREA_RECORDS_H_
