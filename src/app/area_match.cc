@@ -1,6 +1,7 @@
 #include "app/area_match.h"
 
 #include <cstdint>
+#include <cstring>
 #include <set>
 
 #include "strings/string_routines.h"
@@ -8,12 +9,17 @@
 namespace kx {
 namespace {
 
-// Words 2 to the last of a stored entry, inner spacing kept.
+// Words 2 to the last of a stored entry, inner spacing kept: what
+// ExtractWords gives from word 2 with the word count less one, found in
+// one scan.
 std::string DescriptionOf(const char* entry) {
-  char description[256];
-  const int words = WordCount(entry);
-  return ExtractWords(description, 2, static_cast<std::uint8_t>(words - 1),
-                      entry);
+  const char* p = entry;
+  while (*p == ' ') ++p;
+  while (*p != '\0' && *p != ' ') ++p;  // the first word
+  while (*p == ' ') ++p;
+  const char* end = p + std::strlen(p);
+  while (end > p && end[-1] == ' ') --end;
+  return std::string(p, static_cast<std::size_t>(end - p));
 }
 
 // A description as the record takes it: its first 50 characters.

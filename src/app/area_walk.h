@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/area_match.h"
@@ -28,7 +28,8 @@ enum class AreaOutcome {
   kNotReached,  // after a bad offset, where a run has stopped
 };
 
-// What the walk found at one entry of the index.
+// What the walk found at one entry of the index. The texts are valid while
+// the step is being visited.
 struct AreaStep {
   std::size_t number = 0;  // entry number, from 1
   const AreaIndexEntry* entry = nullptr;
@@ -36,10 +37,10 @@ struct AreaStep {
   // For a record read whole: its description length byte and its
   // description as found (at most 50 characters).
   std::uint8_t storedLength = 0;
-  std::string stored;
+  std::string_view stored;
   // For kFound: the description written, and whether the counted string
   // stored already was exactly that one.
-  std::string description;
+  std::string_view description;
   bool same = false;
 };
 

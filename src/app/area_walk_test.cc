@@ -144,9 +144,9 @@ std::string Describe(const AreaStep& step) {
                      OutcomeName(step.outcome);
   if (step.outcome == AreaOutcome::kRecord ||
       step.outcome == AreaOutcome::kUnlisted) {
-    text += ": " + step.stored;
+    text += ": " + std::string(step.stored);
   } else if (step.outcome == AreaOutcome::kFound) {
-    text += ": " + step.stored + " -> " + step.description +
+    text += ": " + std::string(step.stored) + " -> " + std::string(step.description) +
             (step.same ? " (same)" : "");
   }
   return text;

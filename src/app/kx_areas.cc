@@ -118,7 +118,7 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
         row.entry = static_cast<unsigned>(step.number);
         row.tag = step.entry->tag;
         row.offset = step.entry->recordOffset;
-        row.description = step.stored;
+        row.description = std::string(step.stored);
         switch (step.outcome) {
           case AreaOutcome::kRecord:
             row.status = step.storedLength > kDescriptionMax ? kStatusTooLong
@@ -126,7 +126,7 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
             break;
           case AreaOutcome::kFound:
             row.status = step.same ? kStatusSame : kStatusChange;
-            row.newDescription = step.description;
+            row.newDescription = std::string(step.description);
             row.changes = !step.same;
             ++(step.same ? counts.same : counts.change);
             break;

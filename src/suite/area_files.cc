@@ -60,26 +60,27 @@ void TextToCounted(std::uint8_t* field, int maximum) {
       length < static_cast<std::size_t>(maximum) ? length : maximum);
 }
 
-std::string StoredDescription(const std::uint8_t* record) {
+std::string_view StoredDescription(const std::uint8_t* record) {
   const std::uint8_t* field = record + kDescriptionAt;
   const std::size_t length =
       std::min<std::size_t>(field[0], static_cast<std::size_t>(kDescriptionMax));
-  return std::string(reinterpret_cast<const char*>(field + 1), length);
+  return {reinterpret_cast<const char*>(field + 1), length};
 }
 
 bool HoldsDescription(const std::uint8_t* record,
-                      const std::string& description) {
+                      std::string_view description) {
   const std::uint8_t* field = record + kDescriptionAt;
   return field[0] == description.size() &&
          std::memcmp(field + 1, description.data(), description.size()) == 0;
 }
 
-void StoreDescription(std::uint8_t* record, const std::string& description) {
+void StoreDescription(std::uint8_t* record, std::string_view description) {
   // The text goes into the field as a terminated text first, and is then
   // turned into a counted string where it stands; the terminator lands on
   // the field's last character at most, which the counted form takes back.
   std::uint8_t* field = record + kDescriptionAt;
-  std::memcpy(field, description.c_str(), description.size() + 1);
+  std::memcpy(field, description.data(), description.size());
+  field[description.size()] = 0;
   TextToCounted(field, kDescriptionMax);
 }
 

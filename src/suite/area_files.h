@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
@@ -67,18 +68,18 @@ void CountedToText(std::uint8_t* field, int maximum);
 void TextToCounted(std::uint8_t* field, int maximum);
 
 // The description of a record as stored: its length byte's worth of
-// characters, at most kDescriptionMax.
-[[nodiscard]] std::string StoredDescription(const std::uint8_t* record);
+// characters, at most kDescriptionMax, where they stand in `record`.
+[[nodiscard]] std::string_view StoredDescription(const std::uint8_t* record);
 
 // Whether the record's description is `description` exactly, length byte
 // included: storing it would change nothing.
 [[nodiscard]] bool HoldsDescription(const std::uint8_t* record,
-                                    const std::string& description);
+                                    std::string_view description);
 
 // Puts `description` (at most kDescriptionMax characters) into the record's
 // description field as a counted string; the characters after it in the
 // field keep what they held.
-void StoreDescription(std::uint8_t* record, const std::string& description);
+void StoreDescription(std::uint8_t* record, std::string_view description);
 
 }  // namespace kx
 
