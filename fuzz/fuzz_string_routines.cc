@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   char out[256];
 
   // Words: WordPos finds each word WordCount counts, in order.
-  const int words = kx::WordCount(t);
+  const int words = kx::test::WordCount(t);
   int previous = 0;
   for (int k = 1; k <= words && k <= 255; ++k) {
     const int pos = kx::WordPos(1, k, t);

@@ -14,6 +14,20 @@ int Length(const char* text) { return static_cast<int>(std::strlen(text)); }
 
 }  // namespace
 
+int WordCount(const char* text) {
+  int count = 0;
+  bool betweenWords = true;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p != ' ') {
+      if (betweenWords) ++count;
+      betweenWords = false;
+    } else {
+      betweenWords = true;
+    }
+  }
+  return count;
+}
+
 void DeleteStr(char* text, int pos, int count) {
   const int length = Length(text);
   if (pos < 1 || pos > length || count < 1) return;

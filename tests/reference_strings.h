@@ -6,6 +6,11 @@
 // counted from 1 in the same way.
 namespace kx::test {
 
+// The number of words in `text`.
+//   EXPECT_EQ(WordCount("  AB  CD  "), 2);
+//   EXPECT_EQ(WordCount("    "), 0);
+[[nodiscard]] int WordCount(const char* text);
+
 // Removes `count` characters from `text` at position `pos`; a position
 // outside the text, or a `count` below 1, changes nothing.
 //   DeleteStr(t, 2, 2);  // "HELLO" becomes "HLO"

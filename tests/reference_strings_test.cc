@@ -16,6 +16,23 @@ std::string Dots(std::string text) {
   return text;
 }
 
+TEST(WordCount, CountsRunsSeparatedOnlyBySpaces) {
+  const struct {
+    const char* text;
+    int words;
+  } cases[] = {
+      {"", 0},
+      {"....", 0},
+      {"..AB..CD..", 2},
+      {"ABC..DEF...GHI.JKL", 4},
+      {"AB\tCD", 1},
+      {"\t", 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WordCount(Dots(c.text).c_str()), c.words) << c.text;
+  }
+}
+
 TEST(DeleteStr, RemovesOrCutsInPlace) {
   const struct {
     int pos;

@@ -11,10 +11,11 @@
 #include "fixture.h"
 #include "list/tag_index.h"
 #include "list/text_list.h"
-#include "suite/area_records.h"
 #include "memory_platform.h"
+#include "reference_strings.h"
 #include "strings/string_routines.h"
 #include "suite/area_files.h"
+#include "suite/area_records.h"
 
 namespace kx {
 namespace {
@@ -81,7 +82,7 @@ bool FindByScan(const TextList& list, const std::string& tag,
     }
     if (tag != ExtractWords(first, 1, 1, upper)) continue;
     description = ExtractWords(
-        found, 2, static_cast<std::uint8_t>(WordCount(entry) - 1), entry);
+        found, 2, static_cast<std::uint8_t>(test::WordCount(entry) - 1), entry);
     return true;
   }
   return false;

@@ -9,20 +9,6 @@ int Length(const char* text) { return static_cast<int>(std::strlen(text)); }
 
 }  // namespace
 
-int WordCount(const char* text) {
-  int count = 0;
-  bool betweenWords = true;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p != ' ') {
-      if (betweenWords) ++count;
-      betweenWords = false;
-    } else {
-      betweenWords = true;
-    }
-  }
-  return count;
-}
-
 int WordPos(int start, int n, const char* text) {
   const int length = Length(text);
   if (length == 0 || n <= 0 || start < 1 || start > length) return 0;

@@ -11,11 +11,6 @@
 // makes a text longer than its source, and no routine changes its source.
 namespace kx {
 
-// The number of words in `text`.
-//   EXPECT_EQ(WordCount("  AB  CD  "), 2);
-//   EXPECT_EQ(WordCount("    "), 0);
-[[nodiscard]] int WordCount(const char* text);
-
 // The position of the first character of the `n`-th word counted from
 // position `start`, or 0. The terminator after the last character counts as
 // the start of one more word when the text ends in spaces.

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "reference_strings.h"
+
 namespace kx {
 namespace {
 
@@ -15,23 +17,6 @@ std::string Dots(std::string text) {
     if (c == '.') c = ' ';
   }
   return text;
-}
-
-TEST(WordCount, CountsRunsSeparatedOnlyBySpaces) {
-  const struct {
-    const char* text;
-    int words;
-  } cases[] = {
-      {"", 0},
-      {"....", 0},
-      {"..AB..CD..", 2},
-      {"ABC..DEF...GHI.JKL", 4},
-      {"AB\tCD", 1},
-      {"\t", 1},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(WordCount(Dots(c.text).c_str()), c.words) << c.text;
-  }
 }
 
 TEST(WordPos, FindsWordStartsFromAnyPosition) {
@@ -120,7 +105,7 @@ TEST(ExtractWords, CopiesRunsOfWordsWithInnerSpacing) {
 TEST(ExtractWords, HandlesTextOfFullBufferLength) {
   std::string text = "A " + std::string(252, 'x') + " ";  // 255 characters
   ASSERT_EQ(text.size(), 255u);
-  EXPECT_EQ(WordCount(text.c_str()), 2);
+  EXPECT_EQ(test::WordCount(text.c_str()), 2);
   EXPECT_EQ(WordPos(1, 3, text.c_str()), 256);
   char destination[256];
   EXPECT_EQ(std::string(ExtractWords(destination, 2, 1, text.c_str())),
