@@ -50,7 +50,9 @@ class CapturingPlatform : public Platform {
     return SystemPlatform().Open(name, mode);
   }
   bool IsTerminal(Stream) override { return false; }
-  bool Write(Stream stream, std::string_view bytes, Shown) override {
+  OpenResult OpenStandardInput() override { return {}; }
+  std::string CurrentDirectory() override { return ""; }
+  bool Write(Stream stream, std::string_view bytes) override {
     (stream == Stream::kOut ? out : err).append(bytes);
     return true;
   }

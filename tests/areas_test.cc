@@ -146,7 +146,7 @@ TEST(KxAreas, TsvEscapesTheStoredBytes) {
                         "1\tT\\tAB\t0\tok\ta\\\\b\\x1B[2J\\n\xFE\t\n"));
 }
 
-TEST(KxAreas, ReportsAMissingSuiteAndABadCommandLine) {
+TEST(KxAreas, ReportsAMissingSuiteASecondListAndABadCommandLine) {
   TempDir dir;
   const RunResult result = RunAreas(dir);
   EXPECT_EQ(result.exitCode, 255);
@@ -156,9 +156,17 @@ TEST(KxAreas, ReportsAMissingSuiteAndABadCommandLine) {
                 ShownHostName(dir.path() + "\\AREAFILE.KXX") + ": " +
                 SystemReason("No such file or directory") + "\n");
 
-  const RunResult usage = RunAreas(dir, {"a.na", "b.na"});
+  // Only the first list counts; the run is that of the first.
+  const RunResult two = RunAreas(dir, {"a.na", "b.na"});
+  EXPECT_EQ(two.exitCode, 255);
+  EXPECT_EQ(two.standardError, "kx_areas: only the first list is read; b.na is "
+                               "ignored\n" + result.standardError);
+
+  const RunResult usage = RunAreas(dir, {"--tsv=yes"});
   EXPECT_EQ(usage.exitCode, 2);
-  EXPECT_EQ(usage.standardError, "Usage: kx_areas [-h] [-V] [-t] [--] [list]\n");
+  EXPECT_EQ(usage.standardError,
+            "kx_areas: option '--tsv' takes no value\n"
+            "Usage: kx_areas [-h] [-V] [-t] [--] [list]\n");
   EXPECT_EQ(usage.standardOutput, "");
 }
 

@@ -16,9 +16,12 @@
 namespace kx::test {
 namespace {
 
+// The second line names the port: the Linux and Windows programs' output
+// is the same but for it.
 const std::string kHead = CrLf(
     "\nKX_DESC/2 v0.1.2 - Update area descriptions from FILEBONE.NA file.\n"
-    "Rewrites the descriptions in AREAFILE.KX in place; Linux console port.\n");
+    "Rewrites the descriptions in AREAFILE.KX in place; " + PortName() +
+    " console port.\n");
 
 const std::string kSmallList =
     "% tag  description\r\n"
@@ -182,8 +185,9 @@ TEST_F(EndToEnd, FilesThatCannotBeOpened) {
        "@AREAFILE.KXX: No such file or directory"},
       {"records missing", {"suite/AREAFILE.KXX"}, {},
        "Cannot open @AREAFILE.KX\n", "@AREAFILE.KX: No such file or directory"},
+      // "$" stands for where a list that is not there was looked for.
       {"list missing", {"suite/AREAFILE.KXX", "suite/AREAFILE.KX"}, {"list.na"},
-       "Cannot find LIST.NA file\n", "list.na: No such file or directory"},
+       "Cannot find LIST.NA file\n", "list.na: No such file or directory$"},
       {"directory as index", {"suite/AREAFILE.KXX/"}, {},
        "Cannot open @AREAFILE.KXX\n", "@AREAFILE.KXX: Is a directory"},
       {"directory as records", {"suite/AREAFILE.KXX", "suite/AREAFILE.KX/"}, {},
@@ -219,8 +223,15 @@ TEST_F(EndToEnd, FilesThatCannotBeOpened) {
     // The reason's name is the one composed, as the system opens it.
     std::string name = c.reason.substr(0, c.reason.find(": "));
     if (name[0] == '@') name.replace(0, 1, suite);
+    std::string why = c.reason.substr(c.reason.find(": ") + 2);
+    std::string where;
+    if (why.back() == '$') {
+      why.pop_back();
+      where = " (looked for in the current directory, " +
+              ShownDirectory(dir.path()) + ")";
+    }
     const std::string reason =
-        ShownHostName(name) + ": " + SystemReason(c.reason.substr(c.reason.find(": ") + 2));
+        ShownHostName(name) + ": " + SystemReason(why) + where;
     EXPECT_EQ(result.standardError, CrLf("kx_desc: " + reason + "\n"))
         << c.name;
   }
@@ -232,7 +243,10 @@ TEST_F(EndToEnd, NegativeOffsetEndsTheRunWithExitCodeOne) {
   dir_.Write("FILEBONE.NA", kSmallList);
   const RunResult result = Run({}, {"KESTRIX=" + dir_.File("suite")});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.standardError, "\r\nError in fseek Af\r\n");
+  EXPECT_EQ(result.standardError,
+            "\r\nError in fseek Af\r\n"
+            "kx_desc: entry 2 (GAMES) has the record offset -724; 1 area was "
+            "rewritten before it\r\n");
   EXPECT_TRUE(SameBytes(
       result.standardOutput,
       kHead + CrLf("Using " + dir_.File("suite") + "\\\n" +
@@ -313,10 +327,17 @@ TEST_F(EndToEnd, OptionsAsAUserTypesThem) {
       << dry.standardOutput;
   EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), suite_.records));
 
+  // Options may follow the list in any environment.
+  const RunResult posixly =
+      Run({"FILEBONE.NA", "-n"}, {kestrix, "POSIXLY_CORRECT=1"});
+  EXPECT_EQ(posixly.exitCode, 0);
+  EXPECT_EQ(posixly.standardOutput, dry.standardOutput);
+
   const RunResult mistyped = Run({"FILEBONE.NA", "--dryrun"}, {kestrix});
   EXPECT_EQ(mistyped.exitCode, 2);
   EXPECT_EQ(mistyped.standardOutput, "");
   EXPECT_EQ(mistyped.standardError,
+            "kx_desc: unknown option '--dryrun'\r\n"
             "Usage: kx_desc [-h] [-V] [-n] [--] [list]\r\n");
   EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), suite_.records));
 
@@ -333,6 +354,39 @@ TEST_F(EndToEnd, OptionsAsAUserTypesThem) {
   EXPECT_NE(odd.standardOutput.find("\xFE Reading -ODD.NA file\r\n"),
             std::string::npos);
   EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), UpdatedRecords()));
+}
+
+// "-" is standard input, also after "--"; "./-" is a file of that name. The
+// Windows program also takes "/?" for the help.
+TEST_F(EndToEnd, AListNamedDashIsStandardInput) {
+  Place("suite/");
+  dir_.Write("-", "AREA TOOLS 1 X Not this one\n");
+  const std::string kestrix = "KESTRIX=" + dir_.File("suite");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-"}, std::vector<std::string>{"--", "-"}}) {
+    RunOptions options;
+    options.args = args;
+    options.environment = {kestrix};
+    options.directory = dir_.path();
+    options.standardInput = kSmallList;
+    const RunResult piped = RunProgram(KX_DESC_PATH, options);
+    EXPECT_EQ(piped.exitCode, 0) << piped.standardError;
+    EXPECT_EQ(piped.standardError, "");
+    EXPECT_TRUE(SameBytes(piped.standardOutput,
+                          kHead + CrLf("Using " + dir_.File("suite") + "\\\n") +
+                              Tail(2, "-")));
+    EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), UpdatedRecords()));
+    dir_.Write("suite/AREAFILE.KX", suite_.records);
+  }
+  const RunResult file = Run({"./-"}, {kestrix});
+  EXPECT_EQ(file.exitCode, 0);
+  EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"),
+                        WithDescription(suite_.records, 0, "Not this one")));
+  if (WindowsPrograms()) {
+    const RunResult help = Run({"/?"}, {kestrix});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.standardOutput.find("Usage: kx_desc"), 0u);
+  }
 }
 
 // A dry run needs no write permission: a suite the user may only read.

@@ -16,9 +16,12 @@
 namespace kx::test {
 namespace {
 
+// The second line names the port: the Linux and Windows programs' output
+// is the same but for it.
 const std::string kHead = CrLf(
     "\nKX_DESC/2 v0.1.2 - Update area descriptions from FILEBONE.NA file.\n"
-    "Rewrites the descriptions in AREAFILE.KX in place; Linux console port.\n");
+    "Rewrites the descriptions in AREAFILE.KX in place; " + PortName() +
+    " console port.\n");
 
 class HostileInput : public ::testing::Test {
  protected:
@@ -130,7 +133,10 @@ TEST_F(HostileInput, IndexWhoseOffsetsAreAllNegative) {
   suite_.records = std::string(2 * 724, 'r');
   const RunResult result = Run();
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.standardError, "\r\nError in fseek Af\r\n");
+  EXPECT_EQ(result.standardError,
+            "\r\nError in fseek Af\r\n"
+            "kx_desc: entry 1 (TOOLS) has the record offset -1; 0 areas were "
+            "rewritten before it\r\n");
   EXPECT_EQ(result.standardOutput.find("found and changed"), std::string::npos);
   EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), suite_.records));
 }
@@ -244,16 +250,27 @@ TEST_F(HostileInput, SomethingElseInPlaceOfAFile) {
       EXPECT_EQ(result.exitCode, 255) << what;
       EXPECT_TRUE(SameBytes(result.standardOutput, kHead + CrLf(file.message)))
           << what;
+      // Where a name found nothing, the reason says where it was looked
+      // for: here the current directory, KESTRIX being unset.
+      std::string where;
+      if (std::string(kind) == "dangling link") {
+        where = std::string(file.name) == "FILEBONE.NA"
+                    ? " (looked for in the current directory, "
+                    : " (KESTRIX is not set, so the suite was looked for in the "
+                      "current directory, ";
+        where += ShownDirectory(dir.path()) + ")";
+      }
       EXPECT_EQ(result.standardError,
                 CrLf("kx_desc: " + std::string(file.name) + ": " + shownReason +
-                     "\n"))
+                     where + "\n"))
           << what;
     }
   }
 }
 
 // With the standard streams closed, the files the program opens would take
-// their descriptors, and console output would land in them.
+// their descriptors, and console output would land in them. The run does
+// its work; the output it could not write makes it end with exit status 1.
 TEST_F(HostileInput, ClosedStandardStreamsNeverReachTheFiles) {
   if (UnderWrapper()) GTEST_SKIP() << "the wrapper keeps standard error for itself";
   suite_.records.resize(724 + 700);  // GAMES gets a warning on stderr
@@ -264,7 +281,7 @@ TEST_F(HostileInput, ClosedStandardStreamsNeverReachTheFiles) {
   options.directory = dir_.path();
   options.closedStreams = true;
   const RunResult result = RunProgram(KX_DESC_PATH, options);
-  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.exitCode, 1);
   EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KXX"), suite_.index));
   EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"),
                         WithDescription(suite_.records, 0,

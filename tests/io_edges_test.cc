@@ -22,9 +22,12 @@
 namespace kx::test {
 namespace {
 
+// The second line names the port: the Linux and Windows programs' output
+// is the same but for it.
 const std::string kHead = CrLf(
     "\nKX_DESC/2 v0.1.2 - Update area descriptions from FILEBONE.NA file.\n"
-    "Rewrites the descriptions in AREAFILE.KX in place; Linux console port.\n");
+    "Rewrites the descriptions in AREAFILE.KX in place; " + PortName() +
+    " console port.\n");
 
 const std::string kList =
     "AREA TOOLS 1 X Disk and file tools\nAREA GAMES 1 X Games galore\n";

@@ -93,7 +93,7 @@ std::vector<std::string> Diagnostics(const std::string& page) {
 std::string PageForm(std::string message) {
   while (!message.empty() && message.front() == '\n') message.erase(0, 1);
   while (!message.empty() && message.back() == '\n') message.pop_back();
-  for (const char* conversion : {"%ld", "%d", "%s"}) {
+  for (const char* conversion : {"%lu", "%ld", "%d", "%s"}) {
     for (std::size_t at; (at = message.find(conversion)) != std::string::npos;) {
       message.replace(at, std::string(conversion).size(), "%");
     }

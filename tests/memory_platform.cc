@@ -82,8 +82,10 @@ OpenResult MemoryPlatform::Open(const std::string& name, OpenMode mode) {
   opened.push_back(name);
   OpenResult result;
   result.name = "/host/" + name;
+  result.relative = name.empty() || name[0] != '/';
   if (files.count(name) == 0) {
     result.reason = "No such file or directory";
+    result.notFound = true;
   } else if (mode == OpenMode::kReadWrite && readOnly.count(name) != 0) {
     result.reason = "Permission denied";
   } else {
@@ -92,8 +94,7 @@ OpenResult MemoryPlatform::Open(const std::string& name, OpenMode mode) {
   return result;
 }
 
-bool MemoryPlatform::Write(Stream stream, std::string_view bytes,
-                           Shown /*shown*/) {
+bool MemoryPlatform::Write(Stream stream, std::string_view bytes) {
   if (stream == Stream::kErr) {
     standardError.append(bytes);
     return true;
@@ -101,6 +102,18 @@ bool MemoryPlatform::Write(Stream stream, std::string_view bytes,
   if (standardOutputFails) return false;
   standardOutput.append(bytes);
   return true;
+}
+
+OpenResult MemoryPlatform::OpenStandardInput() {
+  opened.push_back(kStandardInput);
+  OpenResult result;
+  result.name = "standard input";
+  if (files.count(kStandardInput) == 0) {
+    result.reason = "Bad file descriptor";
+  } else {
+    result.file = std::make_unique<MemoryFile>(*this, kStandardInput);
+  }
+  return result;
 }
 
 bool MemoryPlatform::WriteTerminal(std::string_view bytes) {

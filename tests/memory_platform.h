@@ -22,6 +22,8 @@ class MemoryPlatform : public Platform {
   std::vector<std::pair<std::string, std::string>> environment;
   std::map<std::string, std::string> files;
   std::set<std::string> readOnly;  // refused by OpenReadWrite
+  std::string currentDirectory = "/work";
+  static constexpr char kStandardInput[] = "<standard input>";
 
   std::string standardOutput;
   std::string standardError;
@@ -59,11 +61,15 @@ class MemoryPlatform : public Platform {
   [[nodiscard]] std::string Environment(std::string_view name) override;
   [[nodiscard]] OpenResult Open(const std::string& name,
                                 OpenMode mode) override;
+  // Standard input is the file named kStandardInput, when there is one.
+  [[nodiscard]] OpenResult OpenStandardInput() override;
+  [[nodiscard]] std::string CurrentDirectory() override {
+    return currentDirectory;
+  }
   [[nodiscard]] bool IsTerminal(Stream stream) override {
     return stream == Stream::kOut ? stdoutIsTerminal : stderrIsTerminal;
   }
-  [[nodiscard]] bool Write(Stream stream, std::string_view bytes,
-                           Shown shown) override;
+  [[nodiscard]] bool Write(Stream stream, std::string_view bytes) override;
   [[nodiscard]] bool WriteTerminal(std::string_view bytes) override;
   [[nodiscard]] bool TerminalIsStandardOutput() override { return false; }
 

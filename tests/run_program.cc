@@ -68,6 +68,12 @@ std::string ReadAll(int fd) {
   if (options.terminal == TerminalKind::kPseudoForAll) {
     (void)::dup2(STDIN_FILENO, STDOUT_FILENO);
     (void)::dup2(STDIN_FILENO, STDERR_FILENO);
+  } else if (options.terminal == TerminalKind::kPseudoForOutput) {
+    (void)::dup2(STDIN_FILENO, STDOUT_FILENO);
+    (void)::dup2(err, STDERR_FILENO);
+  } else if (options.terminal == TerminalKind::kPseudoForError) {
+    (void)::dup2(out, STDOUT_FILENO);
+    (void)::dup2(STDIN_FILENO, STDERR_FILENO);
   } else {
     switch (options.output) {
       case OutputKind::kFile:
@@ -190,6 +196,17 @@ std::string ShownHostName(const std::string& name) {
   }
   return host;
 }
+
+std::string ShownDirectory(const std::string& path) {
+  if (!WindowsPrograms()) return path;
+  std::string shown = "Z:" + path;
+  for (char& c : shown) {
+    if (c == '/') c = '\\';
+  }
+  return shown;
+}
+
+std::string PortName() { return WindowsPrograms() ? "Windows" : "Linux"; }
 
 std::string SystemReason(const std::string& linuxReason) {
   if (!WindowsPrograms()) return linuxReason;

@@ -17,6 +17,10 @@ enum class TerminalKind {
   // and standard error, which are then collected in `terminal`. Output
   // processing is off, so the bytes arrive as the program wrote them.
   kPseudoForAll,
+  // The same with only standard output on it (standard error to a file),
+  // or only standard error (standard output to a file).
+  kPseudoForOutput,
+  kPseudoForError,
 };
 
 enum class OutputKind {
@@ -66,6 +70,14 @@ struct RunResult {
 // `name`, a name the program composes, as an open failure's reason line
 // shows it: on Linux with each backslash as "/", on Windows as it stands.
 [[nodiscard]] std::string ShownHostName(const std::string& name);
+
+// The Linux directory `path` as the programs under test name it: under
+// wine, as the drive Z: shows it.
+[[nodiscard]] std::string ShownDirectory(const std::string& path);
+
+// The system the programs under test are a port for, as their second line
+// names it.
+[[nodiscard]] std::string PortName();
 
 // The system's text for the reason of an open failure, given the Linux one:
 // the Windows programs give the Windows system's text.

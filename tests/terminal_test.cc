@@ -3,7 +3,9 @@
 // terminal is shown in its character set, and no echoed byte can control it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "fixture.h"
 #include "run_program.h"
@@ -58,29 +60,49 @@ TEST_F(TerminalTest, DotsReachTheTerminalAndNothingElseDoes) {
   ExpectUpdated(result);
 }
 
-// Everything on the terminal: the bullet and the high byte in an invalid
-// line are shown as their code page 437 characters in a UTF-8 locale and as
-// the bytes themselves in the C locale; the escape sequence and the tab in
-// that line are "?" in both. The dots share the terminal's line with the
+// A locale of the given character set, made for the test in a directory of
+// its own (LOCPATH), since a machine may have none installed; empty when it
+// cannot be made here.
+std::string MakeLocale(const TempDir& dir, const std::string& charset) {
+  const std::string command = "localedef -i en_US -f " + charset + " " +
+                              dir.File("en_US." + charset) +
+                              " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0 ? dir.path() : "";
+}
+
+// Everything on the terminal, in the terminal's own character set: the
+// bullet (U+25A0), an accented letter (0x82, U+00E9) and the code page's
+// 0x9B (U+00A2, which is the 8-bit CSI if sent raw) are converted where
+// the set has them and shown as "?" where it has not, so in the C locale
+// the terminal gets ASCII only; the escape, the tab and DEL in an echoed
+// line are "?" everywhere. The dots share the terminal's line with the
 // final message, which ends it.
 TEST_F(TerminalTest, TerminalShowsTheConsoleCharacters) {
   if (UnderWrapper()) GTEST_SKIP() << "the wrapper writes to the terminal too";
   dir_.Write("FILEBONE.NA",
-             "A ONE 1 X one new\nBAD\x1b[2J\tX\x82\nA TWO 1 X two new\n"
-             "A THREE 1 X three new\n");
+             "A ONE 1 X one new\nBAD\x1b[2J\tX\x82\x9b" "2J\x7f\n"
+             "A TWO 1 X two new\nA THREE 1 X three new\n");
+  TempDir locales;
+  const std::string latin1 = MakeLocale(locales, "ISO-8859-1");
   const struct {
-    const char* locale;
+    std::vector<std::string> environment;
     std::string bullet;
     std::string accent;
+    std::string cent;
   } cases[] = {
-      {"LANG=C.UTF-8", "\xE2\x96\xA0", "\xC3\xA9"},
-      {"LC_ALL=C", "\xFE", "\x82"},
+      {{"LANG=C.UTF-8"}, "\xE2\x96\xA0", "\xC3\xA9", "\xC2\xA2"},
+      {{"LOCPATH=" + latin1, "LANG=en_US.ISO-8859-1"}, "?", "\xE9", "\xA2"},
+      {{"LC_ALL=C"}, "?", "?", "?"},
   };
   for (const auto& c : cases) {
+    if (c.environment[0] == "LOCPATH=") {
+      ADD_FAILURE() << "no ISO-8859-1 locale could be made with localedef";
+      continue;
+    }
     dir_.Write("AREAFILE.KX", suite_.records);
     RunOptions options;
     options.directory = dir_.path();
-    options.environment = {c.locale};
+    options.environment = c.environment;
     options.terminal = TerminalKind::kPseudoForAll;
     const RunResult result = RunProgram(KX_DESC_PATH, options);
     EXPECT_EQ(result.exitCode, 0);
@@ -89,11 +111,48 @@ TEST_F(TerminalTest, TerminalShowsTheConsoleCharacters) {
         "Rewrites the descriptions in AREAFILE.KX in place; Linux console "
         "port.\n" +
         c.bullet + " Reading FILEBONE.NA file\n"
-        "\n! Invalid line #2: BAD?[2J?X" + c.accent + "\n" +
+        "\n! Invalid line #2: BAD?[2J?X" + c.accent + c.cent + "2J?\n" +
         c.bullet + " Updating area descriptions\n...\n" + c.bullet +
         " 3 FILEBONE areas found and changed\n");
-    EXPECT_TRUE(SameBytes(result.terminal, expected)) << c.locale;
+    EXPECT_TRUE(SameBytes(result.terminal, expected)) << c.environment.back();
   }
+}
+
+// Each stream is converted when it is itself a terminal: standard error on
+// a terminal with standard output in a file, and the reverse.
+TEST_F(TerminalTest, EachStreamIsConvertedWhenItIsATerminal) {
+  if (UnderWrapper()) GTEST_SKIP() << "the wrapper writes to the terminal too";
+  test::Suite suite = BuildSuite({{"ONE", "1"}, {"TWO", "2"}});
+  suite.records.resize(724 + 100);  // TWO's record is cut short
+  dir_.Write("AREAFILE.KXX", suite.index);
+  dir_.Write("AREAFILE.KX", suite.records);
+  dir_.Write("FILEBONE.NA", "A ONE 1 X one\nA TWO 1 X two\nBAD\x82\n");
+  RunOptions options;
+  options.directory = dir_.path();
+  options.environment = {"LANG=C.UTF-8"};
+
+  options.terminal = TerminalKind::kPseudoForError;
+  const RunResult onError = RunProgram(KX_AREAS_PATH, [&] {
+    RunOptions o = options;
+    o.args = {"FILEBONE.NA"};
+    return o;
+  }());
+  EXPECT_EQ(onError.exitCode, 0);
+  // The invalid line goes to standard error, the terminal, converted; the
+  // table to the file, as stored.
+  EXPECT_NE(onError.terminal.find("! Invalid line #3: BAD\xC3\xA9\n"),
+            std::string::npos)
+      << HexDump(onError.terminal);
+  EXPECT_EQ(onError.standardOutput.find("\xC3"), std::string::npos);
+
+  options.terminal = TerminalKind::kPseudoForOutput;
+  const RunResult onOutput = RunProgram(KX_DESC_PATH, options);
+  EXPECT_EQ(onOutput.exitCode, 0);
+  EXPECT_NE(onOutput.terminal.find("\xE2\x96\xA0 Updating"), std::string::npos)
+      << HexDump(onOutput.terminal);
+  EXPECT_EQ(onOutput.standardError,
+            "\r\n! Cannot read the record of area TWO at offset 724\r\n");
+  EXPECT_NE(onOutput.terminal.find("BAD\xC3\xA9"), std::string::npos);
 }
 
 TEST_F(TerminalTest, WithoutATerminalTheRunIsTheSame) {
@@ -103,9 +162,10 @@ TEST_F(TerminalTest, WithoutATerminalTheRunIsTheSame) {
 }
 
 // kx_areas on a UTF-8 terminal: the table shows a description's escape
-// sequence as "?" and its 0xFE as the square; the TSV writes the stored
-// bytes, escaped, and converts nothing.
-TEST_F(TerminalTest, KxAreasShowsTheTableForATerminalAndTheTsvAsStored) {
+// sequence as "?" and its 0xFE as the square; the TSV escapes the control
+// bytes and shows the others as the table does. Redirected, the TSV holds
+// the stored bytes.
+TEST_F(TerminalTest, KxAreasShowsTheTableAndTheTsvInTheTerminalsCharacters) {
   if (UnderWrapper()) GTEST_SKIP() << "the wrapper writes to the terminal too";
   const Suite suite = BuildSuite({{"ESC", "a\x1b[2Jb\xFE"}});
   dir_.Write("AREAFILE.KXX", suite.index);
@@ -122,8 +182,14 @@ TEST_F(TerminalTest, KxAreasShowsTheTableForATerminalAndTheTsvAsStored) {
   options.args = {"--tsv"};
   const RunResult tsv = RunProgram(KX_AREAS_PATH, options);
   EXPECT_EQ(tsv.exitCode, 0);
-  EXPECT_NE(tsv.terminal.find("\tok\ta\\x1B[2Jb\xFE\t\n"), std::string::npos)
+  EXPECT_NE(tsv.terminal.find("\tok\ta\\x1B[2Jb\xE2\x96\xA0\t\n"),
+            std::string::npos)
       << HexDump(tsv.terminal);
+  options.terminal = TerminalKind::kNone;
+  const RunResult stored = RunProgram(KX_AREAS_PATH, options);
+  EXPECT_NE(stored.standardOutput.find("\tok\ta\\x1B[2Jb\xFE\t\n"),
+            std::string::npos)
+      << HexDump(stored.standardOutput);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ WalkResult WalkAreas(const std::vector<AreaIndexEntry>& entries,
       visit(step);
       if (matches != nullptr) {
         result.end = WalkEnd::kBadOffset;
+        result.stoppedAt = step.number;
         stopped = true;
       }
       continue;
@@ -58,6 +59,7 @@ WalkResult WalkAreas(const std::vector<AreaIndexEntry>& entries,
     // before the next area is touched, and never counted as a change.
     if (!records.WriteRecord(offset, record)) {
       result.end = WalkEnd::kWriteFailed;
+      result.stoppedAt = step.number;
       return result;
     }
     ++result.found;

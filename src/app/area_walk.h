@@ -53,6 +53,7 @@ enum class WalkEnd {
 struct WalkResult {
   WalkEnd end = WalkEnd::kDone;
   std::int32_t found = 0;  // records rewritten (found and written)
+  std::size_t stoppedAt = 0;  // the entry number it stopped at, from 1
 };
 
 using AreaVisitor = std::function<void(const AreaStep&)>;

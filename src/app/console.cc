@@ -72,12 +72,11 @@ std::string Console::Converted(const std::string& text) const {
   return lineEnds_ == LineEnds::kCrLf ? WithConsoleLineEnds(text) : text;
 }
 
-void Console::WriteOut(std::string_view bytes, Shown shown) {
+void Console::WriteOut(std::string_view bytes) {
   if (outFailed_) return;
-  // A terminal shows each message as it comes; it is the only output whose
-  // bytes are converted, so only what goes elsewhere is held in a block.
+  // A terminal shows each message as it comes.
   if (platform_.IsTerminal(Stream::kOut)) {
-    outFailed_ = !platform_.Write(Stream::kOut, bytes, shown);
+    outFailed_ = !platform_.Write(Stream::kOut, bytes);
     return;
   }
   pending_.append(bytes);
@@ -87,12 +86,12 @@ void Console::WriteOut(std::string_view bytes, Shown shown) {
 void Console::WriteErr(std::string_view bytes) {
   (void)Flush();
   // Standard error that cannot be written leaves nothing to report it on.
-  (void)platform_.Write(Stream::kErr, bytes, Shown::kCharacters);
+  (void)platform_.Write(Stream::kErr, bytes);
 }
 
 bool Console::Flush() {
   if (!outFailed_ && !pending_.empty()) {
-    outFailed_ = !platform_.Write(Stream::kOut, pending_, Shown::kBytes);
+    outFailed_ = !platform_.Write(Stream::kOut, pending_);
   }
   pending_.clear();
   return !outFailed_;

@@ -38,8 +38,7 @@ class Console {
   template <typename... Args>
   void Out(const char* format, const Args&... args) {
     [[maybe_unused]] const bool terminal = platform_.IsTerminal(Stream::kOut);
-    WriteOut(Converted(Format(format, {Argument(args, terminal)...})),
-             Shown::kCharacters);
+    WriteOut(Converted(Format(format, {Argument(args, terminal)...})));
   }
 
   template <typename... Args>
@@ -48,9 +47,9 @@ class Console {
     WriteErr(Converted(Format(format, {Argument(args, terminal)...})));
   }
 
-  // `bytes` to standard output as they are: no formatting, no conversion of
-  // line ends or characters, on a terminal too.
-  void OutBytes(std::string_view bytes) { WriteOut(bytes, Shown::kBytes); }
+  // `bytes` to standard output as they are: no formatting and no conversion
+  // of line ends.
+  void OutBytes(std::string_view bytes) { WriteOut(bytes); }
 
   // One character straight to the terminal.
   void Terminal(char c);
@@ -88,7 +87,7 @@ class Console {
   [[nodiscard]] static std::string Format(const char* format,
                                           const std::vector<Arg>& args);
   [[nodiscard]] std::string Converted(const std::string& text) const;
-  void WriteOut(std::string_view bytes, Shown shown);
+  void WriteOut(std::string_view bytes);
   void WriteErr(std::string_view bytes);
 
   Platform& platform_;

@@ -21,7 +21,9 @@
 namespace kx {
 namespace {
 
-constexpr Reporting kReporting{Stream::kErr, kAreasOpenFailure};
+constexpr Reporting kReporting{Stream::kErr, kAreasOpenFailure,
+                               kAreasOpenFailureHere,
+                               kAreasOpenFailureNoSuite};
 
 // One row of the table or the report.
 struct Row {
@@ -197,10 +199,11 @@ std::string TsvField(const std::string& field) {
 
 ExitCode RunKxAreas(const std::vector<std::string>& args, Platform& platform) {
   Console console(platform, LineEnds::kLf);
-  const Options options = ParseOptions(Program::kKxAreas, args);
+  const Options options =
+      ParseOptions(Program::kKxAreas, args, Conventions().slashHelp);
   // The table is what kx_areas is for: one it could not write is a failure.
   return RunCommandLine(console, options,
-                        {kAreasUsage, kAreasHelp, kAreasVersion},
+                        {"kx_areas", kAreasUsage, kAreasHelp, kAreasVersion},
                         [&] { return List(options, platform, console); });
 }
 

@@ -19,7 +19,8 @@
 namespace kx {
 namespace {
 
-constexpr Reporting kReporting{Stream::kOut, kOpenFailure};
+constexpr Reporting kReporting{Stream::kOut, kOpenFailure, kOpenFailureHere,
+                               kOpenFailureNoSuite};
 
 // Holds AREAFILE.KX for this run alone, so that two runs on one suite never
 // mix their records: a run that finds it held says so once and waits.
@@ -37,7 +38,7 @@ void LockRecords(BinaryFile& records, Console& console,
 // and a line instead of each dot and each write.
 ExitCode Update(const Options& options, Platform& platform, Console& console) {
   console.Out(kBanner);
-  console.Out(kNotice);
+  console.Out(kNotice, Conventions().name);
   const std::string directory =
       SuiteDirectory(platform.Environment(kSuiteVariable));
   if (!directory.empty()) console.Out(kUsing, directory);
@@ -99,9 +100,18 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
       });
   console.EndTerminalLine();
   switch (result.end) {
-    case WalkEnd::kBadOffset:
+    case WalkEnd::kBadOffset: {
       console.Err(kSeekError);
+      const AreaIndexEntry& entry = index->entries[result.stoppedAt - 1];
+      const char* format = dryRun ? (result.found == 1 ? kBadOffsetDryOne
+                                                       : kBadOffsetDryMany)
+                                  : (result.found == 1 ? kBadOffsetOne
+                                                       : kBadOffsetMany);
+      console.Err(format, static_cast<unsigned long>(result.stoppedAt),
+                  entry.tag, static_cast<long>(entry.recordOffset),
+                  static_cast<long>(result.found));
       return ExitCode::kFailure;
+    }
     case WalkEnd::kWriteFailed:
       console.Err(kWriteError, directory);
       return ExitCode::kFailure;
@@ -124,8 +134,9 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
 
 ExitCode RunKxDesc(const std::vector<std::string>& args, Platform& platform) {
   Console console(platform, LineEnds::kCrLf);
-  const Options options = ParseOptions(Program::kKxDesc, args);
-  return RunCommandLine(console, options, {kUsage, kHelp, kVersion},
+  const Options options =
+      ParseOptions(Program::kKxDesc, args, Conventions().slashHelp);
+  return RunCommandLine(console, options, {"kx_desc", kUsage, kHelp, kVersion},
                         [&] { return Update(options, platform, console); });
 }
 

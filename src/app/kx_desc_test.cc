@@ -17,9 +17,12 @@ using test::MemoryPlatform;
 using test::SameBytes;
 using test::WithDescription;
 
+// The second line names the system the program is a port for.
 const std::string kHead =
-    "\nKX_DESC/2 v0.1.2 - Update area descriptions from FILEBONE.NA file.\n"
-    "Rewrites the descriptions in AREAFILE.KX in place; Linux console port.\n";
+    std::string(
+        "\nKX_DESC/2 v0.1.2 - Update area descriptions from FILEBONE.NA file.\n"
+        "Rewrites the descriptions in AREAFILE.KX in place; ") +
+    Conventions().name + " console port.\n";
 
 const char kList[] =
     "% comment\n"
@@ -125,8 +128,11 @@ TEST_F(KxDescTest, FilesThatCannotBeOpened) {
       {"index read-only", {}, "S\\AREAFILE.KXX",
        "Cannot open S\\AREAFILE.KXX\n", "S\\AREAFILE.KXX: Permission denied",
        1},
+      // A list's name is taken from the current directory, which the
+      // reason names.
       {"list missing", {"FILEBONE.NA"}, "", "Cannot find FILEBONE.NA file\n",
-       "FILEBONE.NA: No such file or directory", 3},
+       "FILEBONE.NA: No such file or directory (looked for in the current "
+       "directory, /work)", 3},
   };
   for (const auto& c : cases) {
     MemoryPlatform platform;
@@ -189,7 +195,11 @@ TEST_F(KxDescTest, NegativeOffsetEndsTheRunAfterEarlierRewrites) {
   suite_ = BuildSuite({{"TOOLS", "old tools", 0}, {"GAMES", "x", -1}});
   Place("S\\");
   EXPECT_EQ(Run(), ExitCode::kFailure);
-  EXPECT_EQ(platform_.standardError, "\r\nError in fseek Af\r\n");
+  // After the message, the entry and what was rewritten before it.
+  EXPECT_EQ(platform_.standardError,
+            "\r\nError in fseek Af\r\n"
+            "kx_desc: entry 2 (GAMES) has the record offset -1; 1 area was "
+            "rewritten before it\r\n");
   EXPECT_EQ(platform_.standardOutput.find("found and changed"),
             std::string::npos);
   EXPECT_TRUE(SameBytes(platform_.files["S\\AREAFILE.KX"],
@@ -396,8 +406,56 @@ TEST_F(KxDescTest, EchoedControlBytesAreHiddenFromTerminalsOnly) {
   }
 }
 
+// Without KESTRIX the suite is looked for in the current directory, and the
+// reason says so; a list named with its whole path is where it says.
+TEST_F(KxDescTest, ReasonsSayWhereAFileWasLookedFor) {
+  MemoryPlatform platform;
+  platform.currentDirectory = "/home/op";
+  platform.files["/lists/my.na"] = kList;
+  EXPECT_EQ(RunKxDesc({}, platform), ExitCode::kCannotOpen);
+  EXPECT_EQ(platform.standardError,
+            "kx_desc: /host/AREAFILE.KXX: No such file or directory (KESTRIX "
+            "is not set, so the suite was looked for in the current "
+            "directory, /home/op)\r\n");
+  platform.environment = {{"KESTRIX", ""}};
+  platform.standardError.clear();
+  EXPECT_EQ(RunKxDesc({}, platform), ExitCode::kCannotOpen);
+  EXPECT_NE(platform.standardError.find("KESTRIX is not set"), std::string::npos);
+
+  MemoryPlatform named;
+  named.environment = platform_.environment;
+  named.files = platform_.files;
+  EXPECT_EQ(RunKxDesc({"/lists/none.na"}, named), ExitCode::kCannotOpen);
+  EXPECT_EQ(named.standardError,
+            "kx_desc: /host//lists/none.na: No such file or directory\r\n");
+}
+
+// Only the first list counts; the others are named on standard error first,
+// and the run is the run of the first.
+TEST_F(KxDescTest, ListsAfterTheFirstAreIgnored) {
+  platform_.files["one.na"] = kList;
+  EXPECT_EQ(Run({"one.na", "two.na"}), ExitCode::kSuccess);
+  EXPECT_EQ(platform_.standardError,
+            "kx_desc: only the first list is read; two.na is ignored\r\n");
+  EXPECT_NE(platform_.standardOutput.find("\xFE Reading ONE.NA file"),
+            std::string::npos);
+  EXPECT_NE(platform_.standardOutput.find("2 FILEBONE areas found"),
+            std::string::npos);
+
+  MemoryPlatform three;
+  three.environment = platform_.environment;
+  three.files = platform_.files;
+  EXPECT_EQ(RunKxDesc({"missing.na", "two.na", "-n", "three.na"}, three),
+            ExitCode::kCannotOpen);
+  EXPECT_EQ(three.standardError.rfind(
+                "kx_desc: only the first list is read; two.na and 1 more are "
+                "ignored\r\n",
+                0),
+            0u);
+}
+
 // A command line that is not understood opens nothing and rewrites
-// nothing; help and version open nothing either.
+// nothing, and says what was wrong; help and version open nothing either.
 TEST_F(KxDescTest, OptionsOtherThanARunOpenNothing) {
   const struct {
     std::vector<std::string> args;
@@ -406,11 +464,14 @@ TEST_F(KxDescTest, OptionsOtherThanARunOpenNothing) {
     std::string err;
   } cases[] = {
       {{"FILEBONE.NA", "--dryrun"}, ExitCode::kUsage, "",
+       "kx_desc: unknown option '--dryrun'\r\n"
        "Usage: kx_desc [-h] [-V] [-n] [--] [list]\r\n"},
-      {{"one.na", "two.na"}, ExitCode::kUsage, "",
+      {{"-x", "FILEBONE.NA"}, ExitCode::kUsage, "",
+       "kx_desc: unknown option '-x'\r\n"
        "Usage: kx_desc [-h] [-V] [-n] [--] [list]\r\n"},
       {{"-V"}, ExitCode::kSuccess, "kx_desc " KX_VERSION "\r\n", ""},
       {{"--help"}, ExitCode::kSuccess, "", ""},
+      {{"-V", "-h"}, ExitCode::kSuccess, "", ""},
   };
   for (const auto& c : cases) {
     MemoryPlatform platform;
@@ -418,7 +479,7 @@ TEST_F(KxDescTest, OptionsOtherThanARunOpenNothing) {
     platform.files = platform_.files;
     EXPECT_EQ(RunKxDesc(c.args, platform), c.code) << c.args[0];
     EXPECT_TRUE(platform.opened.empty()) << c.args[0];
-    if (c.args[0] == "--help") {
+    if (c.args.back() == "--help" || c.args.back() == "-h") {
       EXPECT_EQ(platform.standardOutput.rfind("Usage: kx_desc", 0), 0u);
       EXPECT_NE(platform.standardOutput.find("--dry-run"), std::string::npos);
     } else {
@@ -495,7 +556,22 @@ TEST_F(KxDescTest, DryRunSaysWhatARunWouldDoAndWritesNothing) {
   bad.environment = platform_.environment;
   bad.files = platform_.files;
   EXPECT_EQ(RunKxDesc({"--dry-run"}, bad), ExitCode::kFailure);
-  EXPECT_EQ(bad.standardError, "\r\nError in fseek Af\r\n");
+  EXPECT_EQ(bad.standardError,
+            "\r\nError in fseek Af\r\n"
+            "kx_desc: entry 2 (GAMES) has the record offset -1; a run would "
+            "rewrite 1 area before it\r\n");
+  // With none before it, the count is in the plural.
+  suite_ = BuildSuite({{"GAMES", "x", -724}, {"TOOLS", "old tools", 0}});
+  Place("S\\");
+  MemoryPlatform first;
+  first.environment = platform_.environment;
+  first.files = platform_.files;
+  EXPECT_EQ(RunKxDesc({}, first), ExitCode::kFailure);
+  EXPECT_EQ(first.standardError,
+            "\r\nError in fseek Af\r\n"
+            "kx_desc: entry 1 (GAMES) has the record offset -724; 0 areas were "
+            "rewritten before it\r\n");
+  EXPECT_EQ(first.files["S\\AREAFILE.KX"], suite_.records);
 }
 
 }  // namespace

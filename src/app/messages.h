@@ -6,32 +6,48 @@
 // "\n" goes out as CR LF (see Console).
 namespace kx {
 
-// Standard error, instead of a run: the command line was not understood.
+// Standard error, instead of a run: the command line was not understood,
+// what was wrong first (the program's name, then the problem).
+inline constexpr char kUsageProblem[] = "%s: %s\n";
 inline constexpr char kUsage[] = "Usage: kx_desc [-h] [-V] [-n] [--] [list]\n";
 
 // Standard output, instead of a run: -h and -V.
 inline constexpr char kHelp[] =
     "Usage: kx_desc [-h] [-V] [-n] [--] [list]\n"
     "Rewrites the descriptions of the areas of the suite in KESTRIX that the\n"
-    "backbone list (FILEBONE.NA by default) names.\n"
+    "backbone list (FILEBONE.NA by default; - for standard input) names.\n"
     "  -n, --dry-run  show what a run would change, and change nothing\n"
     "  -h, --help     show this help\n"
     "  -V, --version  show the version\n";
 inline constexpr char kVersion[] = "kx_desc %s\n";
 
+// Standard error, first, when more than one list is named (the program's
+// name, the second operand, and how many more there are).
+inline constexpr char kIgnoredList[] =
+    "%s: only the first list is read; %s is ignored\n";
+inline constexpr char kIgnoredLists[] =
+    "%s: only the first list is read; %s and %ld more are ignored\n";
+
 // Standard output.
 inline constexpr char kBanner[] =
     "\nKX_DESC/2 v0.1.2 - Update area descriptions from FILEBONE.NA file.\n";
+// The system the program is a port for: "Linux" or "Windows".
 inline constexpr char kNotice[] =
-    "Rewrites the descriptions in AREAFILE.KX in place; Linux console port.\n";
+    "Rewrites the descriptions in AREAFILE.KX in place; %s console port.\n";
 inline constexpr char kUsing[] = "Using %s\n";  // suite directory
 inline constexpr char kCannotOpenIndex[] = "Cannot open %sAREAFILE.KXX\n";
 inline constexpr char kCannotOpenRecords[] = "Cannot open %sAREAFILE.KX\n";
 inline constexpr char kCannotFindList[] = "Cannot find %s file\n";
 
 // Standard error, after the message above: the name as opened on this
-// system and the system's reason.
+// system and the system's reason; where a name was taken from the current
+// directory, which one (with KESTRIX not set, for the area files).
 inline constexpr char kOpenFailure[] = "kx_desc: %s: %s\n";
+inline constexpr char kOpenFailureHere[] =
+    "kx_desc: %s: %s (looked for in the current directory, %s)\n";
+inline constexpr char kOpenFailureNoSuite[] =
+    "kx_desc: %s: %s (KESTRIX is not set, so the suite was looked for in the "
+    "current directory, %s)\n";
 
 // Standard error, once, when another run holds AREAFILE.KX; this run then
 // waits for it to finish.
@@ -69,6 +85,20 @@ inline constexpr char kDryRunArea[] = "%s: \"%s\" -> \"%s\"\n";
 inline constexpr char kRecordUnreadable[] =
     "\n! Cannot read the record of area %s at offset %ld\n";
 inline constexpr char kSeekError[] = "\nError in fseek Af\n";
+// Standard error, after it: the entry (number, tag, offset) and what was
+// rewritten before it, or in a dry run what a run would have rewritten.
+inline constexpr char kBadOffsetOne[] =
+    "kx_desc: entry %lu (%s) has the record offset %ld; 1 area was rewritten "
+    "before it\n";
+inline constexpr char kBadOffsetMany[] =
+    "kx_desc: entry %lu (%s) has the record offset %ld; %ld areas were "
+    "rewritten before it\n";
+inline constexpr char kBadOffsetDryOne[] =
+    "kx_desc: entry %lu (%s) has the record offset %ld; a run would rewrite "
+    "1 area before it\n";
+inline constexpr char kBadOffsetDryMany[] =
+    "kx_desc: entry %lu (%s) has the record offset %ld; a run would rewrite "
+    "%ld areas before it\n";
 inline constexpr char kWriteError[] = "\nError writing %sAREAFILE.KX\n";
 inline constexpr char kOutOfMemory[] = "\nNot enough memory\n";
 
@@ -85,13 +115,16 @@ inline constexpr char kOutputError[] = "\nError writing standard output\n";
 // Every message of kx_desc in the order above, the progress dot left out:
 // the table that its manual page's DIAGNOSTICS must list.
 inline constexpr const char* kMessageTable[] = {
-    kUsage,           kBanner,           kNotice,
+    kUsageProblem,    kUsage,            kIgnoredList,
+    kIgnoredLists,    kBanner,           kNotice,
     kUsing,           kCannotOpenIndex,  kCannotOpenRecords,
-    kCannotFindList,  kOpenFailure,      kWaitingForLock,
-    kCannotLock,      kIndexReadError,   kTooManyAreas,
-    kReadingNamed,    kReadingDefault,   kInvalidLine,
-    kListReadError,   kUpdating,         kDryRunArea,
-    kRecordUnreadable, kSeekError,       kWriteError,
+    kCannotFindList,  kOpenFailure,      kOpenFailureHere,
+    kOpenFailureNoSuite, kWaitingForLock, kCannotLock,
+    kIndexReadError,  kTooManyAreas,     kReadingNamed,
+    kReadingDefault,  kInvalidLine,      kListReadError,
+    kUpdating,        kDryRunArea,       kRecordUnreadable,
+    kSeekError,       kBadOffsetOne,     kBadOffsetMany,
+    kBadOffsetDryOne, kBadOffsetDryMany, kWriteError,
     kOutOfMemory,     kFoundCount,       kDryRunCount,
     kOutputError,
 };
@@ -103,13 +136,18 @@ inline constexpr char kAreasUsage[] =
     "Usage: kx_areas [-h] [-V] [-t] [--] [list]\n";
 inline constexpr char kAreasHelp[] =
     "Usage: kx_areas [-h] [-V] [-t] [--] [list]\n"
-    "Lists the areas of the suite in KESTRIX; with a backbone list, shows\n"
-    "what kx_desc would do with it. Writes nothing.\n"
+    "Lists the areas of the suite in KESTRIX; with a backbone list (- for\n"
+    "standard input), shows what kx_desc would do with it. Writes nothing.\n"
     "  -t, --tsv      tab-separated values with a header line, for scripts\n"
     "  -h, --help     show this help\n"
     "  -V, --version  show the version\n";
 inline constexpr char kAreasVersion[] = "kx_areas %s\n";
 inline constexpr char kAreasOpenFailure[] = "kx_areas: %s: %s\n";
+inline constexpr char kAreasOpenFailureHere[] =
+    "kx_areas: %s: %s (looked for in the current directory, %s)\n";
+inline constexpr char kAreasOpenFailureNoSuite[] =
+    "kx_areas: %s: %s (KESTRIX is not set, so the suite was looked for in "
+    "the current directory, %s)\n";
 
 // The table: entry number, tag, record offset, status, description; in a
 // report, an area that would change shows "current -> new".
@@ -141,10 +179,12 @@ inline constexpr char kStatusMissing[] = "missing";
 // Every message of kx_areas, in the order in which it can print them: the
 // table that its manual page's DIAGNOSTICS must list.
 inline constexpr const char* kAreasMessageTable[] = {
-    kAreasUsage,      kCannotOpenIndex,  kCannotOpenRecords,
-    kCannotFindList,  kAreasOpenFailure, kIndexReadError,
-    kTooManyAreas,    kInvalidLine,      kListReadError,
-    kOutOfMemory,     kOutputError,
+    kUsageProblem,    kAreasUsage,       kIgnoredList,
+    kIgnoredLists,    kCannotOpenIndex,  kCannotOpenRecords,
+    kCannotFindList,  kAreasOpenFailure, kAreasOpenFailureHere,
+    kAreasOpenFailureNoSuite, kIndexReadError, kTooManyAreas,
+    kInvalidLine,     kListReadError,    kOutOfMemory,
+    kOutputError,
 };
 
 }  // namespace kx

@@ -19,21 +19,36 @@ void Report(Console& console, const Reporting& reporting, const char* format,
   }
 }
 
-// Opens `name` in `mode`. When it cannot be opened, reports `message` with
-// `shownName`, then the name as the system has it and the system's reason
-// on standard error; returns null.
-std::unique_ptr<BinaryFile> OpenOrReport(Platform& platform, Console& console,
-                                         const std::string& name,
-                                         OpenMode mode,
-                                         const Reporting& reporting,
-                                         const char* message,
-                                         const std::string& shownName) {
-  OpenResult opened = platform.Open(name, mode);
-  if (!opened.file) {
-    Report(console, reporting, message, shownName);
+// Where a name that did not open was looked for.
+enum class Place {
+  kAsNamed,  // the name says it
+  kSuite,    // an area file, with KESTRIX naming no directory
+  kList,     // the list
+};
+
+// `opened`, or when it did not open, `message` with `shownName`, then the
+// name as the system has it and the system's reason on standard error, with
+// the current directory where a name taken from it found nothing.
+std::unique_ptr<BinaryFile> OpenedOrReported(Platform& platform,
+                                             Console& console,
+                                             OpenResult opened, Place place,
+                                             const Reporting& reporting,
+                                             const char* message,
+                                             const std::string& shownName) {
+  if (opened.file) return std::move(opened.file);
+  Report(console, reporting, message, shownName);
+  // Where it was looked for matters only when nothing was found there.
+  const std::string here = opened.relative && opened.notFound
+                               ? platform.CurrentDirectory()
+                               : "";
+  if (here.empty() || place == Place::kAsNamed) {
     console.Err(reporting.failureFormat, opened.name, opened.reason);
+  } else {
+    console.Err(place == Place::kSuite ? reporting.failureNoSuiteFormat
+                                       : reporting.failureHereFormat,
+                opened.name, opened.reason, here);
   }
-  return std::move(opened.file);
+  return nullptr;
 }
 
 }  // namespace
@@ -41,12 +56,15 @@ std::unique_ptr<BinaryFile> OpenOrReport(Platform& platform, Console& console,
 AreaFiles OpenAreaFiles(Platform& platform, Console& console,
                         const std::string& directory, OpenMode mode,
                         const Reporting& reporting) {
+  const Place place = directory.empty() ? Place::kSuite : Place::kAsNamed;
   AreaFiles files;
-  files.index = OpenOrReport(platform, console, directory + kIndexFileName,
-                             mode, reporting, kCannotOpenIndex, directory);
+  files.index = OpenedOrReported(
+      platform, console, platform.Open(directory + kIndexFileName, mode),
+      place, reporting, kCannotOpenIndex, directory);
   if (!files.index) return {};
-  files.records = OpenOrReport(platform, console, directory + kRecordFileName,
-                               mode, reporting, kCannotOpenRecords, directory);
+  files.records = OpenedOrReported(
+      platform, console, platform.Open(directory + kRecordFileName, mode),
+      place, reporting, kCannotOpenRecords, directory);
   if (!files.records) return {};
   return files;
 }
@@ -55,8 +73,14 @@ std::unique_ptr<BinaryFile> OpenList(Platform& platform, Console& console,
                                      const std::string& name,
                                      const std::string& shownName,
                                      const Reporting& reporting) {
-  return OpenOrReport(platform, console, name, OpenMode::kStream, reporting,
-                      kCannotFindList, shownName);
+  if (name == kStandardInputName) {
+    return OpenedOrReported(platform, console, platform.OpenStandardInput(),
+                            Place::kAsNamed, reporting, kCannotFindList,
+                            shownName);
+  }
+  return OpenedOrReported(platform, console,
+                          platform.Open(name, OpenMode::kStream), Place::kList,
+                          reporting, kCannotFindList, shownName);
 }
 
 std::optional<AreaIndexTable> LoadIndexOrReport(BinaryFile& index,

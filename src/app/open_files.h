@@ -16,7 +16,12 @@ namespace kx {
 
 struct Reporting {
   Stream messages;            // where "Cannot open ..." goes
-  const char* failureFormat;  // "PROGRAM: %s: %s\n", on standard error
+  // On standard error: "PROGRAM: NAME: REASON", and the same with the
+  // current directory, for a name taken from it and for the area files
+  // when KESTRIX names no directory.
+  const char* failureFormat;
+  const char* failureHereFormat;
+  const char* failureNoSuiteFormat;
 };
 
 struct AreaFiles {
@@ -31,8 +36,12 @@ struct AreaFiles {
                                       OpenMode mode,
                                       const Reporting& reporting);
 
-// Opens the list `name` as a stream. When it cannot be opened, reports it
-// with `shownName`, the name as the messages show it, and returns null.
+// The name of the list that is standard input.
+inline constexpr char kStandardInputName[] = "-";
+
+// Opens the list `name` as a stream ("-": standard input). When it cannot be
+// opened, reports it with `shownName`, the name as the messages show it, and
+// returns null.
 [[nodiscard]] std::unique_ptr<BinaryFile> OpenList(
     Platform& platform, Console& console, const std::string& name,
     const std::string& shownName, const Reporting& reporting);

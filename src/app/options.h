@@ -5,33 +5,42 @@
 #include <string>
 #include <vector>
 
-// The command lines of the two programs, read in the usual way: options
-// anywhere among the words (short or long), "--" ending them, and at most
-// one operand, the list.
+// The command lines of the two programs, read the same way in every
+// environment: options anywhere among the words, before or after the list
+// (short ones alone or run together, long ones as "--name"), "--" ending
+// them, and "-" an operand (standard input). The first operand is the list;
+// any others are ignored.
 namespace kx {
 
 enum class Program { kKxDesc, kKxAreas };
 
 enum class Action {
   kRun,
-  kHelp,        // -h, --help
+  kHelp,        // -h, --help (and /? where the system spells it so)
   kVersion,     // -V, --version
-  kUsageError,  // an unknown option, a missing argument, a second operand
+  kUsageError,  // an unknown option, or a value where an option takes none
 };
 
 struct Options {
   Action action = Action::kRun;
+  std::string problem;  // for kUsageError: what was wrong, for the user
   bool dryRun = false;  // kx_desc -n, --dry-run
   bool tsv = false;     // kx_areas -t, --tsv
   std::optional<std::string> list;
+  std::vector<std::string> ignored;  // operands after the list
 };
 
-// `args` are the words after the program's name.
-//   ParseOptions(Program::kKxDesc, {"list.na", "-n"})
+// `args` are the words after the program's name. With `slashHelp`, the word
+// "/?" asks for the help, as it does on Windows.
+//   ParseOptions(Program::kKxDesc, {"list.na", "-n"}, false)
 //     gives kRun, dryRun, list "list.na"
-//   ParseOptions(Program::kKxDesc, {"--", "-odd.na"}) gives list "-odd.na"
+//   ParseOptions(Program::kKxDesc, {"--", "-odd.na"}, false)
+//     gives list "-odd.na"
+//   ParseOptions(Program::kKxDesc, {"-x"}, false)
+//     gives kUsageError, problem "unknown option '-x'"
 [[nodiscard]] Options ParseOptions(Program program,
-                                   const std::vector<std::string>& args);
+                                   const std::vector<std::string>& args,
+                                   bool slashHelp);
 
 }  // namespace kx
 

@@ -11,8 +11,15 @@ ExitCode RunCommandLine(Console& console, const Options& options,
                         const std::function<ExitCode()>& work) {
   ExitCode code = ExitCode::kFailure;
   try {
+    if (options.ignored.size() == 1) {
+      console.Err(kIgnoredList, texts.name, options.ignored[0]);
+    } else if (options.ignored.size() > 1) {
+      console.Err(kIgnoredLists, texts.name, options.ignored[0],
+                  static_cast<long>(options.ignored.size() - 1));
+    }
     switch (options.action) {
       case Action::kUsageError:
+        console.Err(kUsageProblem, texts.name, options.problem);
         console.Err(texts.usage);
         return ExitCode::kUsage;
       case Action::kHelp:

@@ -13,12 +13,14 @@
 namespace kx {
 
 struct ProgramTexts {
+  const char* name;     // the program's name, in its own lines
   const char* usage;    // standard error, for a command line not understood
   const char* help;     // standard output, for -h
   const char* version;  // standard output, for -V, with the version
 };
 
-// Runs `work` when `options` ask for a run, or prints what they ask for.
+// Runs `work` when `options` ask for a run, or prints what they ask for;
+// says first which operands it ignores.
 // Output that did not reach standard output is a failure too, reported once
 // the work is over, so that it never stops an update halfway.
 [[nodiscard]] ExitCode RunCommandLine(Console& console, const Options& options,

@@ -71,14 +71,11 @@ struct OpenResult {
   std::unique_ptr<BinaryFile> file;  // null when the open failed
   std::string name;    // the name as opened on this system
   std::string reason;  // the system's text for the failure
+  bool relative = false;  // the name was taken from the current directory
+  bool notFound = false;  // there is no file of that name
 };
 
 enum class Stream { kOut, kErr };
-
-// How bytes written to a terminal are shown: as the characters of the
-// console's code page, converted to the terminal's character set, or as the
-// bytes they are. Off a terminal both go out byte for byte.
-enum class Shown { kCharacters, kBytes };
 
 class Platform {
  public:
@@ -92,14 +89,23 @@ class Platform {
   [[nodiscard]] virtual OpenResult Open(const std::string& name,
                                         OpenMode mode) = 0;
 
+  // Standard input as a stream, read once through.
+  [[nodiscard]] virtual OpenResult OpenStandardInput() = 0;
+
+  // The current directory, as the system names it; "" when it cannot be
+  // told.
+  [[nodiscard]] virtual std::string CurrentDirectory() = 0;
+
   // Whether `stream` is a terminal.
   [[nodiscard]] virtual bool IsTerminal(Stream stream) = 0;
 
-  // Writes `bytes` to `stream` at once, shown as `shown` says on a
-  // terminal; false unless all of them were written. A stream that the
-  // process was started without writes nowhere, as the null device would.
-  [[nodiscard]] virtual bool Write(Stream stream, std::string_view bytes,
-                                   Shown shown) = 0;
+  // Writes `bytes` to `stream` at once; false unless all of them were
+  // written. On a terminal the bytes are characters of the console's code
+  // page, shown in the terminal's own character set: a character that set
+  // lacks is shown as "?", and a byte from 0x80 on never reaches the
+  // terminal as it is. A stream that the process was started without takes
+  // nothing: standard output then always fails, standard error never does.
+  [[nodiscard]] virtual bool Write(Stream stream, std::string_view bytes) = 0;
 
   // Writes `bytes` (characters of the console's code page) straight to the
   // terminal, past any redirection of the standard streams; false when
@@ -113,6 +119,13 @@ class Platform {
 
 // The running system's implementation.
 [[nodiscard]] Platform& SystemPlatform();
+
+// What the users of this system expect of a console program.
+struct SystemConventions {
+  const char* name;  // the system the program is a port for: "Linux"
+  bool slashHelp;    // "/?" asks a program for its help
+};
+[[nodiscard]] const SystemConventions& Conventions();
 
 // The name under which a suite's file name is opened on this system: each
 // backslash taken as a directory separator, and each path component that does

@@ -150,10 +150,12 @@ class PosixStream : public PosixDescriptor {
 OpenResult OpenFile(const std::string& name, OpenMode mode) {
   OpenResult result;
   result.name = HostFileName(name);
+  result.relative = result.name.empty() || result.name[0] != '/';
   const int access = mode == OpenMode::kReadWrite ? O_RDWR : O_RDONLY;
   const int fd =
       ::open(result.name.c_str(), access | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
+    result.notFound = errno == ENOENT || errno == ENOTDIR;
     result.reason = std::strerror(errno);
     return result;
   }
@@ -179,13 +181,18 @@ OpenResult OpenFile(const std::string& name, OpenMode mode) {
   return result;
 }
 
+// Which standard streams the process was started without.
+bool closedAtStart[3] = {false, false, false};
+
 // A standard stream that is closed at the start (kx_desc >&-) would hand its
 // descriptor to the next file opened, and console output would then be
 // written into AREAFILE.KX. Each closed one is opened on /dev/null before
-// anything else, so that it can never be the descriptor of a file.
+// anything else, so that it can never be the descriptor of a file, and is
+// remembered as closed.
 void HoldStandardStreams() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    closedAtStart[fd] = true;
     const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     // open takes the lowest free descriptor, which is this one; anything
     // else means the slot could not be filled, and it is left closed.
@@ -193,55 +200,62 @@ void HoldStandardStreams() {
   }
 }
 
-// Whether the terminal's character set is UTF-8, as the locale of the
-// environment says. Only this query uses the locale: the program goes back
-// to the C locale, so that no byte of the files is ever read through it.
-bool LocaleIsUtf8() {
-  if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
-  const bool utf8 = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+// The character set of the terminal, as the locale of the environment names
+// it. Only this query uses the locale: the program goes back to the C
+// locale, so that no byte of the files is ever read through it.
+std::string TerminalCodeset() {
+  if (std::setlocale(LC_CTYPE, "") == nullptr) return "ANSI_X3.4-1968";
+  const std::string codeset = ::nl_langinfo(CODESET);
   (void)std::setlocale(LC_CTYPE, "C");
-  return utf8;
+  return codeset;
 }
 
-// The console's code page shown on a UTF-8 terminal: each byte from 0x80 on
-// becomes the UTF-8 form of its code page 437 character.
-class Cp437ToUtf8 {
+// The console's code page shown in a terminal's character set: each byte
+// from 0x80 on becomes its code page 437 character in that set, or "?" where
+// the set has none (in the C locale, every one of them), so that no such
+// byte reaches the terminal as it is. The bytes below 0x80 are ASCII in both.
+class TerminalCharacters {
  public:
-  Cp437ToUtf8() : converter_(::iconv_open("UTF-8", "IBM437")) {}
-  ~Cp437ToUtf8() {
-    if (converter_ != kNone) (void)::iconv_close(converter_);
-  }
-  Cp437ToUtf8(const Cp437ToUtf8&) = delete;
-  Cp437ToUtf8& operator=(const Cp437ToUtf8&) = delete;
-
-  [[nodiscard]] std::string Convert(std::string_view bytes) {
-    std::string result;
-    result.reserve(bytes.size() + 16);
-    for (const char c : bytes) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (byte < 0x80 || converter_ == kNone) {
-        result += c;
-        continue;
-      }
-      char in[1] = {c};
-      char out[8];
+  explicit TerminalCharacters(const std::string& codeset) {
+    const iconv_t converter = ::iconv_open(codeset.c_str(), "IBM437");
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+      std::string& shown = high_[byte - 0x80];
+      shown = "?";
+      if (converter == reinterpret_cast<iconv_t>(-1)) continue;
+      char in[1] = {static_cast<char>(byte)};
+      char out[16];
       char* inAt = in;
       char* outAt = out;
       std::size_t inLeft = 1;
       std::size_t outLeft = sizeof out;
-      if (::iconv(converter_, &inAt, &inLeft, &outAt, &outLeft) ==
-          static_cast<std::size_t>(-1)) {
-        result += '?';  // no character for it: never the raw byte
-        continue;
+      if (::iconv(converter, &inAt, &inLeft, &outAt, &outLeft) !=
+              static_cast<std::size_t>(-1) &&
+          outAt != out) {
+        shown.assign(out, static_cast<std::size_t>(outAt - out));
       }
-      result.append(out, static_cast<std::size_t>(outAt - out));
+      (void)::iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    }
+    if (converter != reinterpret_cast<iconv_t>(-1)) {
+      (void)::iconv_close(converter);
+    }
+  }
+
+  [[nodiscard]] std::string Convert(std::string_view bytes) const {
+    std::string result;
+    result.reserve(bytes.size() + 16);
+    for (const char c : bytes) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 0x80) {
+        result += c;
+      } else {
+        result += high_[byte - 0x80];
+      }
     }
     return result;
   }
 
  private:
-  static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
-  iconv_t converter_;
+  std::string high_[0x80];
 };
 
 class PosixPlatform : public Platform {
@@ -249,8 +263,8 @@ class PosixPlatform : public Platform {
   PosixPlatform()
       : stdoutIsTerminal_(::isatty(STDOUT_FILENO) == 1),
         stderrIsTerminal_(::isatty(STDERR_FILENO) == 1) {
-    if ((stdoutIsTerminal_ || stderrIsTerminal_) && LocaleIsUtf8()) {
-      converter_ = std::make_unique<Cp437ToUtf8>();
+    if (stdoutIsTerminal_ || stderrIsTerminal_) {
+      characters_ = std::make_unique<TerminalCharacters>(TerminalCodeset());
     }
   }
 
@@ -270,16 +284,41 @@ class PosixPlatform : public Platform {
     return OpenFile(name, mode);
   }
 
+  OpenResult OpenStandardInput() override {
+    OpenResult result;
+    result.name = "standard input";
+    const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+      result.reason = std::strerror(errno);
+      return result;
+    }
+    result.file = std::make_unique<PosixStream>(fd);
+    return result;
+  }
+
+  std::string CurrentDirectory() override {
+    std::string path(4096, '\0');
+    while (::getcwd(&path[0], path.size()) == nullptr) {
+      if (errno != ERANGE || path.size() > (1u << 20)) return "";
+      path.resize(path.size() * 2);
+    }
+    path.resize(std::strlen(path.c_str()));
+    return path;
+  }
+
   bool IsTerminal(Stream stream) override {
     return stream == Stream::kOut ? stdoutIsTerminal_ : stderrIsTerminal_;
   }
 
-  bool Write(Stream stream, std::string_view bytes, Shown shown) override {
-    const bool terminal = IsTerminal(stream);
+  bool Write(Stream stream, std::string_view bytes) override {
     const int fd = stream == Stream::kOut ? STDOUT_FILENO : STDERR_FILENO;
-    if (terminal && shown == Shown::kCharacters && converter_) {
-      const std::string converted = converter_->Convert(bytes);
-      return WriteAll(fd, converted.data(), converted.size());
+    // Output to a stream that was closed at the start is lost: for standard
+    // output that is a failure to report; standard error has no one to
+    // report to.
+    if (closedAtStart[fd]) return stream == Stream::kErr;
+    if (IsTerminal(stream) && characters_) {
+      const std::string shown = characters_->Convert(bytes);
+      return WriteAll(fd, shown.data(), shown.size());
     }
     return WriteAll(fd, bytes.data(), bytes.size());
   }
@@ -303,7 +342,7 @@ class PosixPlatform : public Platform {
  private:
   const bool stdoutIsTerminal_;
   const bool stderrIsTerminal_;
-  std::unique_ptr<Cp437ToUtf8> converter_;
+  std::unique_ptr<TerminalCharacters> characters_;
   bool terminalTried_ = false;
   int terminal_ = -1;
 };
@@ -330,6 +369,11 @@ std::string FindIgnoringCase(const std::string& directory,
 }
 
 }  // namespace
+
+const SystemConventions& Conventions() {
+  static const SystemConventions conventions{"Linux", false};
+  return conventions;
+}
 
 Platform& SystemPlatform() {
   // The program's first call comes before any file is opened. A reader of

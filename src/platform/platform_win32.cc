@@ -203,10 +203,18 @@ class WindowsStream : public WindowsHandle {
 OpenResult OpenFile(const std::string& name, OpenMode mode) {
   OpenResult result;
   result.name = name;
+  // "C:\x", "\\server\x" and "\x" do not depend on the current
+  // directory; "x" and "C:x" do.
+  result.relative =
+      !(name.size() >= 3 && name[1] == ':' && (name[2] == '\\' || name[2] == '/')) &&
+      !(!name.empty() && (name[0] == '\\' || name[0] == '/'));
   WIN32_FILE_ATTRIBUTE_DATA attributes;
   if (!::GetFileAttributesExA(name.c_str(), GetFileExInfoStandard,
                               &attributes)) {
-    result.reason = ErrorText(::GetLastError());
+    const DWORD error = ::GetLastError();
+    result.notFound =
+        error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    result.reason = ErrorText(error);
     return result;
   }
   if ((attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -269,21 +277,44 @@ class WindowsPlatform : public Platform {
     return OpenFile(name, mode);
   }
 
+  OpenResult OpenStandardInput() override {
+    OpenResult result;
+    result.name = "standard input";
+    const HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+    HANDLE copy = INVALID_HANDLE_VALUE;
+    if (!HasHandle(in) ||
+        !::DuplicateHandle(::GetCurrentProcess(), in, ::GetCurrentProcess(),
+                           &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+      result.reason = HasHandle(in) ? ErrorText(::GetLastError())
+                                    : "The handle is invalid";
+      return result;
+    }
+    result.file = std::make_unique<WindowsStream>(copy);
+    return result;
+  }
+
+  std::string CurrentDirectory() override {
+    const DWORD size = ::GetCurrentDirectoryA(0, nullptr);
+    if (size == 0) return "";
+    std::string path(size, '\0');
+    const DWORD length = ::GetCurrentDirectoryA(size, &path[0]);
+    if (length == 0 || length >= size) return "";
+    path.resize(length);
+    return path;
+  }
+
   bool IsTerminal(Stream stream) override {
     return stream == Stream::kOut ? outIsConsole_ : errIsConsole_;
   }
 
-  bool Write(Stream stream, std::string_view bytes, Shown shown) override {
+  bool Write(Stream stream, std::string_view bytes) override {
     const HANDLE handle = stream == Stream::kOut ? out_ : err_;
-    if (!IsTerminal(stream)) {
-      // A process started without this stream writes nowhere, as if to the
-      // null device.
-      return !HasHandle(handle) || WriteAll(handle, bytes.data(), bytes.size());
-    }
-    if (shown == Shown::kCharacters) return WriteConsoleText(handle, bytes);
-    DWORD written = 0;
-    return ::WriteConsoleA(handle, bytes.data(), static_cast<DWORD>(bytes.size()),
-                           &written, nullptr) != 0;
+    // Output to a stream that the process was started without is lost: for
+    // standard output that is a failure to report; standard error has no
+    // one to report to.
+    if (!HasHandle(handle)) return stream == Stream::kErr;
+    if (IsTerminal(stream)) return WriteConsoleText(handle, bytes);
+    return WriteAll(handle, bytes.data(), bytes.size());
   }
 
   bool WriteTerminal(std::string_view bytes) override {
@@ -314,6 +345,11 @@ class WindowsPlatform : public Platform {
 };
 
 }  // namespace
+
+const SystemConventions& Conventions() {
+  static const SystemConventions conventions{"Windows", true};
+  return conventions;
+}
 
 Platform& SystemPlatform() {
   static WindowsPlatform platform;
