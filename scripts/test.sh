@@ -15,4 +15,7 @@ for arg in "$@"; do
   esac
 done
 bash scripts/build.sh "$dir" "${options[@]}"
-ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
+status=0
+ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" || status=$?
+bash scripts/skipped.sh "$dir"
+exit "$status"

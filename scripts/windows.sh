@@ -59,6 +59,7 @@ cmake --build "$out/cross" -j "$(nproc)"
 echo "== unit tests under wine =="
 ctest --test-dir "$out/cross" --output-on-failure -j "$(nproc)" \
   --repeat until-pass:2
+bash scripts/skipped.sh "$out/cross"
 
 echo "== end-to-end tests of the Windows programs under wine =="
 cmake -S . -B "$out/harness" -DCMAKE_BUILD_TYPE=Release \
@@ -67,6 +68,7 @@ cmake --build "$out/harness" -j "$(nproc)" --target kx_end_to_end_tests
 KX_TEST_WRAPPER="${wine[*]}" \
   ctest --test-dir "$out/harness" -L end_to_end --output-on-failure -j "$(nproc)" \
   --repeat until-pass:2
+bash scripts/skipped.sh "$out/harness"
 
 echo "== kx_desc.exe against kx_desc on the example suite =="
 for side in linux windows; do
@@ -80,8 +82,15 @@ status_windows=0
    </dev/null >stdout 2>stderr) || status_linux=$?
 (cd "$out/example-windows" && KESTRIX=suite setsid "${wine[@]}" "$out/cross/kx_desc.exe" \
    </dev/null >stdout 2>stderr) || status_windows=$?
+# The notice line (the third, after the empty line and the banner) names
+# the port; everything else is the same.
 for file in stdout stderr suite/AREAFILE.KX suite/AREAFILE.KXX; do
-  cmp "$out/example-linux/$file" "$out/example-windows/$file"
+  if [ "$file" = stdout ]; then
+    sed -n 3p "$out/example-windows/stdout" | grep -q "; Windows console port"
+    cmp <(sed 3d "$out/example-linux/stdout") <(sed 3d "$out/example-windows/stdout")
+  else
+    cmp "$out/example-linux/$file" "$out/example-windows/$file"
+  fi
 done
 [ "$status_linux" -eq "$status_windows" ] ||
   { echo "exit codes differ: $status_linux and $status_windows"; exit 1; }

@@ -1,18 +1,20 @@
-// kx_desc killed with SIGKILL at random moments while it updates a large
+// kx_desc killed with SIGKILL at random points while it updates a large
 // suite: every record must be its old or its new self, the file must keep its
 // length, and a complete run afterwards must give the file that one
 // uninterrupted run gives. Running twice must give what running once gives.
+// Each kill is aimed at one of the run's record writes by tracing its system
+// calls, so where it lands does not depend on how busy the machine is.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <random>
 #include <string>
-#include <thread>
 
 #include "fixture.h"
 #include "generated_suite.h"
@@ -52,9 +54,11 @@ class CrashConsistency : public ::testing::Test {
 
 GeneratedSuite* CrashConsistency::suite_ = nullptr;
 
-// Starts kx_desc in `directory` with no terminal and no output, kills it
-// after `delay`, and waits for it.
-void KillAfter(const std::string& directory, std::chrono::microseconds delay) {
+// Starts kx_desc in `directory` with no terminal and no output, traced, and
+// kills it as it is about to make its `write`-th pwrite (from 1), after the
+// writes before it have reached the file. Gives the number of pwrite calls
+// the run had begun when it ended: `write`, or fewer when it finished first.
+int KillAtWrite(const std::string& directory, int write) {
   const pid_t child = ::fork();
   if (child == 0) {
     (void)::setsid();
@@ -63,46 +67,72 @@ void KillAfter(const std::string& directory, std::chrono::microseconds delay) {
     (void)::dup2(null, STDOUT_FILENO);
     (void)::dup2(null, STDERR_FILENO);
     if (::chdir(directory.c_str()) != 0) ::_exit(120);
+    if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(122);
+    (void)::raise(SIGSTOP);
     char* argv[] = {const_cast<char*>(KX_DESC_PATH), nullptr};
     char* envp[] = {nullptr};
     ::execve(KX_DESC_PATH, argv, envp);
     ::_exit(121);
   }
-  ASSERT_GT(child, 0);
-  std::this_thread::sleep_for(delay);
-  (void)::kill(child, SIGKILL);
+  EXPECT_GT(child, 0);
   int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSTOPPED(status));
+  EXPECT_EQ(::ptrace(PTRACE_SETOPTIONS, child, nullptr,
+                     PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL),
+            0);
+  int writes = 0;
+  int signal = 0;
+  for (;;) {
+    if (::ptrace(PTRACE_SYSCALL, child, nullptr, signal) != 0) break;
+    if (::waitpid(child, &status, 0) != child || WIFEXITED(status) ||
+        WIFSIGNALED(status)) {
+      return writes;
+    }
+    signal = 0;
+    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+      // A signal for the program itself, passed on; the first is the
+      // stop that the exec brings.
+      if (WSTOPSIG(status) != SIGTRAP) signal = WSTOPSIG(status);
+      continue;
+    }
+    __ptrace_syscall_info info{};
+    if (::ptrace(PTRACE_GET_SYSCALL_INFO, child,
+                 reinterpret_cast<void*>(sizeof info), &info) <= 0) {
+      continue;
+    }
+    if (info.op == PTRACE_SYSCALL_INFO_ENTRY && info.entry.nr == SYS_pwrite64 &&
+        ++writes == write) {
+      break;
+    }
+  }
+  (void)::kill(child, SIGKILL);
+  (void)::waitpid(child, &status, 0);
+  return writes;
 }
 
 TEST_F(CrashConsistency, KilledRunsLeaveWholeRecordsAndAResumedRunFinishes) {
   if (WindowsPrograms()) {
-    GTEST_SKIP() << "under wine the start-up outlasts the writes, so no kill "
-                    "can be aimed at them";
+    GTEST_SKIP() << "the Windows program's writes cannot be traced under wine";
   }
   TempDir reference;
   Place(reference);
-  const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(Complete(reference).exitCode, 0);
-  const auto duration = std::chrono::duration_cast<std::chrono::microseconds>(
-      std::chrono::steady_clock::now() - start);
   const std::string updated = reference.Read("AREAFILE.KX");
   const std::string& original = suite_->records;
   ASSERT_NE(updated, original);
 
-  // The records are rewritten at the end of a run, so most kills aim there.
+  // Each kill lands before one of the record writes, chosen at random from
+  // the first to the last; one more run is killed before its first write.
   std::mt19937 random(17);
-  std::uniform_int_distribution<long> delays(duration.count() * 11 / 20,
-                                             duration.count() * 21 / 20);
-  // At least 24 kills; more, up to 80, until one has landed among the
-  // writes, since a loaded machine stretches runs unevenly.
+  std::uniform_int_distribution<int> writes(2, suite_->namedAreas);
   int killedWhileWriting = 0;
-  int run = 0;
-  for (; run < 24 || (killedWhileWriting == 0 && run < 80); ++run) {
+  const int kRuns = 24;
+  for (int run = 0; run < kRuns; ++run) {
     TempDir dir;
     Place(dir);
-    const std::chrono::microseconds delay(delays(random));
-    KillAfter(dir.path(), delay);
+    const int write = run == 0 ? 1 : writes(random);
+    ASSERT_EQ(KillAtWrite(dir.path(), write), write) << "run " << run;
     const std::string records = dir.Read("AREAFILE.KX");
     ASSERT_EQ(records.size(), original.size()) << "run " << run;
     int rewritten = 0, kept = 0;
@@ -116,15 +146,16 @@ TEST_F(CrashConsistency, KilledRunsLeaveWholeRecordsAndAResumedRunFinishes) {
       if (isOld && !isNew) ++kept;
       if (isNew && !isOld) ++rewritten;
     }
+    // The writes before the kill reached the file, and no other did.
+    ASSERT_LE(rewritten, write - 1) << "run " << run;
+    if (run == 0) {
+      ASSERT_EQ(rewritten, 0);
+    }
     if (rewritten > 0 && kept > 0) ++killedWhileWriting;
     ASSERT_EQ(Complete(dir).exitCode, 0) << "run " << run;
     ASSERT_TRUE(SameBytes(dir.Read("AREAFILE.KX"), updated)) << "run " << run;
   }
-  // Timing decides where each kill lands; some must land among the writes
-  // for this test to show anything.
-  EXPECT_GT(killedWhileWriting, 0);
-  std::printf("%d of %d kills landed while records were being rewritten\n",
-              killedWhileWriting, run);
+  EXPECT_GT(killedWhileWriting, kRuns / 2);
 }
 
 TEST_F(CrashConsistency, RunningTwiceGivesWhatRunningOnceGives) {

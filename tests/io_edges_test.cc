@@ -93,19 +93,56 @@ TEST_F(IoEdges, ReadErrorsEndTheRunWithNothingChanged) {
 // A full disk or a reader that went away behind standard output: the update
 // is complete all the same, and the run says so and fails.
 TEST_F(IoEdges, StandardOutputThatCannotBeWrittenIsReported) {
-  for (const OutputKind output : {OutputKind::kFull, OutputKind::kClosedPipe}) {
+  // Standard output to a full disk, to a pipe nobody reads, or closed from
+  // the start (held on the null device, so that no file takes its place,
+  // and reported as lost all the same).
+  for (const OutputKind output :
+       {OutputKind::kFull, OutputKind::kClosedPipe, OutputKind::kClosed}) {
+    const std::string at = "output kind " + std::to_string(static_cast<int>(output));
     dir_.Write("AREAFILE.KX", suite_.records);
     RunOptions options;
     options.output = output;
     const RunResult result = Run(options);
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.standardError, "\r\nError writing standard output\r\n");
-    EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), Updated()));
+    EXPECT_EQ(result.exitCode, 1) << at;
+    EXPECT_EQ(result.standardError, "\r\nError writing standard output\r\n")
+        << at;
+    EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), Updated())) << at;
 
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-n"}, std::vector<std::string>{"-V"},
+          std::vector<std::string>{"-h"}}) {
+      options.args = args;
+      const RunResult other = Run(options);
+      EXPECT_EQ(other.exitCode, 1) << at << " " << args[0];
+      EXPECT_EQ(other.standardError, "\r\nError writing standard output\r\n")
+          << at << " " << args[0];
+    }
+    EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), Updated())) << at;
+
+    options.args = {"FILEBONE.NA"};
     const RunResult areas = Run(options, KX_AREAS_PATH);
-    EXPECT_EQ(areas.exitCode, 1);
-    EXPECT_EQ(areas.standardError, "\nError writing standard output\n");
+    EXPECT_EQ(areas.exitCode, 1) << at;
+    EXPECT_EQ(areas.standardError, "\nError writing standard output\n") << at;
   }
+}
+
+// A table of many blocks: once a block could not be written, the later
+// ones are not written either, and the failure is still reported.
+TEST_F(IoEdges, AFailedStandardOutputStaysFailed) {
+  std::vector<Area> areas;
+  for (int i = 0; i < 400; ++i) {
+    areas.emplace_back("AREA" + std::to_string(i), "Description " + std::to_string(i));
+  }
+  const Suite suite = BuildSuite(areas);
+  dir_.Write("AREAFILE.KXX", suite.index);
+  dir_.Write("AREAFILE.KX", suite.records);
+  RunOptions options;
+  const RunResult table = Run(options, KX_AREAS_PATH);
+  ASSERT_GT(table.standardOutput.size(), 3u * 8192);
+  options.output = OutputKind::kFull;
+  const RunResult full = Run(options, KX_AREAS_PATH);
+  EXPECT_EQ(full.exitCode, 1);
+  EXPECT_EQ(full.standardError, "\nError writing standard output\n");
 }
 
 // With both streams in one log, every message stands where the run wrote
@@ -194,25 +231,38 @@ TEST_F(IoEdges, WaitsForALockHeldElsewhere) {
     GTEST_SKIP() << "a Linux flock is not the Windows lock that wine keeps; "
                     "two runs of the Windows program meet in TwoRuns";
   }
-  const int held = ::open(dir_.File("AREAFILE.KX").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(::flock(held, LOCK_EX), 0);
-  const std::string records = dir_.File("AREAFILE.KX");
-  std::thread release([held, records] {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!SomeoneWaitsToLock(records) &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    (void)::close(held);
-  });
-  const RunResult result = Run({});
-  release.join();
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.standardError,
-            "Waiting for another run to finish with AREAFILE.KX\r\n");
-  EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), Updated()));
+  // With standard error closed, the message has nowhere to go, and must not
+  // land in a file the run opened.
+  for (const OutputKind output : {OutputKind::kFile, OutputKind::kErrorClosed}) {
+    if (output == OutputKind::kErrorClosed && UnderWrapper()) continue;
+    dir_.Write("AREAFILE.KX", suite_.records);
+    const int held =
+        ::open(dir_.File("AREAFILE.KX").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const std::string records = dir_.File("AREAFILE.KX");
+    std::thread release([held, records] {
+      const auto deadline =
+          std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (!SomeoneWaitsToLock(records) &&
+             std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      (void)::close(held);
+    });
+    RunOptions options;
+    options.output = output;
+    const RunResult result = Run(options);
+    release.join();
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardError,
+              output == OutputKind::kFile
+                  ? "Waiting for another run to finish with AREAFILE.KX\r\n"
+                  : "");
+    EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), Updated()));
+    EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KXX"), suite_.index));
+    EXPECT_TRUE(SameBytes(dir_.Read("FILEBONE.NA"), kList));
+  }
 }
 
 // Two runs with different lists started together on one suite, many times:

@@ -99,7 +99,9 @@ bool MemoryPlatform::Write(Stream stream, std::string_view bytes) {
     standardError.append(bytes);
     return true;
   }
-  if (standardOutputFails) return false;
+  if (standardOutputFails || ++standardOutputWrites == standardOutputFailsAt) {
+    return false;
+  }
   standardOutput.append(bytes);
   return true;
 }

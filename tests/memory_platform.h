@@ -35,6 +35,9 @@ class MemoryPlatform : public Platform {
   bool stdoutIsTerminal = false;
   bool stderrIsTerminal = false;
   bool standardOutputFails = false;
+  // Only the write of standard output with this number (from 1) fails.
+  int standardOutputFailsAt = 0;
+  int standardOutputWrites = 0;
 
   // The lock of every file: held by another process until waited for
   // (`lockHeld`), or refused by the system (`lockRefused`). Each request is

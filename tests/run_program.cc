@@ -90,6 +90,14 @@ std::string ReadAll(int fd) {
         (void)::dup2(err, STDERR_FILENO);
         break;
       }
+      case OutputKind::kClosed:
+        (void)::close(STDOUT_FILENO);
+        (void)::dup2(err, STDERR_FILENO);
+        break;
+      case OutputKind::kErrorClosed:
+        (void)::dup2(out, STDOUT_FILENO);
+        (void)::close(STDERR_FILENO);
+        break;
       case OutputKind::kClosedPipe: {
         int ends[2];
         if (::pipe(ends) != 0) ::_exit(124);

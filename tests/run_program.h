@@ -28,6 +28,8 @@ enum class OutputKind {
   kCombined,    // both to one file, collected in standardOutput
   kFull,        // standard output to /dev/full
   kClosedPipe,  // standard output to a pipe that nobody reads
+  kClosed,      // standard output closed, standard error to a file
+  kErrorClosed, // standard error closed, standard output to a file
 };
 
 struct RunOptions {

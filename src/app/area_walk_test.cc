@@ -122,6 +122,24 @@ TEST(FindAreaDescription, AgreesWithAPlainScanOfTheList) {
   }
 }
 
+// Sixteen tags fill the smallest table that would hold them; the table is
+// kept at most half full, so a list tag that the suite lacks, and a lookup
+// of it, still find an empty slot.
+TEST(TagIndex, ATagTheSuiteLacksIsFoundToBeMissing) {
+  std::vector<std::string> tags;
+  std::vector<std::string> entries;
+  for (int i = 0; i < 16; ++i) {
+    tags.push_back("AREA" + std::to_string(i));
+    entries.push_back("area" + std::to_string(i) + " Area " + std::to_string(i));
+  }
+  entries.push_back("OTHER Not in the suite");
+  const TextList list = FillList(entries);
+  const TagIndex index(tags, list);
+  EXPECT_EQ(index.Find("OTHER"), 0);
+  EXPECT_EQ(index.Find("AREA15"), 16);
+  EXPECT_EQ(index.Find("area0"), 1);
+}
+
 TEST(FindAreaDescription, EmptyListFindsNothing) {
   const TextList list;
   EXPECT_FALSE(FindAreaDescription(TagIndex({"tools"}, list), list, "tools"));

@@ -296,6 +296,25 @@ TEST_F(KxDescTest, ReadErrorsEndTheRunBeforeAnyRecord) {
   }
 }
 
+// A read error in the middle of a line: the part of it read is no line of
+// the list, and is not reported as one.
+TEST_F(KxDescTest, ALineCutShortByAReadErrorIsNotReported) {
+  std::string list;
+  while (list.size() < 65536 - 200) list += "% padding comment line\n";
+  list += std::string(65536 - 6 - list.size() - 1, '%') + "\n";
+  list += "AREA X 1 Y The rest of a line\n";  // the first read ends in "AREA X"
+  ASSERT_EQ(list.substr(65536 - 6, 6), "AREA X");
+  platform_.files["FILEBONE.NA"] = list;
+  platform_.watched = "FILEBONE.NA";
+  platform_.failAt = 2;
+  EXPECT_EQ(Run(), ExitCode::kFailure);
+  EXPECT_EQ(platform_.operations,
+            (std::vector<std::string>{"read 65536", "read 65536"}));
+  EXPECT_EQ(platform_.standardOutput.find("Invalid line"), std::string::npos);
+  EXPECT_EQ(platform_.standardError, "\r\nError reading FILEBONE.NA file\r\n");
+  EXPECT_EQ(platform_.files["S\\AREAFILE.KX"], suite_.records);
+}
+
 // Standard output that cannot be written never stops the update; the run
 // says so at the end and fails, unless it had failed already.
 TEST_F(KxDescTest, StandardOutputThatFailsIsReportedAtTheEnd) {

@@ -1,0 +1,80 @@
+#include "app/console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "memory_platform.h"
+
+namespace kx {
+namespace {
+
+using test::MemoryPlatform;
+
+TEST(Console, FormatsTheConversionsTheMessagesUse) {
+  MemoryPlatform platform;
+  {
+    Console console(platform, LineEnds::kLf);
+    console.Out("%5s|%-6s|%11ld|%5u|%d|%s\n", "ab", "cd", -724L, 7u, 3,
+                std::string("z\0y", 3));
+    ASSERT_TRUE(console.Flush());
+  }
+  EXPECT_EQ(platform.standardOutput,
+            std::string("   ab|cd    |       -724|    7|3|z\0y\n", 37));
+}
+
+// Echoed text on a terminal: every control byte, DEL among them, is "?";
+// the line ends of the format stay. Off a terminal every byte stays.
+TEST(Console, ControlBytesOfEchoedTextNeverReachATerminal) {
+  const std::string text = "a\x1b[2J\t\x7f\r\x01z\x80";
+  MemoryPlatform terminal;
+  terminal.stdoutIsTerminal = true;
+  terminal.stderrIsTerminal = true;
+  MemoryPlatform file;
+  for (MemoryPlatform* platform : {&terminal, &file}) {
+    Console console(*platform, LineEnds::kCrLf);
+    console.Out("<%s>\n", text);
+    console.Err("<%s>\n", text);
+    ASSERT_TRUE(console.Flush());
+  }
+  EXPECT_EQ(terminal.standardOutput, "<a?[2J????z\x80>\r\n");
+  EXPECT_EQ(terminal.standardError, "<a?[2J????z\x80>\r\n");
+  EXPECT_EQ(file.standardOutput, "<" + text + ">\r\n");
+  EXPECT_EQ(file.standardError, "<" + text + ">\r\n");
+}
+
+// A write of standard output that fails leaves it failed: nothing more is
+// written to it, even where a later write would have gone through, and the
+// end says so.
+TEST(Console, AFailedStandardOutputStaysFailed) {
+  for (const bool terminal : {false, true}) {
+    MemoryPlatform platform;
+    platform.stdoutIsTerminal = terminal;
+    platform.standardOutputFailsAt = 1;
+    Console console(platform, LineEnds::kLf);
+    const std::string line(100, 'x');
+    for (int i = 0; i < 300; ++i) console.Out("%s\n", line);
+    EXPECT_FALSE(console.Flush()) << terminal;
+    EXPECT_EQ(platform.standardOutput, "") << terminal;
+    EXPECT_EQ(platform.standardOutputWrites, 1) << terminal;
+  }
+}
+
+// Standard error comes after what standard output holds, and the terminal's
+// line of dots is ended where the terminal is not standard output.
+TEST(Console, KeepsTheOrderOfTheStreamsAndEndsTheLineOfDots) {
+  MemoryPlatform platform;
+  Console console(platform, LineEnds::kCrLf);
+  console.Out("one\n");
+  console.Terminal('.');
+  console.Terminal('.');
+  console.Err("two\n");
+  console.EndTerminalLine();
+  console.EndTerminalLine();
+  EXPECT_EQ(platform.standardOutput, "one\r\n");
+  EXPECT_EQ(platform.standardError, "two\r\n");
+  EXPECT_EQ(platform.terminal, "..\r\n");
+}
+
+}  // namespace
+}  // namespace kx
