@@ -76,7 +76,8 @@ void BM_Walk(benchmark::State& state) {
     const std::vector<kx::AreaMatch> matches =
         kx::MatchAreas(table.entries, list);
     const kx::WalkResult result = kx::WalkAreas(
-        table.entries, &matches, file, [](const kx::AreaStep&) {});
+        table.entries, kx::WalkPlan{&matches, false}, file,
+        [](const kx::AreaStep&) {});
     benchmark::DoNotOptimize(result.found);
   }
 }

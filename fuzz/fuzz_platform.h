@@ -50,7 +50,12 @@ class CapturingPlatform : public Platform {
     return SystemPlatform().Open(name, mode);
   }
   bool IsTerminal(Stream) override { return false; }
+  std::size_t TerminalWidth() override { return 0; }
   OpenResult OpenStandardInput() override { return {}; }
+  std::unique_ptr<TextDecoder> OpenDecoder(const std::string&) override {
+    return nullptr;
+  }
+  ReplacementResult CreateReplacement(const std::string&) override { return {}; }
   std::string CurrentDirectory() override { return ""; }
   bool Write(Stream stream, std::string_view bytes) override {
     (stream == Stream::kOut ? out : err).append(bytes);

@@ -166,7 +166,7 @@ TEST(KxAreas, ReportsAMissingSuiteASecondListAndABadCommandLine) {
   EXPECT_EQ(usage.exitCode, 2);
   EXPECT_EQ(usage.standardError,
             "kx_areas: option '--tsv' takes no value\n"
-            "Usage: kx_areas [-h] [-V] [-t] [--] [list]\n");
+            "Usage: kx_areas [-h] [-V] [-t] [--check [-q]] [--from CHARSET] [--] [list]\n");
   EXPECT_EQ(usage.standardOutput, "");
 }
 
@@ -180,8 +180,7 @@ TEST(KxAreas, ReportsEntriesPastThe2000th) {
   const RunResult result = RunAreas(dir);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.standardError,
-            "\n! AREAFILE.KXX holds more than 2000 areas; only the first 2000 "
-            "are updated\n");
+            "\n! AREAFILE.KXX holds 2001 areas; only the first 2000 are shown\n");
   EXPECT_NE(result.standardOutput.find(" 2000  T2000 "), std::string::npos);
   EXPECT_EQ(result.standardOutput.find("T2001"), std::string::npos);
 }

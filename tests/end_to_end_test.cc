@@ -321,8 +321,8 @@ TEST_F(EndToEnd, OptionsAsAUserTypesThem) {
   EXPECT_NE(dry.standardOutput.find(
                 "TOOLS: \"old tools\" -> \"Disk and file tools\"\r\n"
                 "GAMES: \"old games\" -> \"Games for everyone\"\r\n"
-                "\r\n\xFE 2 FILEBONE areas would be changed; nothing was "
-                "written\r\n"),
+                "\r\n\xFE 2 FILEBONE areas would be rewritten, 2 with a new "
+                "description; nothing was written\r\n"),
             std::string::npos)
       << dry.standardOutput;
   EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), suite_.records));
@@ -338,7 +338,7 @@ TEST_F(EndToEnd, OptionsAsAUserTypesThem) {
   EXPECT_EQ(mistyped.standardOutput, "");
   EXPECT_EQ(mistyped.standardError,
             "kx_desc: unknown option '--dryrun'\r\n"
-            "Usage: kx_desc [-h] [-V] [-n] [--] [list]\r\n");
+            "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] [--backup FILE] [--from CHARSET] [--] [list]\r\n");
   EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), suite_.records));
 
   const RunResult help = Run({"--help"}, {kestrix});
@@ -412,7 +412,7 @@ TEST_F(EndToEnd, DryRunWorksOnAReadOnlySuite) {
     GTEST_SKIP() << "that user cannot reach the temporary directory here";
   }
   EXPECT_EQ(dry.exitCode, 0) << dry.standardOutput << dry.standardError;
-  EXPECT_NE(dry.standardOutput.find("2 FILEBONE areas would be changed"),
+  EXPECT_NE(dry.standardOutput.find("2 FILEBONE areas would be rewritten"),
             std::string::npos);
   options.args = {};
   const RunResult run = RunProgram(KX_DESC_PATH, options);

@@ -16,6 +16,10 @@
 namespace kx::test {
 namespace {
 
+// Standard error, when a list names none of the suite's areas.
+const std::string kNothingListed =
+    "kx_desc: the list names none of the suite's areas\r\n";
+
 // The second line names the port: the Linux and Windows programs' output
 // is the same but for it.
 const std::string kHead = CrLf(
@@ -106,14 +110,14 @@ TEST_F(HostileInput, ListsWithoutAnyAreaLine) {
                                        c.messages) +
                               Tail(0)))
         << c.name;
-    EXPECT_EQ(result.standardError, "") << c.name;
+    EXPECT_EQ(result.standardError, kNothingListed) << c.name;
     EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), suite_.records)) << c.name;
   }
 
   list_ = binary;
   const RunResult result = Run();
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.standardError, "");
+  EXPECT_EQ(result.standardError, kNothingListed);
   EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), suite_.records));
 }
 
@@ -244,7 +248,7 @@ TEST_F(HostileInput, SomethingElseInPlaceOfAFile) {
         EXPECT_TRUE(SameBytes(result.standardOutput,
                               kHead + CrLf("\xFE Reading FILEBONE.NA file\n") +
                                   Tail(0)));
-        EXPECT_EQ(result.standardError, "");
+        EXPECT_EQ(result.standardError, kNothingListed);
         continue;
       }
       EXPECT_EQ(result.exitCode, 255) << what;

@@ -69,7 +69,39 @@ class MemoryFile : public BinaryFile {
   std::size_t position_ = 0;  // of a stream
 };
 
+class MemoryReplacement : public ReplacementFile {
+ public:
+  MemoryReplacement(MemoryPlatform& platform, std::string name)
+      : platform_(platform), name_(std::move(name)) {}
+
+  bool Write(const void* data, std::size_t size) override {
+    if (platform_.replacementFails) return false;
+    bytes_.append(static_cast<const char*>(data), size);
+    return true;
+  }
+
+  bool Commit() override {
+    if (platform_.replacementFails) return false;
+    platform_.files[name_] = bytes_;
+    return true;
+  }
+
+  std::string Reason() const override { return "No space left on device"; }
+
+ private:
+  MemoryPlatform& platform_;
+  const std::string name_;
+  std::string bytes_;
+};
+
 }  // namespace
+
+ReplacementResult MemoryPlatform::CreateReplacement(const std::string& name) {
+  ReplacementResult result;
+  result.name = "/host/" + name;
+  result.file = std::make_unique<MemoryReplacement>(*this, name);
+  return result;
+}
 
 std::string MemoryPlatform::Environment(std::string_view name) {
   for (const auto& [entryName, value] : environment) {

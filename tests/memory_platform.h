@@ -64,6 +64,18 @@ class MemoryPlatform : public Platform {
   [[nodiscard]] std::string Environment(std::string_view name) override;
   [[nodiscard]] OpenResult Open(const std::string& name,
                                 OpenMode mode) override;
+  // A replacement becomes the file `name` when committed; with
+  // `replacementFails`, its writes fail.
+  [[nodiscard]] ReplacementResult CreateReplacement(
+      const std::string& name) override;
+  bool replacementFails = false;
+
+  // The system's decoders, as the running system has them.
+  [[nodiscard]] std::unique_ptr<TextDecoder> OpenDecoder(
+      const std::string& charset) override {
+    return SystemPlatform().OpenDecoder(charset);
+  }
+
   // Standard input is the file named kStandardInput, when there is one.
   [[nodiscard]] OpenResult OpenStandardInput() override;
   [[nodiscard]] std::string CurrentDirectory() override {
@@ -72,6 +84,10 @@ class MemoryPlatform : public Platform {
   [[nodiscard]] bool IsTerminal(Stream stream) override {
     return stream == Stream::kOut ? stdoutIsTerminal : stderrIsTerminal;
   }
+  [[nodiscard]] std::size_t TerminalWidth() override {
+    return stdoutIsTerminal ? terminalWidth : 0;
+  }
+  std::size_t terminalWidth = 0;
   [[nodiscard]] bool Write(Stream stream, std::string_view bytes) override;
   [[nodiscard]] bool WriteTerminal(std::string_view bytes) override;
   [[nodiscard]] bool TerminalIsStandardOutput() override { return false; }

@@ -249,7 +249,11 @@ RunResult RunProgram(const std::string& givenPath, const RunOptions& options) {
   pid_t child;
   int master = -1;
   if (options.terminal != TerminalKind::kNone) {
-    child = ::forkpty(&master, nullptr, nullptr, nullptr);
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = static_cast<unsigned short>(options.terminalColumns);
+    child = ::forkpty(&master, nullptr, nullptr,
+                      options.terminalColumns > 0 ? &size : nullptr);
     if (child == 0) Exec(path, options, out, err, input);
   } else {
     child = ::fork();

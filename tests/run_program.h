@@ -37,6 +37,8 @@ struct RunOptions {
   std::vector<std::string> environment;  // "NAME=VALUE", the whole environment
   std::string directory;                 // working directory
   TerminalKind terminal = TerminalKind::kNone;
+  // The pseudo-terminal's width; 0 leaves it unset (the system's default).
+  int terminalColumns = 0;
   OutputKind output = OutputKind::kFile;
   // Fed to standard input through a pipe (at most 64 KiB); with none,
   // standard input is /dev/null.

@@ -126,7 +126,7 @@ TEST_F(TerminalTest, EachStreamIsConvertedWhenItIsATerminal) {
   suite.records.resize(724 + 100);  // TWO's record is cut short
   dir_.Write("AREAFILE.KXX", suite.index);
   dir_.Write("AREAFILE.KX", suite.records);
-  dir_.Write("FILEBONE.NA", "A ONE 1 X one\nA TWO 1 X two\nBAD\x82\n");
+  dir_.Write("FILEBONE.NA", "A ONE 1 X one new\nA TWO 1 X two new\nBAD\x82\n");
   RunOptions options;
   options.directory = dir_.path();
   options.environment = {"LANG=C.UTF-8"};

@@ -3,8 +3,9 @@
 namespace kx {
 
 WalkResult WalkAreas(const std::vector<AreaIndexEntry>& entries,
-                     const std::vector<AreaMatch>* matches,
-                     AreaRecords& records, const AreaVisitor& visit) {
+                     const WalkPlan& plan, AreaRecords& records,
+                     const AreaVisitor& visit) {
+  const std::vector<AreaMatch>* matches = plan.matches;
   WalkResult result;
   std::uint8_t record[kRecordSize];
   bool stopped = false;
@@ -53,7 +54,9 @@ WalkResult WalkAreas(const std::vector<AreaIndexEntry>& entries,
     step.outcome = AreaOutcome::kFound;
     step.description = match.description;
     step.same = HoldsDescription(record, match.description);
+    step.written = !(plan.changedOnly && step.same);
     visit(step);
+    if (!step.written) continue;
     StoreDescription(record, match.description);
     // Each record is written through at once, so a failure is known here,
     // before the next area is touched, and never counted as a change.

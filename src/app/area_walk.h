@@ -42,6 +42,7 @@ struct AreaStep {
   // stored already was exactly that one.
   std::string_view description;
   bool same = false;
+  bool written = false;  // the walk writes the record back
 };
 
 enum class WalkEnd {
@@ -58,17 +59,24 @@ struct WalkResult {
 
 using AreaVisitor = std::function<void(const AreaStep&)>;
 
-// Walks `entries` in order against `matches` (one per entry), reading each
-// record from `records` when its entry is reached. A found area's record
-// gets its new description and is written back at once, after `visit` has
-// seen the step, and before the next entry is read. A bad offset stops the
-// walk as it stops a run: `visit` then sees each entry after it as
-// kNotReached, and nothing more is read or written.
-// Without `matches` (a listing without a list), no record is written and a
+struct WalkPlan {
+  // One per entry; none for a listing without a list.
+  const std::vector<AreaMatch>* matches = nullptr;
+  // A found record whose counted description is already the new one is
+  // left as it is, not written.
+  bool changedOnly = false;
+};
+
+// Walks `entries` in order against `plan.matches`, reading each record from
+// `records` when its entry is reached. A found area's record gets its new
+// description and is written back at once, after `visit` has seen the
+// step, and before the next entry is read. A bad offset stops the walk as
+// it stops a run: `visit` then sees each entry after it as kNotReached, and
+// nothing more is read or written.
+// Without matches (a listing without a list), no record is written and a
 // bad offset does not stop the walk.
 [[nodiscard]] WalkResult WalkAreas(const std::vector<AreaIndexEntry>& entries,
-                                   const std::vector<AreaMatch>* matches,
-                                   AreaRecords& records,
+                                   const WalkPlan& plan, AreaRecords& records,
                                    const AreaVisitor& visit);
 
 }  // namespace kx

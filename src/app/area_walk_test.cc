@@ -199,7 +199,8 @@ class AreaWalkTest : public ::testing::Test {
         mode == Records::kFile ? static_cast<AreaRecords&>(recordFile) : kept;
     Walked walked;
     walked.result = WalkAreas(
-        table.entries, mode == Records::kNoList ? nullptr : &matches, records,
+        table.entries,
+        WalkPlan{mode == Records::kNoList ? nullptr : &matches, false}, records,
         [&](const AreaStep& step) { walked.steps.push_back(Describe(step)); });
     return walked;
   }

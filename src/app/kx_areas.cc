@@ -1,9 +1,14 @@
 #include "app/kx_areas.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/area_match.h"
 #include "app/area_walk.h"
@@ -13,6 +18,7 @@
 #include "app/options.h"
 #include "app/program.h"
 #include "list/backbone_list.h"
+#include "list/converted_list.h"
 #include "suite/area_files.h"
 #include "suite/area_records.h"
 #include "suite/suite.h"
@@ -36,11 +42,72 @@ struct Row {
   bool changes = false;        // a run would store something else
 };
 
+// The list as it is, passed through, with a call of `seen` when it starts
+// with a UTF-8 byte-order mark, which a list saved as UTF-8 often does.
+class MarkWatch : public BinaryFile {
+ public:
+  MarkWatch(BinaryFile& source, std::function<void()> seen)
+      : source_(source), seen_(std::move(seen)) {}
+
+  ReadResult Read(void* buffer, std::size_t size) override {
+    const ReadResult got = source_.Read(buffer, size);
+    if (first_ && got.size >= 3 &&
+        std::memcmp(buffer, "\xEF\xBB\xBF", 3) == 0) {
+      seen_();
+    }
+    first_ = first_ && got.size == 0 && !got.failed;
+    return got;
+  }
+  ReadResult ReadAt(std::int64_t, void*, std::size_t) override { return {0, true}; }
+  bool WriteAt(std::int64_t, const void*, std::size_t) override { return false; }
+  LockResult Lock(bool) override { return LockResult::kRefused; }
+  bool Close() override { return source_.Close(); }
+
+ private:
+  BinaryFile& source_;
+  std::function<void()> seen_;
+  bool first_ = true;
+};
+
+// `text` cut to `width` columns, its end replaced by a mark where it was
+// cut. Each byte is one column: a character of the console's code page.
+std::string Fit(std::string text, std::size_t width) {
+  if (text.size() <= width) return text;
+  const std::string mark = kAreasCutMark;
+  text.resize(width > mark.size() ? width - mark.size() : 0);
+  return text + mark.substr(0, width - text.size());
+}
+
+// `text` broken into lines of at most `width` columns at its spaces.
+std::vector<std::string> Wrapped(const std::string& text, std::size_t width) {
+  std::vector<std::string> lines(1);
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(at, end - at);
+    std::string& line = lines.back();
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      lines.push_back(word);
+    } else {
+      line += (line.empty() ? "" : " ") + word;
+    }
+    at = end + 1;
+  }
+  for (std::string& line : lines) line = Fit(line, width);
+  return lines;
+}
+
 class Listing {
  public:
-  Listing(Console& console, bool tsv) : console_(console), tsv_(tsv) {
+  // `width`: the terminal's, when standard output is one; 0 otherwise.
+  Listing(Console& console, bool tsv, bool quiet, std::size_t width)
+      : console_(console), tsv_(tsv), quiet_(quiet), width_(width) {
+    if (quiet_) return;
     if (tsv_) {
       console_.OutBytes(kAreasTsvHeader);
+    } else if (width_ > 0) {
+      Line(Columns("Entry", "Tag", "Offset", "Status", "Description"));
     } else {
       console_.Out(kAreasHeading, "Entry", "Tag", "Offset", "Status",
                    "Description");
@@ -48,12 +115,28 @@ class Listing {
   }
 
   void Print(const Row& row) {
+    if (quiet_) return;
     if (tsv_) {
       const std::string entry = row.entry ? std::to_string(*row.entry) : "";
       const std::string offset = row.offset ? std::to_string(*row.offset) : "";
       console_.OutBytes(entry + '\t' + TsvField(row.tag) + '\t' + offset +
                         '\t' + row.status + '\t' + TsvField(row.description) +
                         '\t' + TsvField(row.newDescription) + '\n');
+      return;
+    }
+    const std::string entry = row.entry ? std::to_string(*row.entry) : "-";
+    const std::string offset =
+        row.offset ? std::to_string(*row.offset) : std::string("-");
+    if (width_ > 0) {
+      // A terminal line never wraps: a change shows its new description on
+      // a line of its own, under the stored one, and what is too long for
+      // the terminal is cut with a mark.
+      const std::string& shown = row.entry ? row.description : row.newDescription;
+      Line(Columns(entry, row.tag, offset, row.status, shown));
+      if (row.changes) {
+        Line(std::string(kAreasIndent, ' ') + kAreasChangeArrow +
+             row.newDescription);
+      }
       return;
     }
     if (!row.entry) {
@@ -67,9 +150,45 @@ class Listing {
                  static_cast<long>(row.offset.value_or(0)), row.status, shown);
   }
 
+  // The summary, wrapped at spaces on a terminal.
+  void Summary(const std::string& text) {
+    if (quiet_ || tsv_) return;
+    console_.OutBytes("\n");
+    if (width_ == 0) {
+      console_.OutBytes(text + "\n");
+      return;
+    }
+    for (const std::string& line : Wrapped(text, width_)) Line(line);
+  }
+
  private:
+  // The columns of a row as the table lays them out, echoed texts shown as
+  // a terminal shows them.
+  static std::string Columns(const std::string& entry, const std::string& tag,
+                             const std::string& offset, const char* status,
+                             const std::string& description) {
+    auto right = [](const std::string& text, std::size_t width) {
+      return std::string(width > text.size() ? width - text.size() : 0, ' ') +
+             text;
+    };
+    auto left = [](const std::string& text, std::size_t width) {
+      return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
+    };
+    return right(entry, 5) + "  " + left(Fit(ShownOnTerminal(tag), 20), 20) +
+           "  " + right(offset, 11) + "  " + left(status, 11) + "  " +
+           ShownOnTerminal(description);
+  }
+
+  void Line(const std::string& text) {
+    std::string line = Fit(text, width_);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    console_.OutBytes(line + "\n");
+  }
+
   Console& console_;
   const bool tsv_;
+  const bool quiet_;
+  const std::size_t width_;
 };
 
 ExitCode List(const Options& options, Platform& platform, Console& console) {
@@ -87,14 +206,25 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
     if (!list) return ExitCode::kCannotOpen;
   }
   const std::optional<AreaIndexTable> table =
-      LoadIndexOrReport(*files.index, console, directory);
+      LoadIndexOrReport(*files.index, console, directory, kAreasTooManyAreas);
   if (!table) return ExitCode::kFailure;
   const std::vector<AreaIndexEntry>& areas = table->entries;
 
   std::optional<TextList> entries;
   std::vector<AreaMatch> matches;
   if (list) {
-    entries = ReadBackboneList(*list, [&](long number, const char* text) {
+    std::unique_ptr<BinaryFile> converted;
+    if (!options.from.empty()) {
+      converted = std::make_unique<ConvertedList>(
+          *list, platform.OpenDecoder(options.from), [&](long line) {
+            console.Err(kInvalidText, "kx_areas", line, options.from);
+          });
+    } else {
+      converted = std::make_unique<MarkWatch>(*list, [&] {
+        console.Err(kAreasByteOrderMark);
+      });
+    }
+    entries = ReadBackboneList(*converted, [&](long number, const char* text) {
       console.Err(kInvalidLine, number, text);
     });
     if (!entries) {
@@ -106,7 +236,12 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
 
   // The report is a dry run's walk: records the run would rewrite are kept
   // in memory, so that every row says what the run would find there.
-  Listing listing(console, options.tsv);
+  std::size_t width = 0;
+  if (!options.tsv && platform.IsTerminal(Stream::kOut)) {
+    width = platform.TerminalWidth();
+    if (width == 0) width = kAreasDefaultWidth;
+  }
+  Listing listing(console, options.tsv, options.quiet, width);
   KeptRecords records(*files.records);
   struct {
     long change = 0, same = 0, unlisted = 0, noRecord = 0, badOffset = 0,
@@ -114,13 +249,15 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
   } counts;
   // How a run would end shows in the rows; the report itself goes on.
   (void)WalkAreas(
-      areas, list ? &matches : nullptr, records,
+      areas, WalkPlan{list ? &matches : nullptr, false}, records,
       [&](const AreaStep& step) {
         Row row;
         row.entry = static_cast<unsigned>(step.number);
         row.tag = step.entry->tag;
         row.offset = step.entry->recordOffset;
         row.description = std::string(step.stored);
+        const unsigned long number = step.number;
+        const long offset = step.entry->recordOffset;
         switch (step.outcome) {
           case AreaOutcome::kRecord:
             row.status = step.storedLength > kDescriptionMax ? kStatusTooLong
@@ -139,10 +276,12 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
           case AreaOutcome::kNoRecord:
             row.status = kStatusNoRecord;
             ++counts.noRecord;
+            if (options.check) console.Err(kCheckNoRecord, number, row.tag, offset);
             break;
           case AreaOutcome::kBadOffset:
             row.status = kStatusBadOffset;
             ++counts.badOffset;
+            if (options.check) console.Err(kCheckBadOffset, number, row.tag, offset);
             break;
           case AreaOutcome::kNotReached:
             row.status = kStatusNotReached;
@@ -151,6 +290,7 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
         }
         listing.Print(row);
       });
+  bool clean = counts.noRecord == 0 && counts.badOffset == 0;
   if (list) {
     const std::vector<ListedArea> missing =
         AreasMissingFromSuite(areas, *entries);
@@ -161,16 +301,27 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
       row.newDescription = area.description;
       listing.Print(row);
     }
-    if (!options.tsv) {
-      console.Out(kAreasSummary, static_cast<long>(areas.size()),
-                  counts.change, counts.same, counts.unlisted, counts.noRecord,
-                  counts.badOffset, counts.notReached,
-                  static_cast<long>(missing.size()));
+    const long suite = static_cast<long>(areas.size());
+    const long absent = static_cast<long>(missing.size());
+    std::string summary(256, '\0');
+    const int size = std::snprintf(
+        &summary[0], summary.size(), kAreasSummary, suite, AreaWord(suite),
+        counts.change, counts.same, counts.unlisted, counts.noRecord,
+        counts.badOffset, counts.notReached, absent, AreaWord(absent));
+    summary.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    listing.Summary(summary);
+    // A run would match nothing: most likely not this suite's list.
+    const bool anyListed =
+        std::any_of(matches.begin(), matches.end(),
+                    [](const AreaMatch& match) { return match.listed; });
+    if (!anyListed && !areas.empty()) {
+      if (options.check) console.Err(kCheckNothingListed);
+      clean = false;
     }
   }
   (void)files.records->Close();
   if (list) (void)list->Close();
-  return ExitCode::kSuccess;
+  return options.check && !clean ? ExitCode::kFailure : ExitCode::kSuccess;
 }
 
 }  // namespace
@@ -199,8 +350,8 @@ std::string TsvField(const std::string& field) {
 
 ExitCode RunKxAreas(const std::vector<std::string>& args, Platform& platform) {
   Console console(platform, LineEnds::kLf);
-  const Options options =
-      ParseOptions(Program::kKxAreas, args, Conventions().slashHelp);
+  const Options options = KnownCharset(
+      ParseOptions(Program::kKxAreas, args, Conventions().slashHelp), platform);
   // The table is what kx_areas is for: one it could not write is a failure.
   return RunCommandLine(console, options,
                         {"kx_areas", kAreasUsage, kAreasHelp, kAreasVersion},

@@ -79,7 +79,7 @@ TEST(KxAreas, WithAListTheReportStopsWhereARunStops) {
       << out;
   EXPECT_EQ(out.find("ONE  "), std::string::npos) << out;
   EXPECT_NE(out.find("\n4 areas in the suite: 1 change, 0 same, 0 unlisted, 0 no "
-                     "record, 1 bad offset, 2 not reached; 1 areas of the list "
+                     "record, 1 bad offset, 2 not reached; 1 area of the list "
                      "missing from the suite\n"),
             std::string::npos)
       << out;

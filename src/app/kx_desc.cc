@@ -1,7 +1,10 @@
 #include "app/kx_desc.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/area_match.h"
 #include "app/area_walk.h"
@@ -11,6 +14,7 @@
 #include "app/options.h"
 #include "app/program.h"
 #include "list/backbone_list.h"
+#include "list/converted_list.h"
 #include "suite/area_files.h"
 #include "suite/area_records.h"
 #include "suite/suite.h"
@@ -32,6 +36,36 @@ void LockRecords(BinaryFile& records, Console& console,
     lock = records.Lock(true);
   }
   if (lock != LockResult::kLocked) console.Err(kCannotLock, directory);
+}
+
+// Writes a copy of `records` as it is now to `name`, whole or not at all;
+// says why when it cannot.
+bool BackUp(Platform& platform, Console& console, BinaryFile& records,
+            const std::string& name) {
+  ReplacementResult backup = platform.CreateReplacement(name);
+  if (!backup.file) {
+    console.Err(kOpenFailure, backup.name, backup.reason);
+    return false;
+  }
+  std::vector<char> block(std::size_t{1} << 16);
+  for (std::int64_t offset = 0;;) {
+    const ReadResult got = records.ReadAt(offset, block.data(), block.size());
+    if (got.failed) {
+      console.Err(kBackupReadError, backup.name);
+      return false;
+    }
+    if (got.size == 0) break;
+    if (!backup.file->Write(block.data(), got.size)) {
+      console.Err(kOpenFailure, backup.name, backup.file->Reason());
+      return false;
+    }
+    offset += static_cast<std::int64_t>(got.size);
+  }
+  if (!backup.file->Commit()) {
+    console.Err(kOpenFailure, backup.name, backup.file->Reason());
+    return false;
+  }
+  return true;
 }
 
 // A run, or with `dryRun` the same run with every file read-only, no lock,
@@ -59,7 +93,7 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
   if (!dryRun) LockRecords(*files.records, console, directory);
 
   const std::optional<AreaIndexTable> index =
-      LoadIndexOrReport(*files.index, console, directory);
+      LoadIndexOrReport(*files.index, console, directory, kTooManyAreas);
   if (!index) return ExitCode::kFailure;
   if (options.list) {
     console.Out(kReadingNamed, shownListName);
@@ -68,12 +102,23 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
   }
   // A list that could not be read to its end is not the network's list: no
   // record is touched on the strength of part of it.
-  const std::optional<TextList> entries =
-      ReadBackboneList(*list, [&](long number, const char* text) {
+  std::unique_ptr<BinaryFile> converted;
+  if (!options.from.empty()) {
+    converted = std::make_unique<ConvertedList>(
+        *list, platform.OpenDecoder(options.from), [&](long line) {
+          console.Err(kInvalidText, "kx_desc", line, options.from);
+        });
+  }
+  const std::optional<TextList> entries = ReadBackboneList(
+      converted ? *converted : *list, [&](long number, const char* text) {
         console.Out(kInvalidLine, number, text);
       });
   if (!entries) {
     console.Err(kListReadError, shownListName);
+    return ExitCode::kFailure;
+  }
+  if (!options.backup.empty() &&
+      !BackUp(platform, console, *files.records, options.backup)) {
     return ExitCode::kFailure;
   }
   console.Out(kUpdating);
@@ -84,18 +129,21 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
   RecordFile file(*files.records);
   KeptRecords kept(*files.records);
   AreaRecords& records = dryRun ? static_cast<AreaRecords&>(kept) : file;
-  const WalkResult result =
-      WalkAreas(index->entries, &matches, records, [&](const AreaStep& step) {
+  long changes = 0;
+  const WalkResult result = WalkAreas(
+      index->entries, WalkPlan{&matches, options.changedOnly}, records,
+      [&](const AreaStep& step) {
         if (step.outcome == AreaOutcome::kNoRecord) {
           console.Err(kRecordUnreadable, step.entry->tag,
                       static_cast<long>(step.entry->recordOffset));
-        } else if (step.outcome == AreaOutcome::kFound) {
-          if (dryRun) {
-            console.Out(kDryRunArea, step.entry->tag, step.stored,
-                        step.description);
-          } else {
-            console.Terminal(kProgressDot);
-          }
+        }
+        if (step.outcome != AreaOutcome::kFound || !step.written) return;
+        changes += !step.same;
+        if (dryRun || options.verbose) {
+          console.Out(kAreaLine, step.entry->tag, step.stored,
+                      step.description);
+        } else {
+          console.Terminal(kProgressDot);
         }
       });
   console.EndTerminalLine();
@@ -124,8 +172,18 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
     console.Err(kWriteError, directory);
     return ExitCode::kFailure;
   }
-  console.Out(dryRun ? kDryRunCount : kFoundCount,
-              static_cast<long>(result.found));
+  if (dryRun) {
+    console.Out(kDryRunCount, static_cast<long>(result.found),
+                AreaWord(result.found), changes);
+  } else {
+    console.Out(kFoundCount, static_cast<long>(result.found));
+  }
+  // A list that names none of the suite's areas is most likely not this
+  // suite's list, or not a list at all.
+  const bool anyListed =
+      std::any_of(matches.begin(), matches.end(),
+                  [](const AreaMatch& match) { return match.listed; });
+  if (!anyListed && !index->entries.empty()) console.Err(kNothingListed);
   (void)list->Close();
   return ExitCode::kSuccess;
 }
@@ -134,8 +192,8 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
 
 ExitCode RunKxDesc(const std::vector<std::string>& args, Platform& platform) {
   Console console(platform, LineEnds::kCrLf);
-  const Options options =
-      ParseOptions(Program::kKxDesc, args, Conventions().slashHelp);
+  const Options options = KnownCharset(
+      ParseOptions(Program::kKxDesc, args, Conventions().slashHelp), platform);
   return RunCommandLine(console, options, {"kx_desc", kUsage, kHelp, kVersion},
                         [&] { return Update(options, platform, console); });
 }

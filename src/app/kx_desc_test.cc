@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "fixture.h"
+#include "list/backbone_list.h"
 #include "memory_platform.h"
 
 namespace kx {
@@ -420,7 +422,8 @@ TEST_F(KxDescTest, EchoedControlBytesAreHiddenFromTerminalsOnly) {
         << c.out << c.err;
     EXPECT_EQ(platform.standardError,
               std::string("\r\n! Cannot read the record of area ") +
-                  (c.err ? "ga?mes" : "ga\x1bmes") + " at offset 724\r\n")
+                  (c.err ? "ga?mes" : "ga\x1bmes") + " at offset 724\r\n"
+                  "kx_desc: the list names none of the suite's areas\r\n")
         << c.out << c.err;
   }
 }
@@ -484,10 +487,10 @@ TEST_F(KxDescTest, OptionsOtherThanARunOpenNothing) {
   } cases[] = {
       {{"FILEBONE.NA", "--dryrun"}, ExitCode::kUsage, "",
        "kx_desc: unknown option '--dryrun'\r\n"
-       "Usage: kx_desc [-h] [-V] [-n] [--] [list]\r\n"},
+       "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] [--backup FILE] [--from CHARSET] [--] [list]\r\n"},
       {{"-x", "FILEBONE.NA"}, ExitCode::kUsage, "",
        "kx_desc: unknown option '-x'\r\n"
-       "Usage: kx_desc [-h] [-V] [-n] [--] [list]\r\n"},
+       "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] [--backup FILE] [--from CHARSET] [--] [list]\r\n"},
       {{"-V"}, ExitCode::kSuccess, "kx_desc " KX_VERSION "\r\n", ""},
       {{"--help"}, ExitCode::kSuccess, "", ""},
       {{"-V", "-h"}, ExitCode::kSuccess, "", ""},
@@ -558,8 +561,8 @@ TEST_F(KxDescTest, DryRunSaysWhatARunWouldDoAndWritesNothing) {
                    "\xFE Updating area descriptions\n"
                    "TOOLS: \"old tools\" -> \"Disk and file tools\"\n"
                    "games: \"old games\" -> \"Second games line\"\n"
-                   "\n\xFE 2 FILEBONE areas would be changed; nothing was "
-                   "written\n")));
+                   "\n\xFE 2 FILEBONE areas would be rewritten, 2 with a new "
+                   "description; nothing was written\n")));
   EXPECT_EQ(platform_.standardError, "");
   EXPECT_EQ(platform_.terminal, "");
   EXPECT_TRUE(platform_.locks.empty());
@@ -591,6 +594,147 @@ TEST_F(KxDescTest, DryRunSaysWhatARunWouldDoAndWritesNothing) {
             "kx_desc: entry 1 (GAMES) has the record offset -724; 0 areas were "
             "rewritten before it\r\n");
   EXPECT_EQ(first.files["S\\AREAFILE.KX"], suite_.records);
+}
+
+// The lines of a verbose run are the dry run's, with the run's dots
+// replaced by them; the files are the plain run's.
+TEST_F(KxDescTest, AVerboseRunSaysWhatItRewrites) {
+  MemoryPlatform dry;
+  dry.environment = platform_.environment;
+  dry.files = platform_.files;
+  ASSERT_EQ(RunKxDesc({"-n"}, dry), ExitCode::kSuccess);
+  MemoryPlatform plain;
+  plain.environment = platform_.environment;
+  plain.files = platform_.files;
+  ASSERT_EQ(RunKxDesc({}, plain), ExitCode::kSuccess);
+
+  ASSERT_EQ(Run({"-v"}), ExitCode::kSuccess);
+  auto lines = [](const std::string& out) {
+    const std::size_t from = out.find("Updating area descriptions\r\n") + 28;
+    return out.substr(from, out.find("\r\n\xFE ", from) - from);
+  };
+  EXPECT_EQ(lines(platform_.standardOutput), lines(dry.standardOutput));
+  EXPECT_EQ(lines(platform_.standardOutput),
+            "TOOLS: \"old tools\" -> \"Disk and file tools\"\r\n"
+            "games: \"old games\" -> \"Second games line\"\r\n");
+  EXPECT_NE(platform_.standardOutput.find("2 FILEBONE areas found and changed"),
+            std::string::npos);
+  EXPECT_EQ(platform_.terminal, "");
+  EXPECT_EQ(platform_.files["S\\AREAFILE.KX"], plain.files["S\\AREAFILE.KX"]);
+}
+
+// A backup is AREAFILE.KX as it was before the first write; one that cannot
+// be made stops the run before any record is written.
+TEST_F(KxDescTest, ABackupIsTheFileBeforeTheRun) {
+  platform_.files["old.kx"] = "an older backup";
+  ASSERT_EQ(Run({"--backup", "old.kx"}), ExitCode::kSuccess);
+  EXPECT_TRUE(SameBytes(platform_.files["old.kx"], suite_.records));
+  EXPECT_NE(platform_.files["S\\AREAFILE.KX"], suite_.records);
+
+  MemoryPlatform failing;
+  failing.environment = platform_.environment;
+  failing.files = platform_.files;
+  failing.files["S\\AREAFILE.KX"] = suite_.records;
+  failing.files["old.kx"] = "an older backup";
+  failing.replacementFails = true;
+  failing.watched = "S\\AREAFILE.KX";
+  EXPECT_EQ(RunKxDesc({"--backup=old.kx"}, failing), ExitCode::kFailure);
+  EXPECT_EQ(failing.standardError,
+            "kx_desc: /host/old.kx: No space left on device\r\n");
+  EXPECT_EQ(failing.files["old.kx"], "an older backup");
+  EXPECT_EQ(failing.files["S\\AREAFILE.KX"], suite_.records);
+  for (const std::string& op : failing.operations) {
+    EXPECT_EQ(op.rfind("write", 0), std::string::npos) << op;
+  }
+  EXPECT_EQ(failing.standardOutput.find("Updating"), std::string::npos);
+}
+
+// With -c a record whose description is already the list's is not written;
+// the dots and the count are those of the records written, and the file is
+// the one a plain run gives.
+TEST_F(KxDescTest, ChangedOnlyWritesOnlyWhatChanges) {
+  suite_ = BuildSuite({{"TOOLS", "Disk and file tools"},
+                       {"OTHER", "other"},
+                       {"games", "old games"}});
+  Place("S\\");
+  MemoryPlatform plain;
+  plain.environment = platform_.environment;
+  plain.files = platform_.files;
+  ASSERT_EQ(RunKxDesc({}, plain), ExitCode::kSuccess);
+
+  platform_.watched = "S\\AREAFILE.KX";
+  ASSERT_EQ(Run({"-c"}), ExitCode::kSuccess);
+  EXPECT_EQ(platform_.operations,
+            (std::vector<std::string>{"read 724 at 0", "read 724 at 724",
+                                      "read 724 at 1448", "write 724 at 1448",
+                                      "close"}));
+  EXPECT_EQ(platform_.terminal, ".\r\n");
+  EXPECT_NE(platform_.standardOutput.find("1 FILEBONE areas found and changed"),
+            std::string::npos);
+  EXPECT_EQ(platform_.files["S\\AREAFILE.KX"], plain.files["S\\AREAFILE.KX"]);
+
+  // Run again: nothing changes, nothing is written.
+  platform_.operations.clear();
+  platform_.terminal.clear();
+  ASSERT_EQ(Run({"-c"}), ExitCode::kSuccess);
+  for (const std::string& op : platform_.operations) {
+    EXPECT_EQ(op.rfind("write", 0), std::string::npos) << op;
+  }
+  EXPECT_EQ(platform_.terminal, "");
+
+  MemoryPlatform dry;
+  dry.environment = platform_.environment;
+  dry.files = plain.files;
+  ASSERT_EQ(RunKxDesc({"-n", "-c"}, dry), ExitCode::kSuccess);
+  EXPECT_NE(dry.standardOutput.find("\xFE Updating area descriptions\r\n\r\n"
+                                    "\xFE 0 FILEBONE areas would be rewritten, 0 "
+                                    "with a new description"),
+            std::string::npos)
+      << dry.standardOutput;
+}
+
+// A list in another character set: its characters become the code page's
+// where it has them, "?" where not; a byte-order mark goes; an invalid
+// sequence is "?" with a warning naming its line; an unknown name is a
+// usage error.
+TEST_F(KxDescTest, AListInAnotherCharacterSetIsConverted) {
+  const struct {
+    const char* charset;
+    std::string list;
+    std::string stored;  // TOOLS's description
+    std::string error;
+  } cases[] = {
+      {"UTF-8", "\xEF\xBB\xBF" "AREA TOOLS 1 X Caf\xC3\xA9 \xE2\x82\xAC \xC2\xA2\n",
+       "Caf\x82 ? \x9B", ""},
+      {"UTF-8", "% bad\nAREA TOOLS 1 X Caf\xE9 ok\n", "Caf? ok",
+       "kx_desc: line 2 of the list is not valid UTF-8; each such sequence is "
+       "read as \"?\"\r\n"},
+      {"ISO-8859-1", "AREA TOOLS 1 X Caf\xE9 \xA4 ok\n", "Caf\x82 ? ok", ""},
+  };
+  for (const auto& c : cases) {
+    MemoryPlatform platform;
+    platform.environment = platform_.environment;
+    platform.files = platform_.files;
+    platform.files["FILEBONE.NA"] = c.list;
+    ASSERT_EQ(RunKxDesc({"--from", c.charset}, platform), ExitCode::kSuccess)
+        << c.charset;
+    // The description is cleaned from the 17th character of the entry on,
+    // as any list's: the bytes from 0x80 there become spaces.
+    const std::string entry = "TOOLS " + c.stored;
+    char cleaned[256];
+    std::snprintf(cleaned, sizeof cleaned, "%s", entry.c_str());
+    CleanEntryText(cleaned, 59);
+    EXPECT_EQ(test::DescriptionAt(platform.files["S\\AREAFILE.KX"], 0),
+              std::string(cleaned).substr(6))
+        << c.charset;
+    EXPECT_EQ(platform.standardError, c.error) << c.charset;
+  }
+  MemoryPlatform unknown;
+  EXPECT_EQ(RunKxDesc({"--from", "NO-SUCH-SET"}, unknown), ExitCode::kUsage);
+  EXPECT_EQ(unknown.standardError.rfind(
+                "kx_desc: unknown character set 'NO-SUCH-SET'\r\n", 0),
+            0u);
+  EXPECT_TRUE(unknown.opened.empty());
 }
 
 }  // namespace

@@ -4,21 +4,30 @@
 // Every text that kx_desc writes to the console, in the order in which a run
 // can write them. 0xFE is the square bullet of the console's code page. Each
 // "\n" goes out as CR LF (see Console).
+#include <cstddef>
+
 namespace kx {
 
 // Standard error, instead of a run: the command line was not understood,
 // what was wrong first (the program's name, then the problem).
 inline constexpr char kUsageProblem[] = "%s: %s\n";
-inline constexpr char kUsage[] = "Usage: kx_desc [-h] [-V] [-n] [--] [list]\n";
+inline constexpr char kUsage[] =
+    "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] [--backup FILE] "
+    "[--from CHARSET] [--] [list]\n";
 
 // Standard output, instead of a run: -h and -V.
 inline constexpr char kHelp[] =
-    "Usage: kx_desc [-h] [-V] [-n] [--] [list]\n"
+    "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] [--backup FILE] "
+    "[--from CHARSET] [--] [list]\n"
     "Rewrites the descriptions of the areas of the suite in KESTRIX that the\n"
     "backbone list (FILEBONE.NA by default; - for standard input) names.\n"
-    "  -n, --dry-run  show what a run would change, and change nothing\n"
-    "  -h, --help     show this help\n"
-    "  -V, --version  show the version\n";
+    "  -n, --dry-run       show what a run would change, and change nothing\n"
+    "  -v, --verbose       a line for each record rewritten\n"
+    "  -c, --changed-only  rewrite only the descriptions that change\n"
+    "  --backup FILE       copy AREAFILE.KX to FILE before writing to it\n"
+    "  --from CHARSET      the list's character set (UTF-8, ISO-8859-1, ...)\n"
+    "  -h, --help          show this help\n"
+    "  -V, --version       show the version\n";
 inline constexpr char kVersion[] = "kx_desc %s\n";
 
 // Standard error, first, when more than one list is named (the program's
@@ -63,6 +72,12 @@ inline constexpr char kTooManyAreas[] =
     "\n! AREAFILE.KXX holds more than 2000 areas; only the first 2000 are "
     "updated\n";
 
+// Standard error, with --from, for each line of the list that holds a byte
+// sequence not valid in its character set (program, line, set).
+inline constexpr char kInvalidText[] =
+    "%s: line %ld of the list is not valid %s; each such sequence is read "
+    "as \"?\"\n";
+
 // Standard output.
 inline constexpr char kReadingNamed[] = "\xFE Reading %s file\n";
 inline constexpr char kReadingDefault[] = "\xFE Reading FILEBONE.NA file\n";
@@ -71,15 +86,21 @@ inline constexpr char kInvalidLine[] = "\n! Invalid line #%ld: %s\n";
 // Standard error, reading the list.
 inline constexpr char kListReadError[] = "\nError reading %s file\n";
 
+// Standard error, instead of the update: the backup (its name as the system
+// has it) could not be made; kOpenFailure says why, or this.
+inline constexpr char kBackupReadError[] =
+    "kx_desc: %s: AREAFILE.KX could not be read to back it up\n";
+
 // Standard output.
 inline constexpr char kUpdating[] = "\xFE Updating area descriptions\n";
 
 // Straight to the terminal, once per area found.
 inline constexpr char kProgressDot = '.';
 
-// Standard output, in a dry run, once per area found instead of the dot:
-// the tag, the description stored now and the one a run would store.
-inline constexpr char kDryRunArea[] = "%s: \"%s\" -> \"%s\"\n";
+// Standard output, in a dry run and in a verbose run, once per record
+// rewritten instead of its dot: the tag, the description stored now and the
+// one the run stores.
+inline constexpr char kAreaLine[] = "%s: \"%s\" -> \"%s\"\n";
 
 // Standard error.
 inline constexpr char kRecordUnreadable[] =
@@ -105,8 +126,16 @@ inline constexpr char kOutOfMemory[] = "\nNot enough memory\n";
 // Standard output, at the end of a complete run, and of a complete dry run.
 inline constexpr char kFoundCount[] =
     "\n\xFE %ld FILEBONE areas found and changed\n";
+// The count and the word for it ("area" or "areas"), then how many of
+// those would get a description other than the one they hold.
 inline constexpr char kDryRunCount[] =
-    "\n\xFE %ld FILEBONE areas would be changed; nothing was written\n";
+    "\n\xFE %ld FILEBONE %s would be rewritten, %ld with a new description; "
+    "nothing was written\n";
+
+// Standard error, after the count, when the list names no area of a suite
+// that has some.
+inline constexpr char kNothingListed[] =
+    "kx_desc: the list names none of the suite's areas\n";
 
 // Standard error, at the very end, when standard output could not be
 // written.
@@ -121,26 +150,37 @@ inline constexpr const char* kMessageTable[] = {
     kCannotFindList,  kOpenFailure,      kOpenFailureHere,
     kOpenFailureNoSuite, kWaitingForLock, kCannotLock,
     kIndexReadError,  kTooManyAreas,     kReadingNamed,
-    kReadingDefault,  kInvalidLine,      kListReadError,
-    kUpdating,        kDryRunArea,       kRecordUnreadable,
+    kReadingDefault,  kInvalidText,      kInvalidLine,      kListReadError,
+    kBackupReadError, kUpdating,         kAreaLine,         kRecordUnreadable,
     kSeekError,       kBadOffsetOne,     kBadOffsetMany,
     kBadOffsetDryOne, kBadOffsetDryMany, kWriteError,
     kOutOfMemory,     kFoundCount,       kDryRunCount,
-    kOutputError,
+    kNothingListed,   kOutputError,
 };
+
+// "area" or "areas", as `count` asks.
+[[nodiscard]] constexpr const char* AreaWord(long count) {
+  return count == 1 ? "area" : "areas";
+}
 
 // kx_areas. Its table and report go to standard output with plain line
 // ends; every message goes to standard error, so that the table stays a
 // table.
 inline constexpr char kAreasUsage[] =
-    "Usage: kx_areas [-h] [-V] [-t] [--] [list]\n";
+    "Usage: kx_areas [-h] [-V] [-t] [--check [-q]] [--from CHARSET] [--] "
+    "[list]\n";
 inline constexpr char kAreasHelp[] =
-    "Usage: kx_areas [-h] [-V] [-t] [--] [list]\n"
+    "Usage: kx_areas [-h] [-V] [-t] [--check [-q]] [--from CHARSET] [--] "
+    "[list]\n"
     "Lists the areas of the suite in KESTRIX; with a backbone list (- for\n"
     "standard input), shows what kx_desc would do with it. Writes nothing.\n"
-    "  -t, --tsv      tab-separated values with a header line, for scripts\n"
-    "  -h, --help     show this help\n"
-    "  -V, --version  show the version\n";
+    "  -t, --tsv        tab-separated values with a header line, for scripts\n"
+    "  --check          exit 1 when a run with the list would stop at a bad\n"
+    "                   offset, skip an area or match no area; say why\n"
+    "  -q, --quiet      with --check: print the reasons only\n"
+    "  --from CHARSET   the list's character set (UTF-8, ISO-8859-1, ...)\n"
+    "  -h, --help       show this help\n"
+    "  -V, --version    show the version\n";
 inline constexpr char kAreasVersion[] = "kx_areas %s\n";
 inline constexpr char kAreasOpenFailure[] = "kx_areas: %s: %s\n";
 inline constexpr char kAreasOpenFailureHere[] =
@@ -149,17 +189,47 @@ inline constexpr char kAreasOpenFailureNoSuite[] =
     "kx_areas: %s: %s (KESTRIX is not set, so the suite was looked for in "
     "the current directory, %s)\n";
 
+// Standard error, without --from, when the list starts as a UTF-8 file
+// often does.
+inline constexpr char kAreasByteOrderMark[] =
+    "kx_areas: the list starts with a UTF-8 byte-order mark; read it with "
+    "--from UTF-8\n";
+
+// Standard error, when the index holds more entries than are shown: how
+// many it holds.
+inline constexpr char kAreasTooManyAreas[] =
+    "\n! AREAFILE.KXX holds %lu areas; only the first 2000 are shown\n";
+
+// Standard error, with --check: each reason a run with the list is not
+// safe to make (entry number, tag, offset).
+inline constexpr char kCheckBadOffset[] =
+    "kx_areas: entry %lu (%s) has the record offset %ld; a run would stop "
+    "there\n";
+inline constexpr char kCheckNoRecord[] =
+    "kx_areas: entry %lu (%s) has no whole record at offset %ld; a run would "
+    "skip it\n";
+inline constexpr char kCheckNothingListed[] =
+    "kx_areas: the list names none of the suite's areas\n";
+
 // The table: entry number, tag, record offset, status, description; in a
-// report, an area that would change shows "current -> new".
+// report, an area that would change shows "current -> new". On a terminal
+// every line fits its width (kAreasDefaultWidth where it cannot be told):
+// the new description goes on a line of its own, under the description
+// column (kAreasIndent), and what is too long ends in kAreasCutMark.
 inline constexpr char kAreasHeading[] = "%5s  %-20s  %11s  %-11s  %s\n";
 inline constexpr char kAreasRow[] = "%5u  %-20s  %11ld  %-11s  %s\n";
 inline constexpr char kAreasChangeArrow[] = " -> ";
+inline constexpr std::size_t kAreasIndent = 54;
+inline constexpr std::size_t kAreasDefaultWidth = 80;
+inline constexpr char kAreasCutMark[] = "...";
 // An area of the list that the suite lacks.
 inline constexpr char kAreasMissingRow[] = "%5s  %-20s  %11s  %-11s  %s\n";
+// The summary, after an empty line: each count ("area" or "areas" after
+// the first and the last).
 inline constexpr char kAreasSummary[] =
-    "\n%ld areas in the suite: %ld change, %ld same, %ld unlisted, "
-    "%ld no record, %ld bad offset, %ld not reached; %ld areas of the list "
-    "missing from the suite\n";
+    "%ld %s in the suite: %ld change, %ld same, %ld unlisted, "
+    "%ld no record, %ld bad offset, %ld not reached; %ld %s of the list "
+    "missing from the suite";
 
 // The tab-separated form: a header, then a row per area with these fields.
 inline constexpr char kAreasTsvHeader[] =
@@ -182,8 +252,10 @@ inline constexpr const char* kAreasMessageTable[] = {
     kUsageProblem,    kAreasUsage,       kIgnoredList,
     kIgnoredLists,    kCannotOpenIndex,  kCannotOpenRecords,
     kCannotFindList,  kAreasOpenFailure, kAreasOpenFailureHere,
-    kAreasOpenFailureNoSuite, kIndexReadError, kTooManyAreas,
-    kInvalidLine,     kListReadError,    kOutOfMemory,
+    kAreasOpenFailureNoSuite, kIndexReadError, kAreasTooManyAreas,
+    kInvalidText,     kAreasByteOrderMark, kInvalidLine,
+    kListReadError,   kCheckBadOffset,
+    kCheckNoRecord,   kCheckNothingListed, kOutOfMemory,
     kOutputError,
 };
 

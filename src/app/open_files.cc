@@ -85,13 +85,16 @@ std::unique_ptr<BinaryFile> OpenList(Platform& platform, Console& console,
 
 std::optional<AreaIndexTable> LoadIndexOrReport(BinaryFile& index,
                                                 Console& console,
-                                                const std::string& directory) {
+                                                const std::string& directory,
+                                                const char* tooMany) {
   AreaIndexTable table = LoadAreaIndex(index);
   if (table.readFailed) {
     console.Err(kIndexReadError, directory);
     return std::nullopt;
   }
-  if (table.overflow) console.Err(kTooManyAreas);
+  if (table.overflow) {
+    console.Err(tooMany, static_cast<unsigned long>(table.fileEntries));
+  }
   return table;
 }
 

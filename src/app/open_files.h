@@ -48,9 +48,11 @@ inline constexpr char kStandardInputName[] = "-";
 
 // Loads the index from `index`, the index of `directory`. A read
 // error is reported and gives none; more entries than the table holds are
-// reported, and the first 2000 are given.
+// reported with `tooMany` (which may name how many the file holds), and the
+// first 2000 are given.
 [[nodiscard]] std::optional<AreaIndexTable> LoadIndexOrReport(
-    BinaryFile& index, Console& console, const std::string& directory);
+    BinaryFile& index, Console& console, const std::string& directory,
+    const char* tooMany);
 
 }  // namespace kx
 

@@ -5,18 +5,31 @@
 namespace kx {
 namespace {
 
+enum class Name {
+  kDryRun, kVerbose, kChangedOnly, kBackup, kFrom, kTsv, kCheck, kQuiet,
+  kHelp, kVersion,
+};
+
 struct OptionSpec {
-  char shortName;
+  Name name;
+  char shortName;  // '\0' for a long option only
   const char* longName;
+  bool takesValue;
   bool kxDesc;   // kx_desc has it
   bool kxAreas;  // kx_areas has it
 };
 
 constexpr OptionSpec kOptions[] = {
-    {'n', "dry-run", true, false},
-    {'t', "tsv", false, true},
-    {'h', "help", true, true},
-    {'V', "version", true, true},
+    {Name::kDryRun, 'n', "dry-run", false, true, false},
+    {Name::kVerbose, 'v', "verbose", false, true, false},
+    {Name::kChangedOnly, 'c', "changed-only", false, true, false},
+    {Name::kBackup, '\0', "backup", true, true, false},
+    {Name::kFrom, '\0', "from", true, true, true},
+    {Name::kTsv, 't', "tsv", false, false, true},
+    {Name::kCheck, '\0', "check", false, false, true},
+    {Name::kQuiet, 'q', "quiet", false, false, true},
+    {Name::kHelp, 'h', "help", false, true, true},
+    {Name::kVersion, 'V', "version", false, true, true},
 };
 
 bool Has(Program program, const OptionSpec& spec) {
@@ -25,7 +38,9 @@ bool Has(Program program, const OptionSpec& spec) {
 
 const OptionSpec* FindShort(Program program, char name) {
   for (const OptionSpec& spec : kOptions) {
-    if (Has(program, spec) && spec.shortName == name) return &spec;
+    if (Has(program, spec) && spec.shortName != '\0' && spec.shortName == name) {
+      return &spec;
+    }
   }
   return nullptr;
 }
@@ -46,13 +61,18 @@ Options ParseOptions(Program program, const std::vector<std::string>& args,
   bool version = false;
   bool optionsEnded = false;
   std::vector<std::string> operands;
-  auto take = [&](const OptionSpec& spec) {
-    switch (spec.shortName) {
-      case 'n': options.dryRun = true; break;
-      case 't': options.tsv = true; break;
-      case 'h': help = true; break;
-      case 'V': version = true; break;
-      default: break;
+  auto take = [&](const OptionSpec& spec, const std::string& value) {
+    switch (spec.name) {
+      case Name::kDryRun: options.dryRun = true; break;
+      case Name::kVerbose: options.verbose = true; break;
+      case Name::kChangedOnly: options.changedOnly = true; break;
+      case Name::kBackup: options.backup = value; break;
+      case Name::kFrom: options.from = value; break;
+      case Name::kTsv: options.tsv = true; break;
+      case Name::kCheck: options.check = true; break;
+      case Name::kQuiet: options.quiet = true; break;
+      case Name::kHelp: help = true; break;
+      case Name::kVersion: version = true; break;
     }
   };
   auto fail = [&](std::string problem) {
@@ -61,7 +81,8 @@ Options ParseOptions(Program program, const std::vector<std::string>& args,
     options.problem = std::move(problem);
     return options;
   };
-  for (const std::string& word : args) {
+  for (std::size_t at = 0; at < args.size(); ++at) {
+    const std::string& word = args[at];
     if (optionsEnded || word == "-" || word.empty() || word[0] != '-') {
       if (!optionsEnded && slashHelp && word == "/?") {
         help = true;
@@ -79,10 +100,21 @@ Options ParseOptions(Program program, const std::vector<std::string>& args,
       const std::string name = word.substr(2, equals - 2);
       const OptionSpec* spec = FindLong(program, name);
       if (spec == nullptr) return fail("unknown option '--" + name + "'");
-      if (equals != std::string::npos) {
+      std::string value;
+      if (!spec->takesValue && equals != std::string::npos) {
         return fail("option '--" + name + "' takes no value");
       }
-      take(*spec);
+      if (spec->takesValue) {
+        if (equals != std::string::npos) {
+          value = word.substr(equals + 1);
+        } else if (at + 1 < args.size()) {
+          value = args[++at];
+        } else {
+          return fail("option '--" + name + "' needs a value");
+        }
+        if (value.empty()) return fail("option '--" + name + "' needs a value");
+      }
+      take(*spec, value);
       continue;
     }
     for (std::size_t i = 1; i < word.size(); ++i) {
@@ -90,7 +122,7 @@ Options ParseOptions(Program program, const std::vector<std::string>& args,
       if (spec == nullptr) {
         return fail(std::string("unknown option '-") + word[i] + "'");
       }
-      take(*spec);
+      take(*spec, "");
     }
   }
   if (!operands.empty()) {
@@ -101,6 +133,12 @@ Options ParseOptions(Program program, const std::vector<std::string>& args,
     options.action = Action::kHelp;
   } else if (version) {
     options.action = Action::kVersion;
+  } else if (options.check && !options.list) {
+    return fail("option '--check' needs a list");
+  } else if (options.quiet && !options.check) {
+    return fail("option '-q' goes with '--check'");
+  } else if (options.dryRun && !options.backup.empty()) {
+    return fail("a dry run writes no backup: '--backup' goes without '-n'");
   }
   return options;
 }

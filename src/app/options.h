@@ -24,8 +24,14 @@ enum class Action {
 struct Options {
   Action action = Action::kRun;
   std::string problem;  // for kUsageError: what was wrong, for the user
-  bool dryRun = false;  // kx_desc -n, --dry-run
-  bool tsv = false;     // kx_areas -t, --tsv
+  bool dryRun = false;       // kx_desc -n, --dry-run
+  bool verbose = false;      // kx_desc -v, --verbose
+  bool changedOnly = false;  // kx_desc -c, --changed-only
+  std::string backup;        // kx_desc --backup FILE; "" for none
+  std::string from;          // --from CHARSET: the list's; "" as it is
+  bool tsv = false;          // kx_areas -t, --tsv
+  bool check = false;        // kx_areas --check
+  bool quiet = false;        // kx_areas -q, --quiet (with --check)
   std::optional<std::string> list;
   std::vector<std::string> ignored;  // operands after the list
 };

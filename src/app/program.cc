@@ -44,4 +44,15 @@ ExitCode RunCommandLine(Console& console, const Options& options,
   return code;
 }
 
+Options KnownCharset(Options options, Platform& platform) {
+  if (options.action == Action::kRun && !options.from.empty() &&
+      !platform.OpenDecoder(options.from)) {
+    const std::string from = options.from;
+    options = Options{};
+    options.action = Action::kUsageError;
+    options.problem = "unknown character set '" + from + "'";
+  }
+  return options;
+}
+
 }  // namespace kx

@@ -6,6 +6,7 @@
 #include "app/console.h"
 #include "app/exit_codes.h"
 #include "app/options.h"
+#include "platform/platform.h"
 
 // What both programs do around their work: the usage, help and version
 // that the options ask for, memory running out, and standard output that
@@ -26,6 +27,10 @@ struct ProgramTexts {
 [[nodiscard]] ExitCode RunCommandLine(Console& console, const Options& options,
                                       const ProgramTexts& texts,
                                       const std::function<ExitCode()>& work);
+
+// `options`, or a usage error when the character set they name for the list
+// is one the system does not know.
+[[nodiscard]] Options KnownCharset(Options options, Platform& platform);
 
 }  // namespace kx
 

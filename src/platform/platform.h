@@ -61,6 +61,48 @@ class BinaryFile {
   [[nodiscard]] virtual bool Close() = 0;
 };
 
+// A file written whole under a name: the bytes go to a new file beside it,
+// which Commit flushes to the disk and then puts in the name's place in one
+// step, so that the name always holds either what it held before or the
+// whole new file. A file that is never committed is removed.
+class ReplacementFile {
+ public:
+  virtual ~ReplacementFile() = default;
+
+  // Appends `size` bytes; false unless all of them were written.
+  [[nodiscard]] virtual bool Write(const void* data, std::size_t size) = 0;
+
+  // Flushes the new file to the disk and puts it in place of the name;
+  // false when any of that failed, and the name then holds what it held.
+  [[nodiscard]] virtual bool Commit() = 0;
+
+  // The system's text for the last failure.
+  [[nodiscard]] virtual std::string Reason() const = 0;
+};
+
+struct ReplacementResult {
+  std::unique_ptr<ReplacementFile> file;  // null when it could not be made
+  std::string name;    // the name as this system has it
+  std::string reason;  // the system's text for the failure
+};
+
+// Decodes text in a character set into Unicode code points, one piece of
+// the text after the other.
+class TextDecoder {
+ public:
+  // Stands in the output for a byte sequence that is not valid in the set.
+  static constexpr char32_t kInvalid = 0xFFFFFFFFu;
+
+  virtual ~TextDecoder() = default;
+
+  // Decodes the next `size` bytes of the text, appending the code points to
+  // `out`. A sequence cut by the end of the piece is completed by the next;
+  // with `last`, the text ends here, and a sequence still incomplete is
+  // invalid.
+  virtual void Decode(const char* data, std::size_t size, bool last,
+                      std::u32string& out) = 0;
+};
+
 enum class OpenMode {
   kReadWrite,  // an existing regular file, read and written at offsets
   kReadOnly,   // an existing regular file, read at offsets
@@ -89,6 +131,15 @@ class Platform {
   [[nodiscard]] virtual OpenResult Open(const std::string& name,
                                         OpenMode mode) = 0;
 
+  // Starts writing a new file in place of `name` (which need not exist).
+  [[nodiscard]] virtual ReplacementResult CreateReplacement(
+      const std::string& name) = 0;
+
+  // A decoder for the character set `charset` as this system names them;
+  // null when the system does not know the name.
+  [[nodiscard]] virtual std::unique_ptr<TextDecoder> OpenDecoder(
+      const std::string& charset) = 0;
+
   // Standard input as a stream, read once through.
   [[nodiscard]] virtual OpenResult OpenStandardInput() = 0;
 
@@ -98,6 +149,10 @@ class Platform {
 
   // Whether `stream` is a terminal.
   [[nodiscard]] virtual bool IsTerminal(Stream stream) = 0;
+
+  // The width in columns of the terminal that standard output is; 0 when
+  // it is none, or its width cannot be told.
+  [[nodiscard]] virtual std::size_t TerminalWidth() = 0;
 
   // Writes `bytes` to `stream` at once; false unless all of them were
   // written. On a terminal the bytes are characters of the console's code

@@ -5,6 +5,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -181,6 +182,131 @@ OpenResult OpenFile(const std::string& name, OpenMode mode) {
   return result;
 }
 
+// A new file beside the name it replaces, renamed over it once it is whole
+// and on the disk.
+class PosixReplacement : public ReplacementFile {
+ public:
+  PosixReplacement(int fd, std::string temporary, std::string name)
+      : fd_(fd), temporary_(std::move(temporary)), name_(std::move(name)) {}
+  ~PosixReplacement() override {
+    if (fd_ >= 0) (void)::close(fd_);
+    if (!committed_) (void)::unlink(temporary_.c_str());
+  }
+  PosixReplacement(const PosixReplacement&) = delete;
+  PosixReplacement& operator=(const PosixReplacement&) = delete;
+
+  bool Write(const void* data, std::size_t size) override {
+    return Check(WriteAll(fd_, static_cast<const char*>(data), size));
+  }
+
+  bool Commit() override {
+    if (!Check(::fsync(fd_) == 0)) return false;
+    const int fd = fd_;
+    fd_ = -1;
+    if (!Check(CloseDescriptor(fd))) return false;
+    if (!Check(::rename(temporary_.c_str(), name_.c_str()) == 0)) return false;
+    committed_ = true;
+    // The rename is on the disk once the directory is.
+    const std::size_t slash = name_.rfind('/');
+    const std::string directory =
+        slash == std::string::npos ? "." : slash == 0 ? "/" : name_.substr(0, slash);
+    const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      (void)::fsync(dir);
+      (void)::close(dir);
+    }
+    return true;
+  }
+
+  std::string Reason() const override { return reason_; }
+
+ private:
+  bool Check(bool ok) {
+    if (!ok) reason_ = std::strerror(errno);
+    return ok;
+  }
+
+  int fd_;
+  const std::string temporary_;
+  const std::string name_;
+  bool committed_ = false;
+  std::string reason_;
+};
+
+ReplacementResult CreateReplacementFile(const std::string& name) {
+  ReplacementResult result;
+  result.name = HostFileName(name);
+  const std::size_t slash = result.name.rfind('/');
+  const std::string directory =
+      slash == std::string::npos ? "" : result.name.substr(0, slash + 1);
+  const std::string base =
+      slash == std::string::npos ? result.name : result.name.substr(slash + 1);
+  if (base.empty()) {
+    result.reason = std::strerror(EISDIR);
+    return result;
+  }
+  std::string temporary = directory + "." + base + ".XXXXXX";
+  const int fd = ::mkostemp(&temporary[0], O_CLOEXEC);
+  if (fd < 0) {
+    result.reason = std::strerror(errno);
+    return result;
+  }
+  // mkstemp makes the file for its owner alone; a replacement gets the
+  // permissions a file made by this process would have.
+  const mode_t mask = ::umask(0);
+  (void)::umask(mask);
+  (void)::fchmod(fd, 0666 & ~mask);
+  result.file = std::make_unique<PosixReplacement>(fd, temporary, result.name);
+  return result;
+}
+
+// A character set decoded by iconv into UTF-32.
+class IconvDecoder : public TextDecoder {
+ public:
+  explicit IconvDecoder(iconv_t converter) : converter_(converter) {}
+  ~IconvDecoder() override { (void)::iconv_close(converter_); }
+  IconvDecoder(const IconvDecoder&) = delete;
+  IconvDecoder& operator=(const IconvDecoder&) = delete;
+
+  void Decode(const char* data, std::size_t size, bool last,
+              std::u32string& out) override {
+    pending_.append(data, size);
+    char* in = &pending_[0];
+    std::size_t inLeft = pending_.size();
+    char buffer[4096];
+    while (inLeft > 0) {
+      char* outAt = buffer;
+      std::size_t outLeft = sizeof buffer;
+      const std::size_t done = ::iconv(converter_, &in, &inLeft, &outAt, &outLeft);
+      const int error = errno;
+      Append(buffer, static_cast<std::size_t>(outAt - buffer), out);
+      if (done != static_cast<std::size_t>(-1)) break;
+      if (error == E2BIG) continue;
+      if (error == EINVAL && !last) break;  // the rest comes with the next piece
+      // Not valid here (or cut by the end of the text): one byte goes as
+      // invalid, and the decoding starts again after it.
+      out.push_back(kInvalid);
+      ++in;
+      --inLeft;
+      (void)::iconv(converter_, nullptr, nullptr, nullptr, nullptr);
+    }
+    pending_.erase(0, pending_.size() - inLeft);
+  }
+
+ private:
+  static void Append(const char* bytes, std::size_t size, std::u32string& out) {
+    for (std::size_t i = 0; i + 4 <= size; i += 4) {
+      const auto byte = [&](std::size_t k) {
+        return static_cast<char32_t>(static_cast<unsigned char>(bytes[i + k]));
+      };
+      out.push_back(byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24);
+    }
+  }
+
+  iconv_t converter_;
+  std::string pending_;
+};
+
 // Which standard streams the process was started without.
 bool closedAtStart[3] = {false, false, false};
 
@@ -284,6 +410,16 @@ class PosixPlatform : public Platform {
     return OpenFile(name, mode);
   }
 
+  ReplacementResult CreateReplacement(const std::string& name) override {
+    return CreateReplacementFile(name);
+  }
+
+  std::unique_ptr<TextDecoder> OpenDecoder(const std::string& charset) override {
+    const iconv_t converter = ::iconv_open("UTF-32LE", charset.c_str());
+    if (converter == reinterpret_cast<iconv_t>(-1)) return nullptr;
+    return std::make_unique<IconvDecoder>(converter);
+  }
+
   OpenResult OpenStandardInput() override {
     OpenResult result;
     result.name = "standard input";
@@ -308,6 +444,14 @@ class PosixPlatform : public Platform {
 
   bool IsTerminal(Stream stream) override {
     return stream == Stream::kOut ? stdoutIsTerminal_ : stderrIsTerminal_;
+  }
+
+  std::size_t TerminalWidth() override {
+    winsize size{};
+    if (!stdoutIsTerminal_ || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
+      return 0;
+    }
+    return size.ws_col;
   }
 
   bool Write(Stream stream, std::string_view bytes) override {

@@ -195,6 +195,177 @@ class WindowsStream : public WindowsHandle {
   }
 };
 
+// A new file beside the name it replaces, moved over it once it is whole
+// and on the disk.
+class WindowsReplacement : public ReplacementFile {
+ public:
+  WindowsReplacement(HANDLE handle, std::string temporary, std::string name)
+      : handle_(handle), temporary_(std::move(temporary)), name_(std::move(name)) {}
+  ~WindowsReplacement() override {
+    if (handle_ != INVALID_HANDLE_VALUE) (void)::CloseHandle(handle_);
+    if (!committed_) (void)::DeleteFileA(temporary_.c_str());
+  }
+  WindowsReplacement(const WindowsReplacement&) = delete;
+  WindowsReplacement& operator=(const WindowsReplacement&) = delete;
+
+  bool Write(const void* data, std::size_t size) override {
+    return Check(WriteAll(handle_, static_cast<const char*>(data), size));
+  }
+
+  bool Commit() override {
+    if (!Check(::FlushFileBuffers(handle_) != 0)) return false;
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    if (!Check(::CloseHandle(handle) != 0)) return false;
+    if (!Check(::MoveFileExA(temporary_.c_str(), name_.c_str(),
+                             MOVEFILE_REPLACE_EXISTING |
+                                 MOVEFILE_WRITE_THROUGH) != 0)) {
+      return false;
+    }
+    committed_ = true;
+    return true;
+  }
+
+  std::string Reason() const override { return reason_; }
+
+ private:
+  bool Check(bool ok) {
+    if (!ok) reason_ = ErrorText(::GetLastError());
+    return ok;
+  }
+
+  HANDLE handle_;
+  const std::string temporary_;
+  const std::string name_;
+  bool committed_ = false;
+  std::string reason_;
+};
+
+ReplacementResult CreateReplacementFile(const std::string& name) {
+  ReplacementResult result;
+  result.name = name;
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    const std::string temporary = name + ".new" +
+                                  std::to_string(::GetCurrentProcessId()) +
+                                  "-" + std::to_string(attempt);
+    const HANDLE handle =
+        ::CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      result.file =
+          std::make_unique<WindowsReplacement>(handle, temporary, name);
+      return result;
+    }
+    if (::GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  result.reason = ErrorText(::GetLastError());
+  return result;
+}
+
+// UTF-8, decoded here: each sequence that is not a well-formed UTF-8 form of
+// a code point (overlong, a surrogate, past U+10FFFF, cut short) is
+// invalid, one byte at a time.
+class Utf8Decoder : public TextDecoder {
+ public:
+  void Decode(const char* data, std::size_t size, bool last,
+              std::u32string& out) override {
+    pending_.append(data, size);
+    std::size_t at = 0;
+    while (at < pending_.size()) {
+      const auto lead = static_cast<unsigned char>(pending_[at]);
+      const std::size_t length = lead < 0x80 ? 1
+                                 : (lead >> 5) == 0x6 ? 2
+                                 : (lead >> 4) == 0xE ? 3
+                                 : (lead >> 3) == 0x1E ? 4
+                                                       : 0;
+      if (length == 0) {
+        out.push_back(kInvalid);
+        ++at;
+        continue;
+      }
+      if (at + length > pending_.size()) {
+        if (!last) break;
+        out.push_back(kInvalid);
+        ++at;
+        continue;
+      }
+      char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+      bool valid = true;
+      for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(pending_[at + k]);
+        if ((next & 0xC0) != 0x80) valid = false;
+        code = code << 6 | (next & 0x3F);
+      }
+      static const char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+      if (!valid || code < kLeast[length] || code > 0x10FFFF ||
+          (code >= 0xD800 && code <= 0xDFFF)) {
+        out.push_back(kInvalid);
+        ++at;
+        continue;
+      }
+      out.push_back(code);
+      at += length;
+    }
+    pending_.erase(0, at);
+  }
+
+ private:
+  std::string pending_;
+};
+
+// A code page of one byte a character, decoded through a table that the
+// system fills: a byte the code page leaves undefined is invalid.
+class SingleByteDecoder : public TextDecoder {
+ public:
+  explicit SingleByteDecoder(UINT codePage) {
+    for (int byte = 0; byte < 256; ++byte) {
+      const char in = static_cast<char>(byte);
+      wchar_t wide = 0;
+      table_[byte] = ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, &in,
+                                           1, &wide, 1) == 1
+                         ? static_cast<char32_t>(wide)
+                         : kInvalid;
+    }
+  }
+
+  void Decode(const char* data, std::size_t size, bool /*last*/,
+              std::u32string& out) override {
+    for (std::size_t i = 0; i < size; ++i) {
+      out.push_back(table_[static_cast<unsigned char>(data[i])]);
+    }
+  }
+
+ private:
+  char32_t table_[256];
+};
+
+// The code page that `charset` names: "UTF-8", the usual names of the
+// ISO-8859 and Windows code pages, "CPnnn" or a number; 0 for none.
+UINT CodePageNamed(const std::string& charset) {
+  const std::string name = UpperCased(charset);
+  static const struct {
+    const char* name;
+    UINT codePage;
+  } kNames[] = {
+      {"UTF-8", CP_UTF8},        {"UTF8", CP_UTF8},
+      {"ISO-8859-1", 28591},     {"ISO8859-1", 28591},   {"LATIN1", 28591},
+      {"ISO-8859-2", 28592},     {"ISO-8859-15", 28605}, {"LATIN-9", 28605},
+      {"WINDOWS-1250", 1250},    {"WINDOWS-1251", 1251}, {"WINDOWS-1252", 1252},
+      {"IBM437", 437},           {"IBM850", 850},        {"ASCII", 20127},
+      {"US-ASCII", 20127},
+  };
+  for (const auto& entry : kNames) {
+    if (name == entry.name) return entry.codePage;
+  }
+  std::string digits = name;
+  if (digits.rfind("CP", 0) == 0) digits = digits.substr(2);
+  if (digits.empty() || digits.size() > 5 ||
+      digits.find_first_not_of("0123456789") != std::string::npos) {
+    return 0;
+  }
+  return static_cast<UINT>(std::stoul(digits));
+}
+
 // Existing files only, never created or truncated, shared with every other
 // program. The attributes are looked at first, so that nothing that could
 // block (a FIFO that wine shows as a file, say) is ever opened, and a
@@ -277,6 +448,21 @@ class WindowsPlatform : public Platform {
     return OpenFile(name, mode);
   }
 
+  ReplacementResult CreateReplacement(const std::string& name) override {
+    return CreateReplacementFile(name);
+  }
+
+  std::unique_ptr<TextDecoder> OpenDecoder(const std::string& charset) override {
+    const UINT codePage = CodePageNamed(charset);
+    if (codePage == CP_UTF8) return std::make_unique<Utf8Decoder>();
+    CPINFO info;
+    if (codePage == 0 || !::IsValidCodePage(codePage) ||
+        !::GetCPInfo(codePage, &info) || info.MaxCharSize != 1) {
+      return nullptr;
+    }
+    return std::make_unique<SingleByteDecoder>(codePage);
+  }
+
   OpenResult OpenStandardInput() override {
     OpenResult result;
     result.name = "standard input";
@@ -305,6 +491,13 @@ class WindowsPlatform : public Platform {
 
   bool IsTerminal(Stream stream) override {
     return stream == Stream::kOut ? outIsConsole_ : errIsConsole_;
+  }
+
+  std::size_t TerminalWidth() override {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!outIsConsole_ || !::GetConsoleScreenBufferInfo(out_, &info)) return 0;
+    const int width = info.srWindow.Right - info.srWindow.Left + 1;
+    return width > 0 ? static_cast<std::size_t>(width) : 0;
   }
 
   bool Write(Stream stream, std::string_view bytes) override {

@@ -10,13 +10,24 @@ AreaIndexTable LoadAreaIndex(BinaryFile& index) {
   // tells whether the file holds more.
   std::vector<std::uint8_t> bytes(kIndexTableSize + kIndexEntrySize, 0);
   const ReadResult got = index.ReadAt(0, bytes.data(), bytes.size());
+  AreaIndexTable table;
+  std::size_t size = got.size;
+  if (!got.failed && got.size == bytes.size()) {
+    std::vector<std::uint8_t> rest(std::size_t{1} << 16);
+    for (;;) {
+      const ReadResult more = index.ReadAt(static_cast<std::int64_t>(size),
+                                           rest.data(), rest.size());
+      size += more.size;
+      if (more.failed || more.size == 0) break;
+    }
+  }
   // The index is only read; a failed close cannot harm it.
   (void)index.Close();
-  AreaIndexTable table;
   if (got.failed) {
     table.readFailed = true;
     return table;
   }
+  table.fileEntries = size / kIndexEntrySize;
   const std::size_t whole = got.size / kIndexEntrySize;
   table.overflow = whole > kIndexEntriesMax;
   const std::size_t count = std::min(whole, kIndexEntriesMax);

@@ -43,11 +43,13 @@ struct AreaIndexTable {
   std::vector<AreaIndexEntry> entries;  // in file order, at most 2000
   bool readFailed = false;  // the read failed: no entries
   bool overflow = false;    // the file holds more than kIndexEntriesMax
+  std::size_t fileEntries = 0;  // the whole entries the file holds
 };
 
 // Reads the index from the start of `index` with one block read, then closes
 // `index`. A partial entry at the end of the file, and everything after the
-// 2000th entry, is left out.
+// 2000th entry, is left out; when there is more, the rest of the file is
+// read only to count its entries.
 [[nodiscard]] AreaIndexTable LoadAreaIndex(BinaryFile& index);
 
 // The entry in the 26 bytes at `bytes`.

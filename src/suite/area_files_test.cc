@@ -20,10 +20,13 @@ TEST(LoadAreaIndex, CountsWholeEntriesUpToTheTableSize) {
     std::size_t bytes;
     std::uint16_t entries;
     bool overflow;  // more than 2000 whole entries in the file
+    std::size_t fileEntries;
   } cases[] = {
-      {0, 0, false},        {25, 0, false},       {26, 1, false},
-      {27, 1, false},       {51999, 1999, false}, {52000, 2000, false},
-      {52025, 2000, false}, {52026, 2000, true},  {60000, 2000, true},
+      {0, 0, false, 0},            {25, 0, false, 0},
+      {26, 1, false, 1},           {27, 1, false, 1},
+      {51999, 1999, false, 1999},  {52000, 2000, false, 2000},
+      {52025, 2000, false, 2000},  {52026, 2000, true, 2001},
+      {60000, 2000, true, 2307},
   };
   for (const auto& c : cases) {
     MemoryPlatform platform;
@@ -40,9 +43,16 @@ TEST(LoadAreaIndex, CountsWholeEntriesUpToTheTableSize) {
     EXPECT_FALSE(table.readFailed);
     EXPECT_EQ(table.overflow, c.overflow) << c.bytes << " bytes";
     EXPECT_EQ(table.entries.size(), c.entries) << c.bytes << " bytes";
-    // One block read of the whole table and one entry more, then the close.
-    EXPECT_EQ(platform.operations,
-              (std::vector<std::string>{"read 52026 at 0", "close"}));
+    EXPECT_EQ(table.fileEntries, c.fileEntries) << c.bytes << " bytes";
+    // One block read of the whole table and one entry more, then the close;
+    // only when there is more is the rest read, to count it.
+    std::vector<std::string> expected = {"read 52026 at 0"};
+    if (c.overflow) {
+      expected.push_back("read 65536 at 52026");
+      if (c.bytes > 52026) expected.push_back("read 65536 at " + std::to_string(c.bytes));
+    }
+    expected.push_back("close");
+    EXPECT_EQ(platform.operations, expected) << c.bytes << " bytes";
     if (c.entries > 0) {
       const std::uint16_t last = c.entries;
       EXPECT_EQ(table.entries.back().recordOffset, (last - 1) * 724);
