@@ -13,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "fixture.h"
 #include "generated_suite.h"
@@ -54,11 +57,16 @@ class CrashConsistency : public ::testing::Test {
 
 GeneratedSuite* CrashConsistency::suite_ = nullptr;
 
-// Starts kx_desc in `directory` with no terminal and no output, traced, and
-// kills it as it is about to make its `write`-th pwrite (from 1), after the
-// writes before it have reached the file. Gives the number of pwrite calls
-// the run had begun when it ended: `write`, or fewer when it finished first.
-int KillAtWrite(const std::string& directory, int write) {
+// Whether a system call, by its number and arguments, is the one to stop at.
+using SyscallFilter = std::function<bool(std::uint64_t nr, const std::uint64_t* args)>;
+
+// Starts kx_desc in `directory` with `args`, no terminal and no output,
+// traced, and kills it as it is about to make the `count`-th system call
+// that `filter` picks, after every call before it has been made. Gives the
+// number of such calls the run had begun when it ended: `count`, or fewer
+// when it finished first.
+int KillAt(const std::string& directory, const std::vector<std::string>& args,
+           const SyscallFilter& filter, int count) {
   const pid_t child = ::fork();
   if (child == 0) {
     (void)::setsid();
@@ -69,9 +77,11 @@ int KillAtWrite(const std::string& directory, int write) {
     if (::chdir(directory.c_str()) != 0) ::_exit(120);
     if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(122);
     (void)::raise(SIGSTOP);
-    char* argv[] = {const_cast<char*>(KX_DESC_PATH), nullptr};
+    std::vector<char*> argv = {const_cast<char*>(KX_DESC_PATH)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
     char* envp[] = {nullptr};
-    ::execve(KX_DESC_PATH, argv, envp);
+    ::execve(KX_DESC_PATH, argv.data(), envp);
     ::_exit(121);
   }
   EXPECT_GT(child, 0);
@@ -81,13 +91,13 @@ int KillAtWrite(const std::string& directory, int write) {
   EXPECT_EQ(::ptrace(PTRACE_SETOPTIONS, child, nullptr,
                      PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL),
             0);
-  int writes = 0;
+  int seen = 0;
   int signal = 0;
   for (;;) {
     if (::ptrace(PTRACE_SYSCALL, child, nullptr, signal) != 0) break;
     if (::waitpid(child, &status, 0) != child || WIFEXITED(status) ||
         WIFSIGNALED(status)) {
-      return writes;
+      return seen;
     }
     signal = 0;
     if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
@@ -101,14 +111,23 @@ int KillAtWrite(const std::string& directory, int write) {
                  reinterpret_cast<void*>(sizeof info), &info) <= 0) {
       continue;
     }
-    if (info.op == PTRACE_SYSCALL_INFO_ENTRY && info.entry.nr == SYS_pwrite64 &&
-        ++writes == write) {
+    if (info.op == PTRACE_SYSCALL_INFO_ENTRY &&
+        filter(info.entry.nr, info.entry.args) && ++seen == count) {
       break;
     }
   }
   (void)::kill(child, SIGKILL);
   (void)::waitpid(child, &status, 0);
-  return writes;
+  return seen;
+}
+
+// Kills a plain run as it is about to make its `write`-th record write.
+int KillAtWrite(const std::string& directory, int write) {
+  return KillAt(directory, {},
+                [](std::uint64_t nr, const std::uint64_t*) {
+                  return nr == SYS_pwrite64;
+                },
+                write);
 }
 
 TEST_F(CrashConsistency, KilledRunsLeaveWholeRecordsAndAResumedRunFinishes) {
@@ -156,6 +175,43 @@ TEST_F(CrashConsistency, KilledRunsLeaveWholeRecordsAndAResumedRunFinishes) {
     ASSERT_TRUE(SameBytes(dir.Read("AREAFILE.KX"), updated)) << "run " << run;
   }
   EXPECT_GT(killedWhileWriting, kRuns / 2);
+}
+
+// A run killed while it writes its backup leaves the old backup whole, and
+// no record written; a run that finishes leaves the new one.
+TEST_F(CrashConsistency, ABackupIsWholeOrNotThere) {
+  if (WindowsPrograms()) {
+    GTEST_SKIP() << "the Windows program's calls cannot be traced under wine";
+  }
+  const struct {
+    const char* name;
+    SyscallFilter filter;
+  } cases[] = {
+      {"at the first write of the backup",
+       [](std::uint64_t nr, const std::uint64_t* args) {
+         return nr == SYS_write && args[0] > 2;
+       }},
+      {"at its rename",
+       [](std::uint64_t nr, const std::uint64_t*) {
+         return nr == SYS_rename || nr == SYS_renameat || nr == SYS_renameat2;
+       }},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    Place(dir);
+    dir.Write("backup.kx", "the backup of an earlier run");
+    ASSERT_EQ(KillAt(dir.path(), {"--backup", "backup.kx"}, c.filter, 1), 1)
+        << c.name;
+    EXPECT_EQ(dir.Read("backup.kx"), "the backup of an earlier run") << c.name;
+    EXPECT_TRUE(SameBytes(dir.Read("AREAFILE.KX"), suite_->records)) << c.name;
+
+    RunOptions options;
+    options.directory = dir.path();
+    options.args = {"--backup", "backup.kx"};
+    ASSERT_EQ(RunProgram(KX_DESC_PATH, options).exitCode, 0) << c.name;
+    EXPECT_TRUE(SameBytes(dir.Read("backup.kx"), suite_->records)) << c.name;
+    EXPECT_NE(dir.Read("AREAFILE.KX"), suite_->records) << c.name;
+  }
 }
 
 TEST_F(CrashConsistency, RunningTwiceGivesWhatRunningOnceGives) {

@@ -1,5 +1,6 @@
 // Runs the built kx_desc in a fresh directory on small suites and compares
 // its console output, exit code and files byte for byte.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -418,6 +419,66 @@ TEST_F(EndToEnd, DryRunWorksOnAReadOnlySuite) {
   const RunResult run = RunProgram(KX_DESC_PATH, options);
   EXPECT_EQ(run.exitCode, 255);  // a run must write, and may not
   EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), suite_.records));
+}
+
+// A suite already in line with its list: with -c nothing is written, so
+// the record file keeps its bytes and its modification time.
+TEST_F(EndToEnd, ChangedOnlyLeavesASuiteInLineUntouched) {
+  Place("suite/");
+  dir_.Write("FILEBONE.NA", kSmallList);
+  const std::string kestrix = "KESTRIX=" + dir_.File("suite");
+  ASSERT_EQ(Run({}, {kestrix}).exitCode, 0);
+  const std::string inLine = dir_.Read("suite/AREAFILE.KX");
+  const std::string records = dir_.File("suite/AREAFILE.KX");
+  const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, records.c_str(), past, 0), 0);
+
+  const RunResult again = Run({"-c"}, {kestrix});
+  EXPECT_EQ(again.exitCode, 0);
+  EXPECT_NE(again.standardOutput.find("0 FILEBONE areas found and changed"),
+            std::string::npos);
+  struct stat info;
+  ASSERT_EQ(::stat(records.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mtim.tv_sec, 1000000000);
+  EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), inLine));
+
+  const RunResult plain = Run({}, {kestrix});
+  EXPECT_EQ(plain.exitCode, 0);
+  ASSERT_EQ(::stat(records.c_str(), &info), 0);
+  EXPECT_NE(info.st_mtim.tv_sec, 1000000000);
+}
+
+// kx_areas under a pseudo-terminal of 80 and 120 columns: no line is wider.
+TEST_F(EndToEnd, KxAreasFitsTheTerminalsWidth) {
+  if (UnderWrapper()) GTEST_SKIP() << "the wrapper writes to the terminal too";
+  suite_ = BuildSuite({{"TOOLS", "old tools"},
+                       {"A_TAG_OF_TWENTY_CHAR", std::string(50, 'd')}});
+  dir_.Write("AREAFILE.KXX", suite_.index);
+  dir_.Write("AREAFILE.KX", suite_.records);
+  dir_.Write("FILEBONE.NA",
+             "AREA TOOLS 1 X Disk and file tools, and a description of fifty\n"
+             "AREA A_TAG_OF_TWENTY_CHAR 1 X " + std::string(40, 'n') + " more\n");
+  for (const int columns : {80, 120}) {
+    RunOptions options;
+    options.directory = dir_.path();
+    options.environment = {"LANG=C.UTF-8"};
+    options.terminal = TerminalKind::kPseudoForAll;
+    options.terminalColumns = columns;
+    options.args = {"FILEBONE.NA"};
+    const RunResult result = RunProgram(KX_AREAS_PATH, options);
+    EXPECT_EQ(result.exitCode, 0);
+    std::size_t lines = 0;
+    for (std::size_t at = 0, end; (end = result.terminal.find('\n', at)) !=
+                                  std::string::npos;
+         at = end + 1) {
+      // Each character of the table is one byte here but the bullet-free
+      // table has none wider, so bytes are columns.
+      EXPECT_LE(end - at, static_cast<std::size_t>(columns))
+          << columns << ": " << result.terminal.substr(at, end - at);
+      ++lines;
+    }
+    EXPECT_GE(lines, 6u) << result.terminal;
+  }
 }
 
 }  // namespace

@@ -95,5 +95,118 @@ TEST(KxAreas, AListThatCannotBeReadGivesNoTable) {
   EXPECT_EQ(platform.standardError, "\nError reading NET.NA file\n");
 }
 
+// --check passes a list a run can use and fails one it cannot, each reason
+// a line on standard error; -q leaves the table out.
+TEST(KxAreas, CheckSaysWhetherARunIsSafeToMake) {
+  const test::Suite suite = BuildSuite(
+      {{"ONE", "One", 0}, {"TWO", "Two", 724}, {"CUT", "x", 724 * 2}}, 724 * 3);
+  test::Suite cut = suite;
+  cut.records.resize(724 * 2 + 100);
+  test::Suite bad = BuildSuite({{"ONE", "One", 0}, {"BAD", "x", -724}});
+  const struct {
+    const char* name;
+    test::Suite suite;
+    std::string list;
+    ExitCode code;
+    std::string reasons;
+  } cases[] = {
+      {"clean", suite, "AREA ONE 1 X New one\n", ExitCode::kSuccess, ""},
+      {"no record", cut, "AREA ONE 1 X New one\n", ExitCode::kFailure,
+       "kx_areas: entry 3 (CUT) has no whole record at offset 1448; a run "
+       "would skip it\n"},
+      {"bad offset", bad, "AREA ONE 1 X New one\n", ExitCode::kFailure,
+       "kx_areas: entry 2 (BAD) has the record offset -724; a run would stop "
+       "there\n"},
+      {"nothing listed", suite, "AREA OTHER 1 X Another suite's\n",
+       ExitCode::kFailure, "kx_areas: the list names none of the suite's areas\n"},
+  };
+  for (const auto& c : cases) {
+    for (const bool quiet : {false, true}) {
+      MemoryPlatform platform;
+      platform.files = {{"AREAFILE.KXX", c.suite.index},
+                        {"AREAFILE.KX", c.suite.records},
+                        {"NET.NA", c.list}};
+      std::vector<std::string> args = {"--check", "NET.NA"};
+      if (quiet) args.push_back("-q");
+      EXPECT_EQ(RunKxAreas(args, platform), c.code) << c.name;
+      EXPECT_EQ(platform.standardError, c.reasons) << c.name;
+      EXPECT_EQ(platform.standardOutput.empty(), quiet) << c.name;
+    }
+  }
+  MemoryPlatform noList;
+  EXPECT_EQ(RunKxAreas({"--check"}, noList), ExitCode::kUsage);
+  EXPECT_EQ(noList.standardError.rfind("kx_areas: option '--check' needs a list\n", 0),
+            0u);
+}
+
+// On a terminal every line fits: the new description on a line of its own,
+// long texts cut with a mark, the summary wrapped; the same rows, redirected,
+// are one line each.
+TEST(KxAreas, TheTableFitsTheTerminal) {
+  const std::string long50(50, 'L');
+  const test::Suite suite =
+      BuildSuite({{"TOOLS", "Old tools"}, {"LONG", long50}});
+  for (const std::size_t width : {std::size_t{80}, std::size_t{120}, std::size_t{60}}) {
+    MemoryPlatform platform;
+    platform.files = {{"AREAFILE.KXX", suite.index},
+                      {"AREAFILE.KX", suite.records},
+                      {"NET.NA", "AREA TOOLS 1 X Disk and file tools for everyone\n"
+                                 "AREA MISSING 1 X Not in the suite yet\n"}};
+    platform.stdoutIsTerminal = true;
+    platform.terminalWidth = width;
+    ASSERT_EQ(RunKxAreas({"NET.NA"}, platform), ExitCode::kSuccess);
+    const std::string& out = platform.standardOutput;
+    std::size_t lines = 0;
+    for (std::size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos;
+         at = end + 1) {
+      EXPECT_LE(end - at, width) << width << ": " << out.substr(at, end - at);
+      ++lines;
+    }
+    auto fit = [&](const std::string& line) {
+      return line.size() <= width ? line : line.substr(0, width - 3) + "...";
+    };
+    const std::string change =
+        fit("    1  TOOLS                           0  change       Old tools") +
+        "\n" + fit(std::string(55, ' ') + "-> Disk and file tools for everyone") +
+        "\n";
+    EXPECT_NE(out.find(change), std::string::npos) << width << "\n" << out;
+    EXPECT_EQ(out.find(long50) != std::string::npos, width >= 105) << width;
+    EXPECT_NE(out.find(width >= 105 ? long50 : "LL..."), std::string::npos);
+    EXPECT_GE(lines, 7u);
+  }
+  MemoryPlatform redirected;
+  redirected.files = {{"AREAFILE.KXX", suite.index},
+                      {"AREAFILE.KX", suite.records},
+                      {"NET.NA", "AREA TOOLS 1 X Disk and file tools for everyone\n"}};
+  ASSERT_EQ(RunKxAreas({"NET.NA"}, redirected), ExitCode::kSuccess);
+  EXPECT_NE(redirected.standardOutput.find(
+                "change       Old tools -> Disk and file tools for everyone\n"),
+            std::string::npos);
+  EXPECT_NE(redirected.standardOutput.find(long50 + "\n"), std::string::npos);
+}
+
+// A list saved as UTF-8 with a byte-order mark is warned about, unless its
+// character set is named.
+TEST(KxAreas, WarnsOfAUtf8ByteOrderMark) {
+  const test::Suite suite = BuildSuite({{"TOOLS", "Old tools"}});
+  for (const bool from : {false, true}) {
+    MemoryPlatform platform;
+    platform.files = {{"AREAFILE.KXX", suite.index},
+                      {"AREAFILE.KX", suite.records},
+                      {"NET.NA", "\xEF\xBB\xBF% a list\nAREA TOOLS 1 X Caf\xC3\xA9 ok\n"}};
+    std::vector<std::string> args = {"NET.NA"};
+    if (from) args = {"--from", "UTF-8", "NET.NA"};
+    ASSERT_EQ(RunKxAreas(args, platform), ExitCode::kSuccess);
+    // Read as it is, the mark makes the first line, a comment, an invalid
+    // line.
+    EXPECT_EQ(platform.standardError,
+              from ? "" : "kx_areas: the list starts with a UTF-8 byte-order mark; "
+                          "read it with --from UTF-8\n"
+                          "\n! Invalid line #1: \xEF\xBB\xBF% a list\n");
+    EXPECT_NE(platform.standardOutput.find(from ? "Caf\x82 ok" : "Caf\xC3\xA9 ok"),
+              std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace kx
