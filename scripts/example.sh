@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the two programs and runs them on a scratch copy of the example
-# suite: the areas and the preview of the list first, then a dry run, the
-# run itself, and the areas after it. The committed example files are not
+# suite, each step shown as a user would type it, with a line on what to
+# look for: the areas, the preview of the list, a dry run, the run itself
+# with a backup, and the areas after it. The committed example files are not
 # touched; the build's own output goes to build-example/build.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,19 +20,35 @@ scratch=$dir/example-run
 rm -rf "$scratch"
 mkdir -p "$scratch"
 cp -r examples/suite examples/FILEBONE.NA "$scratch"/
-export KESTRIX="$PWD/$scratch/suite"
-run() {
+bin=$PWD/$dir
+cd "$scratch"
+export PATH="$bin:$PATH"
+echo "The example suite is a copy in $PWD; the commands below run there."
+
+# Shows a command as typed, with what to look for, then runs it.
+step() {
+  local look=$1
+  shift
   echo
-  echo "== $* =="
-  (cd "$scratch" && "$@")
+  echo "\$ $*"
+  echo "# $look"
+  eval "$@"
 }
 
-run ../kx_areas
-run ../kx_areas FILEBONE.NA
-run ../kx_desc --dry-run
+step "the twelve areas of the suite, each with its record's offset and description" \
+  "KESTRIX=suite kx_areas"
+step "what the list would do: 'change' rows, and LOCAL and two others 'unlisted'; the line of five words is reported on standard error, and MISSING is an area the suite does not have" \
+  "KESTRIX=suite kx_areas FILEBONE.NA"
+step "a gate for a nightly job: exit 0, since a run with this list is safe to make" \
+  "KESTRIX=suite kx_areas --check -q FILEBONE.NA && echo 'safe to run'"
+step "the run itself with nothing written: a line per area it would rewrite" \
+  "KESTRIX=suite kx_desc --dry-run"
 status=0
-run ../kx_desc || status=$?
-echo
-echo "== kx_desc exit code: $status =="
-run ../kx_areas
+step "the run: a backup first, then a line per record rewritten and the count" \
+  "KESTRIX=suite kx_desc -v --backup AREAFILE.KX.bak" || status=$?
+echo "# exit code $status"
+step "the areas after the run: the list's descriptions, cut to 50 characters" \
+  "KESTRIX=suite kx_areas"
+step "a second run with -c writes nothing, as every description is in line" \
+  "KESTRIX=suite kx_desc -c"
 exit "$status"

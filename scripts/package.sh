@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks the manual pages and builds the Debian package, then shows what is
 # in it. Installs mandoc, dpkg-dev, file and lintian where they are missing.
-#   scripts/package.sh    the package lands in build/
+#   scripts/package.sh    the package lands in build-package/
+# It builds in a directory of its own, so that a prefix install from build/
+# keeps its install_manifest.txt (cpack writes one of its own).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,9 +37,9 @@ for page in man/kx_desc.1 man/kx_areas.1; do
   echo "$page renders"
 done
 
-bash scripts/build.sh build
-(cd build && cpack -G DEB > /dev/null)
-deb=$(ls build/kx-desc_*_*.deb)
+bash scripts/build.sh build-package -DKX_BUILD_TESTS=OFF
+(cd build-package && cpack -G DEB > /dev/null)
+deb=$(ls build-package/kx-desc_*_*.deb)
 echo "== dpkg-deb --info $deb =="
 dpkg-deb --info "$deb"
 echo "== dpkg-deb --contents $deb =="

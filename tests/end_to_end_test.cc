@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -479,6 +480,80 @@ TEST_F(EndToEnd, KxAreasFitsTheTerminalsWidth) {
     }
     EXPECT_GE(lines, 6u) << result.terminal;
   }
+}
+
+// The nightly job of the manual page, run as cron would run it (by the
+// shell, with no terminal), on a suite whose run fails: its log holds the
+// error and what follows it, and a missing list's reason.
+TEST_F(EndToEnd, TheDocumentedNightlyJobLogsItsErrors) {
+  if (WindowsPrograms()) GTEST_SKIP() << "the cron line is for Linux";
+  std::ifstream page(std::string(KX_MANUAL_DIR) + "/kx_desc.1");
+  std::string job;
+  for (std::string line; std::getline(page, line);) {
+    if (line.rfind("30 2 * * * ", 0) == 0) job = line.substr(11);
+  }
+  ASSERT_NE(job, "") << "no cron line in the manual page";
+  auto replace = [&](const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = job.find(from, at)) != std::string::npos;
+         at += to.size()) {
+      job.replace(at, from.size(), to);
+    }
+  };
+  replace("/srv/lists", dir_.File("lists"));
+  replace("/srv/suite", dir_.File("suite"));
+  replace("kx_desc", KX_DESC_PATH);
+  ASSERT_EQ(::mkdir(dir_.File("lists").c_str(), 0755), 0);
+  suite_ = BuildSuite({{"TOOLS", "old tools", 0}, {"GAMES", "old", -724}});
+  Place("suite/");
+
+  RunOptions options;
+  options.args = {"-c", job};
+  options.directory = dir_.path();
+  RunResult missing = RunProgram("/bin/sh", options);
+  EXPECT_EQ(missing.exitCode, 255);
+  dir_.Write("lists/FILEBONE.NA", kSmallList);
+  RunResult failing = RunProgram("/bin/sh", options);
+  EXPECT_EQ(failing.exitCode, 1);
+  const std::string log = dir_.Read("lists/desc.log");
+  EXPECT_NE(log.find("Cannot find FILEBONE.NA file\r\nkx_desc: FILEBONE.NA: No "
+                     "such file or directory (looked for in the current "
+                     "directory, " + dir_.File("lists") + ")\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("\r\nError in fseek Af\r\nkx_desc: entry 2 (GAMES) has the "
+                     "record offset -724; 1 area was rewritten before it\r\n"),
+            std::string::npos)
+      << log;
+}
+
+// A read-only AREAFILE.KX (mode 0444 on Linux, the read-only attribute on
+// Windows, which wine shows for such a mode) is refused by a run whoever
+// runs it, root included, and left unchanged; a dry run and kx_areas read it.
+TEST_F(EndToEnd, AReadOnlyRecordFileIsRefusedToEveryone) {
+  Place("suite/");
+  dir_.Write("FILEBONE.NA", kSmallList);
+  const std::string records = dir_.File("suite/AREAFILE.KX");
+  ASSERT_EQ(::chmod(records.c_str(), 0444), 0);
+  const std::string kestrix = "KESTRIX=" + dir_.File("suite");
+  const RunResult run = Run({}, {kestrix});
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_NE(run.standardOutput.find("Cannot open " + dir_.File("suite") +
+                                    "\\AREAFILE.KX\r\n"),
+            std::string::npos);
+  EXPECT_EQ(run.standardError,
+            "kx_desc: " + ShownHostName(dir_.File("suite") + "\\AREAFILE.KX") +
+                ": Read-only file\r\n");
+  EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), suite_.records));
+
+  const RunResult dry = Run({"-n"}, {kestrix});
+  EXPECT_EQ(dry.exitCode, 0);
+  RunOptions options;
+  options.environment = {kestrix};
+  options.directory = dir_.path();
+  options.args = {"FILEBONE.NA"};
+  EXPECT_EQ(RunProgram(KX_AREAS_PATH, options).exitCode, 0);
+  EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), suite_.records));
+  ASSERT_EQ(::chmod(records.c_str(), 0644), 0);
 }
 
 }  // namespace

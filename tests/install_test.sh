@@ -10,12 +10,18 @@ trap 'rm -rf "$work"' EXIT
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 for file in bin/kx_desc bin/kx_areas share/man/man1/kx_desc.1.gz \
-            share/man/man1/kx_areas.1.gz; do
+            share/man/man1/kx_areas.1.gz share/doc/kx-desc/README.md \
+            share/doc/kx-desc/copyright share/doc/kx-desc/examples/FILEBONE.NA \
+            share/doc/kx-desc/examples/suite/AREAFILE.KX \
+            share/doc/kx-desc/examples/suite/AREAFILE.KXX; do
   [ -f "$work/prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 
+# The installed example is the one in the sources.
+diff -r "$examples" "$work/prefix/share/doc/kx-desc/examples"
 mkdir "$work/run"
-cp -r "$examples/suite" "$examples/FILEBONE.NA" "$work/run/"
+cp -r "$work/prefix/share/doc/kx-desc/examples/suite" \
+      "$work/prefix/share/doc/kx-desc/examples/FILEBONE.NA" "$work/run/"
 status=0
 output=$(cd "$work/run" && KESTRIX="$work/run/suite" setsid "$work/prefix/bin/kx_desc" </dev/null) || status=$?
 if [ "$status" -ne 0 ]; then

@@ -145,6 +145,8 @@ class PosixStream : public PosixDescriptor {
   }
 };
 
+constexpr char kReadOnlyReason[] = "Read-only file";
+
 // Opens without blocking, so that a FIFO is never waited on: in place of an
 // area file it is refused, and as a list without a writer it reads as empty.
 // The area files must be regular files, since they are read at positions.
@@ -167,6 +169,11 @@ OpenResult OpenFile(const std::string& name, OpenMode mode) {
     result.reason = std::strerror(EISDIR);
   } else if (mode != OpenMode::kStream && !S_ISREG(info.st_mode)) {
     result.reason = "Not a regular file";
+  } else if (mode == OpenMode::kReadWrite &&
+             (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    // A file that grants write permission to no one is read-only, whoever
+    // runs the program: root could write it, but is kept from it too.
+    result.reason = kReadOnlyReason;
   }
   if (!result.reason.empty()) {
     (void)::close(fd);

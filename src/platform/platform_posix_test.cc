@@ -99,16 +99,18 @@ TEST(SystemPlatform, OpensOnlyExistingRegularFilesAtPositions) {
   EXPECT_TRUE(file.Close());
   EXPECT_EQ(dir.Read("file"), "01ab456789");
 
-  // Without write permission a file is refused for writing (root may
-  // write anything, so the check means nothing there).
-  if (::geteuid() != 0) {
-    ASSERT_EQ(::chmod(dir.File("file").c_str(), 0444), 0);
-    const OpenResult readOnly =
-        platform.Open(dir.File("file"), OpenMode::kReadWrite);
-    EXPECT_EQ(readOnly.file, nullptr);
-    EXPECT_EQ(readOnly.reason, "Permission denied");
-    EXPECT_NE(platform.Open(dir.File("file"), OpenMode::kReadOnly).file,
-              nullptr);
+  // A file that grants write permission to no one is refused for writing,
+  // also to root (whom the system would let write it); it is read as ever.
+  ASSERT_EQ(::chmod(dir.File("file").c_str(), 0444), 0);
+  const OpenResult readOnly = platform.Open(dir.File("file"), OpenMode::kReadWrite);
+  EXPECT_EQ(readOnly.file, nullptr);
+  EXPECT_EQ(readOnly.reason,
+            ::geteuid() == 0 ? "Read-only file" : "Permission denied");
+  EXPECT_NE(platform.Open(dir.File("file"), OpenMode::kReadOnly).file, nullptr);
+  // One write permission bit, the group's, makes it writable for root.
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chmod(dir.File("file").c_str(), 0464), 0);
+    EXPECT_NE(platform.Open(dir.File("file"), OpenMode::kReadWrite).file, nullptr);
   }
 }
 

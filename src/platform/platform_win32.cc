@@ -392,6 +392,12 @@ OpenResult OpenFile(const std::string& name, OpenMode mode) {
     result.reason = "Is a directory";
     return result;
   }
+  // A file marked read-only is refused for writing, whoever may write it.
+  if (mode == OpenMode::kReadWrite &&
+      (attributes.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    result.reason = "Read-only file";
+    return result;
+  }
   const DWORD access = mode == OpenMode::kReadWrite
                            ? GENERIC_READ | GENERIC_WRITE
                            : GENERIC_READ;

@@ -79,6 +79,23 @@ TEST(SystemPlatform, RefusesDirectoriesAndDevicesAsAreaFiles) {
   EXPECT_EQ(dir.Read("missing"), "");  // nothing was created
 }
 
+// A file with the read-only attribute is refused for writing, whoever may
+// write it, and read as ever.
+TEST(SystemPlatform, RefusesAReadOnlyFileForWriting) {
+  TempDir dir;
+  dir.Write("file", "records");
+  ASSERT_TRUE(::SetFileAttributesA(dir.File("file").c_str(), FILE_ATTRIBUTE_READONLY));
+  const OpenResult refused =
+      SystemPlatform().Open(dir.File("file"), OpenMode::kReadWrite);
+  EXPECT_EQ(refused.file, nullptr);
+  EXPECT_EQ(refused.reason, "Read-only file");
+  EXPECT_NE(SystemPlatform().Open(dir.File("file"), OpenMode::kReadOnly).file,
+            nullptr);
+  ASSERT_TRUE(::SetFileAttributesA(dir.File("file").c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_NE(SystemPlatform().Open(dir.File("file"), OpenMode::kReadWrite).file,
+            nullptr);
+}
+
 // Not a test of its own, so disabled: the second process of the lock test
 // below, which starts this program to run just this. With KX_LOCK_HELPER
 // naming a file, it holds the file's lock until a file of the same name
