@@ -57,7 +57,7 @@ class CapturingPlatform : public Platform {
   }
   ReplacementResult CreateReplacement(const std::string&) override { return {}; }
   std::string CurrentDirectory() override { return ""; }
-  bool Write(Stream stream, std::string_view bytes) override {
+  bool Write(Stream stream, std::string_view bytes, TextKind) override {
     (stream == Stream::kOut ? out : err).append(bytes);
     return true;
   }

@@ -126,15 +126,18 @@ OpenResult MemoryPlatform::Open(const std::string& name, OpenMode mode) {
   return result;
 }
 
-bool MemoryPlatform::Write(Stream stream, std::string_view bytes) {
+bool MemoryPlatform::Write(Stream stream, std::string_view bytes,
+                           TextKind kind) {
+  std::string shown(bytes);
+  if (markSystemText && kind == TextKind::kSystem) shown = "{" + shown + "}";
   if (stream == Stream::kErr) {
-    standardError.append(bytes);
+    standardError.append(shown);
     return true;
   }
   if (standardOutputFails || ++standardOutputWrites == standardOutputFailsAt) {
     return false;
   }
-  standardOutput.append(bytes);
+  standardOutput.append(shown);
   return true;
 }
 

@@ -88,7 +88,11 @@ class MemoryPlatform : public Platform {
     return stdoutIsTerminal ? terminalWidth : 0;
   }
   std::size_t terminalWidth = 0;
-  [[nodiscard]] bool Write(Stream stream, std::string_view bytes) override;
+  [[nodiscard]] bool Write(Stream stream, std::string_view bytes,
+                           TextKind kind) override;
+  // Where a terminal was written names as the system's text: each such
+  // piece is recorded between "{" and "}" when `markSystemText` is set.
+  bool markSystemText = false;
   [[nodiscard]] bool WriteTerminal(std::string_view bytes) override;
   [[nodiscard]] bool TerminalIsStandardOutput() override { return false; }
 

@@ -1,6 +1,8 @@
 // The progress dots go to the controlling terminal, whatever happens to
 // standard output, and are dropped when there is no terminal. What reaches a
 // terminal is shown in its character set, and no echoed byte can control it.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -153,6 +155,48 @@ TEST_F(TerminalTest, EachStreamIsConvertedWhenItIsATerminal) {
   EXPECT_EQ(onOutput.standardError,
             "\r\n! Cannot read the record of area TWO at offset 724\r\n");
   EXPECT_NE(onOutput.terminal.find("BAD\xC3\xA9"), std::string::npos);
+}
+
+// The suite directory and the list's name are the system's text: on a
+// UTF-8 terminal they are shown as the UTF-8 they are (the letters a to z
+// of the list name in capitals), not as code page 437 characters; in the C
+// locale their bytes from 0x80 on are "?"; redirected, they are as given.
+TEST_F(TerminalTest, NamesAreShownAsTheSystemGivesThem) {
+  if (UnderWrapper()) GTEST_SKIP() << "the wrapper writes to the terminal too";
+  const std::string suite = dir_.File("Donn\xC3\xA9" "es");
+  ASSERT_EQ(::mkdir(suite.c_str(), 0755), 0);
+  dir_.Write("Donn\xC3\xA9" "es/AREAFILE.KXX", suite_.index);
+  dir_.Write("Donn\xC3\xA9" "es/AREAFILE.KX", suite_.records);
+  dir_.Write("liste \xC3\xA9.na", "A ONE 1 X one new\n");
+  const struct {
+    const char* locale;
+    std::string accent;  // what the terminal shows for the name's "é"
+  } cases[] = {{"LANG=C.UTF-8", "\xC3\xA9"}, {"LC_ALL=C", "??"}};
+  for (const auto& c : cases) {
+    RunOptions options;
+    options.directory = dir_.path();
+    options.environment = {c.locale, "KESTRIX=" + suite};
+    options.args = {"liste \xC3\xA9.na"};
+    options.terminal = TerminalKind::kPseudoForAll;
+    const RunResult result = RunProgram(KX_DESC_PATH, options);
+    EXPECT_EQ(result.exitCode, 0) << c.locale;
+    EXPECT_NE(result.terminal.find("Using " + dir_.File("Donn") + c.accent +
+                                   "es\\\r\n"),
+              std::string::npos)
+        << c.locale << "\n" << HexDump(result.terminal);
+    EXPECT_NE(result.terminal.find(" Reading LISTE " + c.accent + ".NA file\r\n"),
+              std::string::npos)
+        << c.locale << "\n" << HexDump(result.terminal);
+  }
+  RunOptions redirected;
+  redirected.directory = dir_.path();
+  redirected.environment = {"LANG=C.UTF-8", "KESTRIX=" + suite};
+  redirected.args = {"liste \xC3\xA9.na"};
+  const RunResult file = RunProgram(KX_DESC_PATH, redirected);
+  EXPECT_NE(file.standardOutput.find("Using " + suite + "\\\r\n"),
+            std::string::npos);
+  EXPECT_NE(file.standardOutput.find("Reading LISTE \xC3\xA9.NA file"),
+            std::string::npos);
 }
 
 TEST_F(TerminalTest, WithoutATerminalTheRunIsTheSame) {

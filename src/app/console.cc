@@ -39,7 +39,9 @@ Console::Arg Console::Argument(std::string_view text, bool terminal) {
 
 // printf's rules for the conversions the messages use. Texts are placed by
 // hand, so that a zero byte in them is written like any other.
-std::string Console::Format(const char* format, const std::vector<Arg>& args) {
+Console::Pieces Console::Format(const char* format,
+                                const std::vector<Arg>& args) {
+  Pieces pieces;
   std::string out;
   std::size_t next = 0;
   for (const char* p = format; *p != '\0'; ++p) {
@@ -63,35 +65,57 @@ std::string Console::Format(const char* format, const std::vector<Arg>& args) {
         *p == 's' ? (arg.text ? arg.bytes : std::string())
                   : std::to_string(arg.number);
     const std::string pad(width > text.size() ? width - text.size() : 0, ' ');
+    if (arg.kind == TextKind::kSystem) {
+      // A name is a piece of its own, its padding with the text around it.
+      if (!left) out += pad;
+      pieces.push_back({out, TextKind::kConsole});
+      pieces.push_back({text, TextKind::kSystem});
+      out = left ? pad : "";
+      continue;
+    }
     out += left ? text + pad : pad + text;
   }
-  return out;
+  pieces.push_back({out, TextKind::kConsole});
+  return pieces;
 }
 
-std::string Console::Converted(const std::string& text) const {
-  return lineEnds_ == LineEnds::kCrLf ? WithConsoleLineEnds(text) : text;
+Console::Pieces Console::Converted(Pieces pieces) const {
+  if (lineEnds_ == LineEnds::kCrLf) {
+    for (Piece& piece : pieces) piece.bytes = WithConsoleLineEnds(piece.bytes);
+  }
+  return pieces;
 }
 
-void Console::WriteOut(std::string_view bytes) {
+void Console::WriteOut(const Pieces& pieces) {
   if (outFailed_) return;
-  // A terminal shows each message as it comes.
+  // A terminal shows each message as it comes, each piece as what it is.
   if (platform_.IsTerminal(Stream::kOut)) {
-    outFailed_ = !platform_.Write(Stream::kOut, bytes);
+    for (const Piece& piece : pieces) {
+      if (piece.bytes.empty()) continue;
+      if (!platform_.Write(Stream::kOut, piece.bytes, piece.kind)) {
+        outFailed_ = true;
+        return;
+      }
+    }
     return;
   }
-  pending_.append(bytes);
+  for (const Piece& piece : pieces) pending_ += piece.bytes;
   if (pending_.size() >= kBlockSize) (void)Flush();
 }
 
-void Console::WriteErr(std::string_view bytes) {
+void Console::WriteErr(const Pieces& pieces) {
   (void)Flush();
   // Standard error that cannot be written leaves nothing to report it on.
-  (void)platform_.Write(Stream::kErr, bytes);
+  for (const Piece& piece : pieces) {
+    if (!piece.bytes.empty()) {
+      (void)platform_.Write(Stream::kErr, piece.bytes, piece.kind);
+    }
+  }
 }
 
 bool Console::Flush() {
   if (!outFailed_ && !pending_.empty()) {
-    outFailed_ = !platform_.Write(Stream::kOut, pending_);
+    outFailed_ = !platform_.Write(Stream::kOut, pending_, TextKind::kConsole);
   }
   pending_.clear();
   return !outFailed_;

@@ -15,6 +15,13 @@ enum class LineEnds {
   kLf,    // the host's own line ends
 };
 
+// A name as the system gives it (a directory, a file name), an argument of
+// a message: on a terminal it is shown as the system's own text, not as
+// characters of the console's code page.
+struct SystemText {
+  std::string_view text;
+};
+
 // The console streams with printf-style formatting and the chosen line ends.
 // Standard output is written out at each call on a terminal and in blocks
 // otherwise; standard error at once, after what standard output holds. Once
@@ -49,7 +56,9 @@ class Console {
 
   // `bytes` to standard output as they are: no formatting and no conversion
   // of line ends.
-  void OutBytes(std::string_view bytes) { WriteOut(bytes); }
+  void OutBytes(std::string_view bytes) {
+    WriteOut({Piece{std::string(bytes), TextKind::kConsole}});
+  }
 
   // One character straight to the terminal.
   void Terminal(char c);
@@ -65,11 +74,24 @@ class Console {
  private:
   struct Arg {
     bool text = false;
+    TextKind kind = TextKind::kConsole;
     std::string bytes;    // a text, as the stream is to show it
     long long number = 0;
   };
 
+  // A run of a message's bytes that are all of one kind.
+  struct Piece {
+    std::string bytes;
+    TextKind kind;
+  };
+  using Pieces = std::vector<Piece>;
+
   static Arg Argument(std::string_view text, bool terminal);
+  static Arg Argument(SystemText name, bool terminal) {
+    Arg arg = Argument(name.text, terminal);
+    arg.kind = TextKind::kSystem;
+    return arg;
+  }
   static Arg Argument(const char* text, bool terminal) {
     return Argument(std::string_view(text), terminal);
   }
@@ -84,11 +106,11 @@ class Console {
     return arg;
   }
 
-  [[nodiscard]] static std::string Format(const char* format,
-                                          const std::vector<Arg>& args);
-  [[nodiscard]] std::string Converted(const std::string& text) const;
-  void WriteOut(std::string_view bytes);
-  void WriteErr(std::string_view bytes);
+  [[nodiscard]] static Pieces Format(const char* format,
+                                     const std::vector<Arg>& args);
+  [[nodiscard]] Pieces Converted(Pieces pieces) const;
+  void WriteOut(const Pieces& pieces);
+  void WriteErr(const Pieces& pieces);
 
   Platform& platform_;
   const LineEnds lineEnds_;

@@ -217,7 +217,7 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
     if (!options.from.empty()) {
       converted = std::make_unique<ConvertedList>(
           *list, platform.OpenDecoder(options.from), [&](long line) {
-            console.Err(kInvalidText, "kx_areas", line, options.from);
+            console.Err(kInvalidText, "kx_areas", line, SystemText{options.from});
           });
     } else {
       converted = std::make_unique<MarkWatch>(*list, [&] {
@@ -228,7 +228,7 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
       console.Err(kInvalidLine, number, text);
     });
     if (!entries) {
-      console.Err(kListReadError, shownListName);
+      console.Err(kListReadError, SystemText{shownListName});
       return ExitCode::kFailure;
     }
     matches = MatchAreas(areas, *entries);

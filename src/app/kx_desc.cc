@@ -32,10 +32,10 @@ void LockRecords(BinaryFile& records, Console& console,
                  const std::string& directory) {
   LockResult lock = records.Lock(false);
   if (lock == LockResult::kHeld) {
-    console.Err(kWaitingForLock, directory);
+    console.Err(kWaitingForLock, SystemText{directory});
     lock = records.Lock(true);
   }
-  if (lock != LockResult::kLocked) console.Err(kCannotLock, directory);
+  if (lock != LockResult::kLocked) console.Err(kCannotLock, SystemText{directory});
 }
 
 // Writes a copy of `records` as it is now to `name`, whole or not at all;
@@ -44,25 +44,27 @@ bool BackUp(Platform& platform, Console& console, BinaryFile& records,
             const std::string& name) {
   ReplacementResult backup = platform.CreateReplacement(name);
   if (!backup.file) {
-    console.Err(kOpenFailure, backup.name, backup.reason);
+    console.Err(kOpenFailure, SystemText{backup.name}, SystemText{backup.reason});
     return false;
   }
   std::vector<char> block(std::size_t{1} << 16);
   for (std::int64_t offset = 0;;) {
     const ReadResult got = records.ReadAt(offset, block.data(), block.size());
     if (got.failed) {
-      console.Err(kBackupReadError, backup.name);
+      console.Err(kBackupReadError, SystemText{backup.name});
       return false;
     }
     if (got.size == 0) break;
     if (!backup.file->Write(block.data(), got.size)) {
-      console.Err(kOpenFailure, backup.name, backup.file->Reason());
+      console.Err(kOpenFailure, SystemText{backup.name},
+                  SystemText{backup.file->Reason()});
       return false;
     }
     offset += static_cast<std::int64_t>(got.size);
   }
   if (!backup.file->Commit()) {
-    console.Err(kOpenFailure, backup.name, backup.file->Reason());
+    console.Err(kOpenFailure, SystemText{backup.name},
+                SystemText{backup.file->Reason()});
     return false;
   }
   return true;
@@ -75,7 +77,7 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
   console.Out(kNotice, Conventions().name);
   const std::string directory =
       SuiteDirectory(platform.Environment(kSuiteVariable));
-  if (!directory.empty()) console.Out(kUsing, directory);
+  if (!directory.empty()) console.Out(kUsing, SystemText{directory});
 
   // All three files are opened before anything is read; the first that
   // cannot be opened ends the run, and those opened before are closed as
@@ -96,7 +98,7 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
       LoadIndexOrReport(*files.index, console, directory, kTooManyAreas);
   if (!index) return ExitCode::kFailure;
   if (options.list) {
-    console.Out(kReadingNamed, shownListName);
+    console.Out(kReadingNamed, SystemText{shownListName});
   } else {
     console.Out(kReadingDefault);
   }
@@ -106,7 +108,7 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
   if (!options.from.empty()) {
     converted = std::make_unique<ConvertedList>(
         *list, platform.OpenDecoder(options.from), [&](long line) {
-          console.Err(kInvalidText, "kx_desc", line, options.from);
+          console.Err(kInvalidText, "kx_desc", line, SystemText{options.from});
         });
   }
   const std::optional<TextList> entries = ReadBackboneList(
@@ -114,7 +116,7 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
         console.Out(kInvalidLine, number, text);
       });
   if (!entries) {
-    console.Err(kListReadError, shownListName);
+    console.Err(kListReadError, SystemText{shownListName});
     return ExitCode::kFailure;
   }
   if (!options.backup.empty() &&
@@ -161,7 +163,7 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
       return ExitCode::kFailure;
     }
     case WalkEnd::kWriteFailed:
-      console.Err(kWriteError, directory);
+      console.Err(kWriteError, SystemText{directory});
       return ExitCode::kFailure;
     case WalkEnd::kDone:
       break;
@@ -169,7 +171,7 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
   // The count is a promise that the records reached the file, so it is only
   // printed once the file closed cleanly.
   if (!files.records->Close() && !dryRun) {
-    console.Err(kWriteError, directory);
+    console.Err(kWriteError, SystemText{directory});
     return ExitCode::kFailure;
   }
   if (dryRun) {

@@ -36,17 +36,19 @@ std::unique_ptr<BinaryFile> OpenedOrReported(Platform& platform,
                                              const char* message,
                                              const std::string& shownName) {
   if (opened.file) return std::move(opened.file);
-  Report(console, reporting, message, shownName);
+  Report(console, reporting, message, SystemText{shownName});
   // Where it was looked for matters only when nothing was found there.
   const std::string here = opened.relative && opened.notFound
                                ? platform.CurrentDirectory()
                                : "";
   if (here.empty() || place == Place::kAsNamed) {
-    console.Err(reporting.failureFormat, opened.name, opened.reason);
+    console.Err(reporting.failureFormat, SystemText{opened.name},
+                SystemText{opened.reason});
   } else {
     console.Err(place == Place::kSuite ? reporting.failureNoSuiteFormat
                                        : reporting.failureHereFormat,
-                opened.name, opened.reason, here);
+                SystemText{opened.name}, SystemText{opened.reason},
+                SystemText{here});
   }
   return nullptr;
 }
@@ -89,7 +91,7 @@ std::optional<AreaIndexTable> LoadIndexOrReport(BinaryFile& index,
                                                 const char* tooMany) {
   AreaIndexTable table = LoadAreaIndex(index);
   if (table.readFailed) {
-    console.Err(kIndexReadError, directory);
+    console.Err(kIndexReadError, SystemText{directory});
     return std::nullopt;
   }
   if (table.overflow) {

@@ -12,9 +12,9 @@ ExitCode RunCommandLine(Console& console, const Options& options,
   ExitCode code = ExitCode::kFailure;
   try {
     if (options.ignored.size() == 1) {
-      console.Err(kIgnoredList, texts.name, options.ignored[0]);
+      console.Err(kIgnoredList, texts.name, SystemText{options.ignored[0]});
     } else if (options.ignored.size() > 1) {
-      console.Err(kIgnoredLists, texts.name, options.ignored[0],
+      console.Err(kIgnoredLists, texts.name, SystemText{options.ignored[0]},
                   static_cast<long>(options.ignored.size() - 1));
     }
     switch (options.action) {

@@ -119,6 +119,12 @@ struct OpenResult {
 
 enum class Stream { kOut, kErr };
 
+// What bytes written to a terminal are: characters of the console's code
+// page (the messages, and the suite's and the list's texts), or the
+// system's own text (a directory or a file name, in the character set the
+// system gives names in).
+enum class TextKind { kConsole, kSystem };
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -155,12 +161,14 @@ class Platform {
   [[nodiscard]] virtual std::size_t TerminalWidth() = 0;
 
   // Writes `bytes` to `stream` at once; false unless all of them were
-  // written. On a terminal the bytes are characters of the console's code
-  // page, shown in the terminal's own character set: a character that set
-  // lacks is shown as "?", and a byte from 0x80 on never reaches the
-  // terminal as it is. A stream that the process was started without takes
-  // nothing: standard output then always fails, standard error never does.
-  [[nodiscard]] virtual bool Write(Stream stream, std::string_view bytes) = 0;
+  // written. On a terminal they are shown in the terminal's own character
+  // set, as `kind` says they are to be read: a character that set lacks is
+  // shown as "?", and no byte reaches the terminal as a control. Elsewhere
+  // they go out as they are. A stream that the process was started without
+  // takes nothing: standard output then always fails, standard error never
+  // does.
+  [[nodiscard]] virtual bool Write(Stream stream, std::string_view bytes,
+                                   TextKind kind) = 0;
 
   // Writes `bytes` (characters of the console's code page) straight to the
   // terminal, past any redirection of the standard streams; false when

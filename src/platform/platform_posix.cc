@@ -349,7 +349,8 @@ std::string TerminalCodeset() {
 // byte reaches the terminal as it is. The bytes below 0x80 are ASCII in both.
 class TerminalCharacters {
  public:
-  explicit TerminalCharacters(const std::string& codeset) {
+  explicit TerminalCharacters(const std::string& codeset)
+      : utf8_(codeset == "UTF-8"), ascii_(codeset == "ANSI_X3.4-1968") {
     const iconv_t converter = ::iconv_open(codeset.c_str(), "IBM437");
     for (int byte = 0x80; byte <= 0xFF; ++byte) {
       std::string& shown = high_[byte - 0x80];
@@ -373,6 +374,34 @@ class TerminalCharacters {
     }
   }
 
+  // A name as the system gives it, in the locale's own character set, which
+  // is the terminal's: each byte that is not part of a character of the set,
+  // and each C1 control, shown as "?".
+  [[nodiscard]] std::string ConvertName(std::string_view bytes) const {
+    std::string result;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(bytes[i]);
+      if (byte < 0x80) {
+        result += bytes[i];
+      } else if (!utf8_) {
+        // An 8-bit set has its C1 controls at 0x80 to 0x9F; ASCII has
+        // nothing from 0x80 on.
+        result += ascii_ || byte < 0xA0 ? '?' : bytes[i];
+      } else {
+        const std::size_t length = Utf8Length(bytes.substr(i));
+        const bool c1 = length == 2 && byte == 0xC2 &&
+                        static_cast<unsigned char>(bytes[i + 1]) < 0xA0;
+        if (length == 0 || c1) {
+          result += '?';
+        } else {
+          result.append(bytes.substr(i, length));
+          i += length - 1;
+        }
+      }
+    }
+    return result;
+  }
+
   [[nodiscard]] std::string Convert(std::string_view bytes) const {
     std::string result;
     result.reserve(bytes.size() + 16);
@@ -388,6 +417,31 @@ class TerminalCharacters {
   }
 
  private:
+  // The length of the well-formed UTF-8 sequence at the start of `bytes`,
+  // or 0 when it is not one.
+  static std::size_t Utf8Length(std::string_view bytes) {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    const std::size_t length = (lead >> 5) == 0x6 ? 2
+                               : (lead >> 4) == 0xE ? 3
+                               : (lead >> 3) == 0x1E ? 4
+                                                     : 0;
+    if (length == 0 || bytes.size() < length) return 0;
+    char32_t code = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(bytes[k]);
+      if ((next & 0xC0) != 0x80) return 0;
+      code = code << 6 | (next & 0x3F);
+    }
+    static const char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kLeast[length] || code > 0x10FFFF ||
+        (code >= 0xD800 && code <= 0xDFFF)) {
+      return 0;
+    }
+    return length;
+  }
+
+  const bool utf8_;
+  const bool ascii_;
   std::string high_[0x80];
 };
 
@@ -461,14 +515,16 @@ class PosixPlatform : public Platform {
     return size.ws_col;
   }
 
-  bool Write(Stream stream, std::string_view bytes) override {
+  bool Write(Stream stream, std::string_view bytes, TextKind kind) override {
     const int fd = stream == Stream::kOut ? STDOUT_FILENO : STDERR_FILENO;
     // Output to a stream that was closed at the start is lost: for standard
     // output that is a failure to report; standard error has no one to
     // report to.
     if (closedAtStart[fd]) return stream == Stream::kErr;
     if (IsTerminal(stream) && characters_) {
-      const std::string shown = characters_->Convert(bytes);
+      const std::string shown = kind == TextKind::kSystem
+                                    ? characters_->ConvertName(bytes)
+                                    : characters_->Convert(bytes);
       return WriteAll(fd, shown.data(), shown.size());
     }
     return WriteAll(fd, bytes.data(), bytes.size());

@@ -54,15 +54,21 @@ bool IsConsole(HANDLE handle) {
          ::GetConsoleMode(handle, &mode) != 0;
 }
 
-// The console's code page shown on any console: each byte becomes its code
-// page 437 character, whatever the console's own code page is.
-bool WriteConsoleText(HANDLE console, std::string_view bytes) {
+// Text shown on any console as the characters it is in `codePage`: the
+// console's code page 437 for the messages and the suite's texts, whatever
+// the console's own code page is; the ANSI code page for the names the
+// system gives. A C1 control is shown as "?".
+bool WriteConsoleText(HANDLE console, std::string_view bytes,
+                      UINT codePage = 437) {
   if (bytes.empty()) return true;
   const int size = static_cast<int>(bytes.size());
   std::vector<wchar_t> wide(bytes.size());
-  const int converted = ::MultiByteToWideChar(437, 0, bytes.data(), size,
+  const int converted = ::MultiByteToWideChar(codePage, 0, bytes.data(), size,
                                               wide.data(), size);
   if (converted <= 0) return false;
+  for (int i = 0; i < converted; ++i) {
+    if (wide[i] >= 0x80 && wide[i] < 0xA0) wide[i] = L'?';
+  }
   DWORD written = 0;
   return ::WriteConsoleW(console, wide.data(), static_cast<DWORD>(converted),
                          &written, nullptr) != 0;
@@ -506,13 +512,16 @@ class WindowsPlatform : public Platform {
     return width > 0 ? static_cast<std::size_t>(width) : 0;
   }
 
-  bool Write(Stream stream, std::string_view bytes) override {
+  bool Write(Stream stream, std::string_view bytes, TextKind kind) override {
     const HANDLE handle = stream == Stream::kOut ? out_ : err_;
     // Output to a stream that the process was started without is lost: for
     // standard output that is a failure to report; standard error has no
     // one to report to.
     if (!HasHandle(handle)) return stream == Stream::kErr;
-    if (IsTerminal(stream)) return WriteConsoleText(handle, bytes);
+    if (IsTerminal(stream)) {
+      return WriteConsoleText(handle, bytes,
+                              kind == TextKind::kSystem ? CP_ACP : 437);
+    }
     return WriteAll(handle, bytes.data(), bytes.size());
   }
 
