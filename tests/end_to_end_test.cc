@@ -556,5 +556,26 @@ TEST_F(EndToEnd, AReadOnlyRecordFileIsRefusedToEveryone) {
   ASSERT_EQ(::chmod(records.c_str(), 0644), 0);
 }
 
+// A suite whose path is over 300 characters long works as any other: the
+// Windows program, too, lifts the system's old limit of 260.
+TEST_F(EndToEnd, ASuiteOnALongPathWorks) {
+  std::string path = dir_.path();
+  while (path.size() < 320) {
+    path += "/" + std::string(40, 'd');
+    ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+  }
+  const std::string relative = path.substr(dir_.path().size() + 1);
+  dir_.Write(relative + "/AREAFILE.KXX", suite_.index);
+  dir_.Write(relative + "/AREAFILE.KX", suite_.records);
+  dir_.Write(relative + "/FILEBONE.NA", kSmallList);
+  const RunResult result =
+      Run({path + "/FILEBONE.NA", "--backup", path + "/backup.kx"},
+          {"KESTRIX=" + path});
+  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(result.standardError, "");
+  EXPECT_TRUE(SameBytes(dir_.Read(relative + "/AREAFILE.KX"), UpdatedRecords()));
+  EXPECT_TRUE(SameBytes(dir_.Read(relative + "/backup.kx"), suite_.records));
+}
+
 }  // namespace
 }  // namespace kx::test

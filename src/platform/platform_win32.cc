@@ -201,6 +201,46 @@ class WindowsStream : public WindowsHandle {
   }
 };
 
+// The longest path the wide file calls take with the \\?\ prefix.
+constexpr std::size_t kLongestPath = 32767;
+
+// `name` (in the ANSI code page, as the system gives names) in the wide
+// form the file calls take. A name too long for the plain calls is made
+// whole and given the \\?\ prefix, which lifts their limit of MAX_PATH.
+std::wstring WideName(const std::string& name) {
+  std::wstring wide;
+  if (!name.empty()) {
+    const int size = static_cast<int>(name.size());
+    const int length =
+        ::MultiByteToWideChar(CP_ACP, 0, name.data(), size, nullptr, 0);
+    wide.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+    if (length > 0) {
+      (void)::MultiByteToWideChar(CP_ACP, 0, name.data(), size, &wide[0], length);
+    }
+  }
+  // A directory name must leave room for a file name of 8.3 in it.
+  if (wide.size() < MAX_PATH - 12 || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return wide;
+  std::wstring full(size, L'\0');
+  const DWORD length = ::GetFullPathNameW(wide.c_str(), size, &full[0], nullptr);
+  if (length == 0 || length >= size) return wide;
+  full.resize(length);
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+// The system's text for `error` on `name`; for a name too long even for
+// the long form, what its limit is.
+std::string NameErrorText(DWORD error, const std::string& name) {
+  if (error == ERROR_FILENAME_EXCED_RANGE) {
+    return "The path is too long: " + std::to_string(name.size()) +
+           " characters, where Windows takes at most " +
+           std::to_string(kLongestPath);
+  }
+  return ErrorText(error);
+}
+
 // A new file beside the name it replaces, moved over it once it is whole
 // and on the disk.
 class WindowsReplacement : public ReplacementFile {
@@ -209,7 +249,7 @@ class WindowsReplacement : public ReplacementFile {
       : handle_(handle), temporary_(std::move(temporary)), name_(std::move(name)) {}
   ~WindowsReplacement() override {
     if (handle_ != INVALID_HANDLE_VALUE) (void)::CloseHandle(handle_);
-    if (!committed_) (void)::DeleteFileA(temporary_.c_str());
+    if (!committed_) (void)::DeleteFileW(WideName(temporary_).c_str());
   }
   WindowsReplacement(const WindowsReplacement&) = delete;
   WindowsReplacement& operator=(const WindowsReplacement&) = delete;
@@ -223,7 +263,8 @@ class WindowsReplacement : public ReplacementFile {
     const HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
     if (!Check(::CloseHandle(handle) != 0)) return false;
-    if (!Check(::MoveFileExA(temporary_.c_str(), name_.c_str(),
+    if (!Check(::MoveFileExW(WideName(temporary_).c_str(),
+                             WideName(name_).c_str(),
                              MOVEFILE_REPLACE_EXISTING |
                                  MOVEFILE_WRITE_THROUGH) != 0)) {
       return false;
@@ -255,7 +296,7 @@ ReplacementResult CreateReplacementFile(const std::string& name) {
                                   std::to_string(::GetCurrentProcessId()) +
                                   "-" + std::to_string(attempt);
     const HANDLE handle =
-        ::CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        ::CreateFileW(WideName(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       result.file =
@@ -264,7 +305,7 @@ ReplacementResult CreateReplacementFile(const std::string& name) {
     }
     if (::GetLastError() != ERROR_FILE_EXISTS) break;
   }
-  result.reason = ErrorText(::GetLastError());
+  result.reason = NameErrorText(::GetLastError(), name);
   return result;
 }
 
@@ -386,12 +427,13 @@ OpenResult OpenFile(const std::string& name, OpenMode mode) {
       !(name.size() >= 3 && name[1] == ':' && (name[2] == '\\' || name[2] == '/')) &&
       !(!name.empty() && (name[0] == '\\' || name[0] == '/'));
   WIN32_FILE_ATTRIBUTE_DATA attributes;
-  if (!::GetFileAttributesExA(name.c_str(), GetFileExInfoStandard,
+  const std::wstring wide = WideName(name);
+  if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard,
                               &attributes)) {
     const DWORD error = ::GetLastError();
     result.notFound =
         error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-    result.reason = ErrorText(error);
+    result.reason = NameErrorText(error, name);
     return result;
   }
   if ((attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -407,11 +449,11 @@ OpenResult OpenFile(const std::string& name, OpenMode mode) {
   const DWORD access = mode == OpenMode::kReadWrite
                            ? GENERIC_READ | GENERIC_WRITE
                            : GENERIC_READ;
-  const HANDLE handle = ::CreateFileA(
-      name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  const HANDLE handle = ::CreateFileW(
+      wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    result.reason = ErrorText(::GetLastError());
+    result.reason = NameErrorText(::GetLastError(), name);
     return result;
   }
   const DWORD type = ::GetFileType(handle);
