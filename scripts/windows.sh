@@ -97,15 +97,47 @@ done
 echo "same files, output and exit code ($status_windows)"
 
 echo "== the zip =="
+# For Windows users: the programs, a quick start and the licence with CR LF
+# line ends, the example suite and list, and the manual pages as HTML; not
+# the Linux README.
 version=$(sed -n 's/^project(kx_desc VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 name=kx-desc-$version-win64
 rm -rf "${out:?}/$name" "$out/$name.zip"
-mkdir "$out/$name"
-cp "$out/cross/kx_desc.exe" "$out/cross/kx_areas.exe" README.md LICENSE \
-   "$out/$name/"
+mkdir -p "$out/$name/example"
+cp "$out/cross/kx_desc.exe" "$out/cross/kx_areas.exe" "$out/$name/"
+sed 's/$/\r/' packaging/windows/QUICKSTART.txt > "$out/$name/QUICKSTART.txt"
+sed 's/$/\r/' LICENSE > "$out/$name/LICENSE.txt"
+cp -r examples/suite examples/FILEBONE.NA "$out/$name/example/"
 for page in kx_desc kx_areas; do
   mandoc -T html "man/$page.1" > "$out/$name/$page.html"
 done
 (cd "$out" && cmake -E tar cf "$name.zip" --format=zip "$name")
 echo "$out/$name.zip:"
-(cd "$out" && cmake -E tar tf "$name.zip")
+(cd "$out" && cmake -E tar tf "$name.zip") | sort > "$out/zip-contents"
+cat "$out/zip-contents"
+
+echo "== what the zip holds =="
+check=$(mktemp -d)
+trap 'rm -rf "$check"; /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true' EXIT
+(cd "$check" && cmake -E tar xf "$out/$name.zip")
+expected=$(printf '%s\n' "$name/" "$name/LICENSE.txt" "$name/QUICKSTART.txt" \
+  "$name/example/" "$name/example/FILEBONE.NA" "$name/example/suite/" \
+  "$name/example/suite/AREAFILE.KX" "$name/example/suite/AREAFILE.KXX" \
+  "$name/kx_areas.exe" "$name/kx_areas.html" "$name/kx_desc.exe" \
+  "$name/kx_desc.html" | sort)
+if [ "$(grep -v '/$' "$out/zip-contents")" != "$(printf '%s\n' "$expected" | grep -v '/$')" ]; then
+  echo "the zip does not hold what it should:"; diff <(printf '%s\n' "$expected") "$out/zip-contents" || true
+  exit 1
+fi
+for text in QUICKSTART.txt LICENSE.txt; do
+  # Every line ends in CR LF.
+  if grep -q $'[^\r]$' "$check/$name/$text" || grep -q '^$' "$check/$name/$text"; then
+    echo "$text has a line end that is not CR LF"; exit 1
+  fi
+done
+# The text for Windows users holds no Linux path or shell.
+if grep -nE '/srv|/dev/|/usr|bash|cron|\$HOME|export ' "$check/$name/QUICKSTART.txt"; then
+  echo "QUICKSTART.txt speaks of Linux above"; exit 1
+fi
+cmp "$check/$name/example/suite/AREAFILE.KX" examples/suite/AREAFILE.KX
+echo "the zip holds the programs, the quick start, the example and the manual pages"

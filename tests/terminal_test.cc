@@ -162,7 +162,9 @@ TEST_F(TerminalTest, EachStreamIsConvertedWhenItIsATerminal) {
 // of the list name in capitals), not as code page 437 characters; in the C
 // locale their bytes from 0x80 on are "?"; redirected, they are as given.
 TEST_F(TerminalTest, NamesAreShownAsTheSystemGivesThem) {
-  if (UnderWrapper()) GTEST_SKIP() << "the wrapper writes to the terminal too";
+  if (UnderWrapper() && !WindowsPrograms()) {
+    GTEST_SKIP() << "the wrapper writes to the terminal too";
+  }
   const std::string suite = dir_.File("Donn\xC3\xA9" "es");
   ASSERT_EQ(::mkdir(suite.c_str(), 0755), 0);
   dir_.Write("Donn\xC3\xA9" "es/AREAFILE.KXX", suite_.index);
@@ -172,6 +174,43 @@ TEST_F(TerminalTest, NamesAreShownAsTheSystemGivesThem) {
     const char* locale;
     std::string accent;  // what the terminal shows for the name's "é"
   } cases[] = {{"LANG=C.UTF-8", "\xC3\xA9"}, {"LC_ALL=C", "??"}};
+  if (WindowsPrograms()) {
+    // Under wine the names come to the program in the ANSI code page and go
+    // to the console as its characters, which wine shows on the terminal
+    // in UTF-8, among cursor sequences of its own.
+    RunOptions options;
+    options.directory = dir_.path();
+    options.environment = {"LANG=C.UTF-8", "KESTRIX=" + suite};
+    options.args = {"liste \xC3\xA9.na"};
+    options.terminal = TerminalKind::kPseudoForAll;
+    const RunResult result = RunProgram(KX_DESC_PATH, options);
+    EXPECT_EQ(result.exitCode, 0);
+    std::string shown;
+    for (std::size_t i = 0; i < result.terminal.size(); ++i) {
+      if (result.terminal[i] != '\x1b') {
+        shown += result.terminal[i];
+        continue;
+      }
+      // An escape sequence: ESC [ ... final byte, ESC ] ... BEL, or ESC
+      // and one more byte.
+      const char kind = i + 1 < result.terminal.size() ? result.terminal[i + 1] : '\0';
+      if (kind != '[' && kind != ']') {
+        ++i;
+        continue;
+      }
+      std::size_t end = i + 2;
+      while (end < result.terminal.size() &&
+             !(kind == ']' ? result.terminal[end] == '\x07'
+                           : (result.terminal[end] >= '@' && result.terminal[end] <= '~'))) {
+        ++end;
+      }
+      i = end;
+    }
+    EXPECT_NE(shown.find("Donn\xC3\xA9" "es"), std::string::npos) << HexDump(shown);
+    EXPECT_NE(shown.find("LISTE \xC3\xA9.NA"), std::string::npos) << HexDump(shown);
+    EXPECT_EQ(shown.find("Donn\xE2\x94\x9C"), std::string::npos) << HexDump(shown);
+    return;
+  }
   for (const auto& c : cases) {
     RunOptions options;
     options.directory = dir_.path();
