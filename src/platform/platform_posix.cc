@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "strings/string_routines.h"
+#include "strings/utf8.h"
 
 extern char** environ;
 
@@ -388,10 +389,10 @@ class TerminalCharacters {
         // nothing from 0x80 on.
         result += ascii_ || byte < 0xA0 ? '?' : bytes[i];
       } else {
-        const std::size_t length = Utf8Length(bytes.substr(i));
-        const bool c1 = length == 2 && byte == 0xC2 &&
-                        static_cast<unsigned char>(bytes[i + 1]) < 0xA0;
-        if (length == 0 || c1) {
+        char32_t code = 0;
+        std::size_t length = Utf8Sequence(bytes.substr(i), code);
+        if (i + length > bytes.size()) length = 0;  // cut short
+        if (length == 0 || (code >= 0x80 && code < 0xA0)) {
           result += '?';
         } else {
           result.append(bytes.substr(i, length));
@@ -417,29 +418,6 @@ class TerminalCharacters {
   }
 
  private:
-  // The length of the well-formed UTF-8 sequence at the start of `bytes`,
-  // or 0 when it is not one.
-  static std::size_t Utf8Length(std::string_view bytes) {
-    const auto lead = static_cast<unsigned char>(bytes[0]);
-    const std::size_t length = (lead >> 5) == 0x6 ? 2
-                               : (lead >> 4) == 0xE ? 3
-                               : (lead >> 3) == 0x1E ? 4
-                                                     : 0;
-    if (length == 0 || bytes.size() < length) return 0;
-    char32_t code = lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(bytes[k]);
-      if ((next & 0xC0) != 0x80) return 0;
-      code = code << 6 | (next & 0x3F);
-    }
-    static const char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kLeast[length] || code > 0x10FFFF ||
-        (code >= 0xD800 && code <= 0xDFFF)) {
-      return 0;
-    }
-    return length;
-  }
-
   const bool utf8_;
   const bool ascii_;
   std::string high_[0x80];

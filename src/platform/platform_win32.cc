@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "strings/string_routines.h"
+#include "strings/utf8.h"
 
 namespace kx {
 namespace {
@@ -319,33 +320,11 @@ class Utf8Decoder : public TextDecoder {
     pending_.append(data, size);
     std::size_t at = 0;
     while (at < pending_.size()) {
-      const auto lead = static_cast<unsigned char>(pending_[at]);
-      const std::size_t length = lead < 0x80 ? 1
-                                 : (lead >> 5) == 0x6 ? 2
-                                 : (lead >> 4) == 0xE ? 3
-                                 : (lead >> 3) == 0x1E ? 4
-                                                       : 0;
-      if (length == 0) {
-        out.push_back(kInvalid);
-        ++at;
-        continue;
-      }
-      if (at + length > pending_.size()) {
-        if (!last) break;
-        out.push_back(kInvalid);
-        ++at;
-        continue;
-      }
-      char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-      bool valid = true;
-      for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(pending_[at + k]);
-        if ((next & 0xC0) != 0x80) valid = false;
-        code = code << 6 | (next & 0x3F);
-      }
-      static const char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-      if (!valid || code < kLeast[length] || code > 0x10FFFF ||
-          (code >= 0xD800 && code <= 0xDFFF)) {
+      char32_t code = 0;
+      const std::size_t length =
+          Utf8Sequence(std::string_view(pending_).substr(at), code);
+      if (at + length > pending_.size() && !last) break;  // the rest comes
+      if (length == 0 || at + length > pending_.size()) {
         out.push_back(kInvalid);
         ++at;
         continue;
