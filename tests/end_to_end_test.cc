@@ -293,7 +293,8 @@ TEST_F(EndToEnd, RunningOutOfMemoryIsReportedAndChangesNothing) {
   if (UnderWrapper()) GTEST_SKIP() << "the wrapper needs more address space";
   Place("suite/");
   // A million area lines whose entries fill most of their 59 characters
-  // need more than 48 MiB to be held.
+  // need more than 48 MiB to be held, as kx_areas holds them (it shows the
+  // list's areas that the suite lacks).
   const std::string line = "A T 3 4 d " + std::string(50, 'e') + "\n";
   std::string list;
   list.reserve(line.size() * 1000000);
@@ -303,10 +304,17 @@ TEST_F(EndToEnd, RunningOutOfMemoryIsReportedAndChangesNothing) {
   options.environment = {"KESTRIX=" + dir_.File("suite")};
   options.directory = dir_.path();
   options.addressSpaceLimit = 48u << 20;
-  const RunResult result = RunProgram(KX_DESC_PATH, options);
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.standardError, "\r\nNot enough memory\r\n");
-  EXPECT_EQ(result.standardOutput.find("Updating"), std::string::npos);
+  options.args = {"FILEBONE.NA"};
+  const RunResult areas = RunProgram(KX_AREAS_PATH, options);
+  EXPECT_EQ(areas.exitCode, 1);
+  EXPECT_EQ(areas.standardError, "\nNot enough memory\n");
+  EXPECT_EQ(areas.standardOutput, "");
+  // kx_desc keeps only the first line of each of the suite's tags, none
+  // here: the same list is no burden to it.
+  const RunResult run = RunProgram(KX_DESC_PATH, options);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.standardOutput.find("0 FILEBONE areas found and changed"),
+            std::string::npos);
   EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), suite_.records));
 }
 

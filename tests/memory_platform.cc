@@ -48,7 +48,10 @@ class MemoryFile : public BinaryFile {
     }
     const std::string& bytes = platform_.files[name_];
     if (position_ >= bytes.size()) return {};
-    const std::size_t n = std::min(size, bytes.size() - position_);
+    std::size_t n = std::min(size, bytes.size() - position_);
+    if (!platform_.readSizes.empty()) {
+      n = std::min(n, platform_.readSizes[reads_++ % platform_.readSizes.size()]);
+    }
     std::memcpy(buffer, bytes.data() + position_, n);
     position_ += n;
     return {n, false};
@@ -67,6 +70,7 @@ class MemoryFile : public BinaryFile {
   MemoryPlatform& platform_;
   const std::string name_;
   std::size_t position_ = 0;  // of a stream
+  std::size_t reads_ = 0;     // of a stream
 };
 
 class MemoryReplacement : public ReplacementFile {

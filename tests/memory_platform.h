@@ -54,6 +54,9 @@ class MemoryPlatform : public Platform {
   std::string watched;
   int failAt = 0;
   bool failOnward = false;
+  // The most bytes each read of a stream delivers, in turn (the first read
+  // the first size, and so on, over again); none: as many as asked for.
+  std::vector<std::size_t> readSizes;
   std::vector<std::string> operations;
 
   // Called before each read of any file at an offset, with the file's name

@@ -5,20 +5,42 @@
 #include <cstring>
 
 #include "list/backbone_list.h"
-#include "bytes_source.h"
-#include "list/text_mode.h"
 #include "reference_strings.h"
 #include "strings/string_routines.h"
 
 namespace kx::test {
 
+std::vector<std::string> PlainReads(const std::string& bytes) {
+  std::vector<std::string> reads;
+  std::size_t at = 0;
+  for (;;) {
+    std::string read;
+    bool listEnded = false;
+    while (read.size() < 255 && at < bytes.size()) {
+      char c = bytes[at++];
+      if (c == '\r') {
+        if (at == bytes.size()) break;
+        c = bytes[at++];  // not looked at for another carriage return
+      }
+      if (c == '\x1A') {
+        listEnded = read.empty();
+        break;
+      }
+      read += c;
+      if (c == '\n') break;
+    }
+    if (listEnded || read.empty()) return reads;
+    reads.push_back(read);
+  }
+}
+
 ListReading ReferenceRead(const std::string& listBytes) {
-  TextModeReader reader(BytesSource(listBytes));
   ListReading result;
   char line[256], first[256], stripped[256], tag[256], description[256];
   char entry[600];
   long lineNumber = 0;
-  while (reader.ReadLine(line, sizeof line) != 0) {
+  for (const std::string& read : PlainReads(listBytes)) {
+    std::memcpy(line, read.c_str(), read.size() + 1);
     ++lineNumber;
     if (char* end = std::strchr(line, '\n')) *end = '\0';
     if (std::strcmp(LeftStr(first, 1, line), "%") == 0) continue;

@@ -111,10 +111,18 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
           console.Err(kInvalidText, "kx_desc", line, SystemText{options.from});
         });
   }
+  // Only the first line for each of the suite's tags can change a record:
+  // no other is kept.
+  std::vector<std::string> tags;
+  tags.reserve(index->entries.size());
+  for (const AreaIndexEntry& entry : index->entries) tags.push_back(entry.tag);
+  const TagSet suiteTags(tags);
   const std::optional<TextList> entries = ReadBackboneList(
-      converted ? *converted : *list, [&](long number, const char* text) {
+      converted ? *converted : *list,
+      [&](long number, const char* text) {
         console.Out(kInvalidLine, number, text);
-      });
+      },
+      &suiteTags);
   if (!entries) {
     console.Err(kListReadError, SystemText{shownListName});
     return ExitCode::kFailure;

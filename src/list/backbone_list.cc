@@ -1,7 +1,10 @@
 #include "list/backbone_list.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "list/text_mode.h"
 
@@ -16,12 +19,19 @@ constexpr int kTagWord = 2;
 constexpr int kDescriptionWord = 5;
 
 // Whether CleanEntryText turns `c` into a space: the control characters,
-// "@", "^", "`", "{", "}", "~" and every byte from 0x7F on. Written as plain
-// comparisons so that the compiler can test many characters at once.
-inline bool Replaced(unsigned char c) {
-  return (c < 0x20) | (c == '@') | (c == '^') | (c == '`') |
-         ((c >= 0x7B) & (c != '|'));
+// "@", "^", "`", "{", "}", "~" and every byte from 0x7F on.
+constexpr bool Replaced(unsigned char c) {
+  return c < 0x20 || c == '@' || c == '^' || c == '`' || (c >= 0x7B && c != '|');
 }
+
+// The same as a table, looked up once a character.
+struct ReplacedTable {
+  bool replaced[256];
+  constexpr ReplacedTable() : replaced() {
+    for (int c = 0; c < 256; ++c) replaced[c] = Replaced(static_cast<unsigned char>(c));
+  }
+};
+constexpr ReplacedTable kReplaced;
 
 // CleanEntryText for a text of `length` characters; returns the new length.
 std::size_t CleanEntry(char* text, std::size_t length, int limit) {
@@ -30,7 +40,7 @@ std::size_t CleanEntry(char* text, std::size_t length, int limit) {
   if (static_cast<std::size_t>(limit) < n) n = static_cast<std::size_t>(limit);
   for (std::size_t pos = kFirstCleanedPosition; pos <= n; ++pos) {
     const auto c = static_cast<unsigned char>(text[pos - 1]);
-    text[pos - 1] = Replaced(c) ? ' ' : static_cast<char>(c);
+    if (kReplaced.replaced[c]) text[pos - 1] = ' ';
   }
   text[n] = '\0';
   while (n > 0 && text[n - 1] == ' ') text[--n] = '\0';
@@ -39,45 +49,33 @@ std::size_t CleanEntry(char* text, std::size_t length, int limit) {
 
 enum class LineKind { kSkipped, kInvalid, kArea };
 
-// The number of words of `line`: the characters other than the space that
-// follow a space or open the line.
-int CountWords(const unsigned char* line, std::size_t length) {
-  if (length == 0) return 0;
-  int words = line[0] != ' ';
-  for (std::size_t i = 1; i < length; ++i) {
-    words += (line[i] != ' ') & (line[i - 1] == ' ');
-  }
-  return words;
-}
-
 // Classifies `line` and, for an area line, composes its entry: word 2 (the
 // tag), one space, and the text from the first character of word 5 to the
 // last character of the last word. This gives what the word routines give
 // (LeftStr for the comment mark, StripChar for blank lines, WordCount, then
-// ExtractWords (2, 1) and (5, words - 4)) without a scan of the line per
-// call. Only the first kEntryMax characters are composed, as CleanEntryText
-// drops the rest.
+// ExtractWords (2, 1) and (5, words - 4)) in one scan that stops at the
+// sixth word, the first that makes an area line. Only the first kEntryMax
+// characters are composed, as CleanEntryText drops the rest.
 LineKind ParseLine(const char* line, std::size_t length, char* entry,
                    std::size_t& entryLength) {
   if (line[0] == '%') return LineKind::kSkipped;
-  const int words =
-      CountWords(reinterpret_cast<const unsigned char*>(line), length);
+  const char* const end = line + length;
+  const char* starts[kDescriptionWord + 2] = {};
+  const char* tagEnd = nullptr;
+  int words = 0;
+  for (const char* p = line; words <= kDescriptionWord;) {
+    while (p != end && *p == ' ') ++p;
+    if (p == end) break;
+    starts[++words] = p;
+    while (p != end && *p != ' ') ++p;
+    if (words == kTagWord) tagEnd = p;
+  }
   if (words == 0) return LineKind::kSkipped;
   if (words <= kMostInvalidWords) return LineKind::kInvalid;
 
-  // Words 2 and 5 lie near the start of the line; the last word's end is
-  // found from the end.
-  const char* starts[kDescriptionWord + 1] = {};
-  const char* tagEnd = nullptr;
-  const char* p = line;
-  for (int word = 1; word <= kDescriptionWord; ++word) {
-    while (*p == ' ') ++p;
-    starts[word] = p;
-    while (*p != ' ') ++p;  // a sixth word follows, so a space comes first
-    if (word == kTagWord) tagEnd = p;
-  }
-  const char* end = line + length;
-  while (end[-1] == ' ') --end;
+  // The last word's end is found from the end.
+  const char* last = end;
+  while (last[-1] == ' ') --last;
 
   constexpr auto kMax = static_cast<std::size_t>(kEntryMax);
   const auto tagLength = static_cast<std::size_t>(tagEnd - starts[kTagWord]);
@@ -85,7 +83,7 @@ LineKind ParseLine(const char* line, std::size_t length, char* entry,
   std::memcpy(entry, starts[kTagWord], n);
   if (n < kMax) entry[n++] = ' ';
   const std::size_t descriptionLength = std::min(
-      static_cast<std::size_t>(end - starts[kDescriptionWord]), kMax - n);
+      static_cast<std::size_t>(last - starts[kDescriptionWord]), kMax - n);
   std::memcpy(entry + n, starts[kDescriptionWord], descriptionLength);
   entryLength = CleanEntry(entry, n + descriptionLength, kEntryMax);
   return LineKind::kArea;
@@ -98,8 +96,12 @@ void CleanEntryText(char* text, int limit) {
 }
 
 std::optional<TextList> ReadBackboneList(BinaryFile& list,
-                                         const InvalidLine& invalid) {
+                                         const InvalidLine& invalid,
+                                         const TagSet* keep) {
   TextList entries;
+  std::vector<bool> taken(keep != nullptr ? keep->size() : 0, false);
+  // The entries a list of every line would hold, for its limit.
+  std::int64_t accepted = 0;
   TextModeReader reader([&list](char* buffer, std::size_t size) {
     return list.Read(buffer, size);
   });
@@ -126,6 +128,12 @@ std::optional<TextList> ReadBackboneList(BinaryFile& list,
         invalid(lineNumber, line);
         break;
       case LineKind::kArea:
+        if (keep != nullptr) {
+          if (++accepted > INT32_MAX) throw std::bad_alloc();
+          const int tag = keep->Find(FirstWord({entry, entryLength}));
+          if (tag < 0 || taken[static_cast<std::size_t>(tag)]) break;
+          taken[static_cast<std::size_t>(tag)] = true;
+        }
         entries.ListAppend(entry, entryLength);
         break;
     }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "list/tag_index.h"
 #include "list/text_list.h"
 
 #include "platform/platform.h"
@@ -24,10 +25,13 @@ using InvalidLine = std::function<void(long number, const char* text)>;
 
 // Reads `list` to its end in text mode and gives the text list of its
 // BackboneEntry texts, one per area line in file order, handing each invalid
-// line to `invalid` on the way. None when reading failed: part of a list
-// must never be acted on.
+// line to `invalid` on the way. With `keep`, only the first entry for each
+// of its tags is kept (the first word of an entry is its tag), as no other
+// can be of use to a run; every line is read, numbered and reported all the
+// same. None when reading failed: part of a list must never be acted on.
 [[nodiscard]] std::optional<TextList> ReadBackboneList(
-    BinaryFile& list, const InvalidLine& invalid);
+    BinaryFile& list, const InvalidLine& invalid,
+    const TagSet* keep = nullptr);
 
 // Cuts `text` to `limit` characters, turns every character from position 17
 // on that is not a space, an ASCII letter or digit, or one of

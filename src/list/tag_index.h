@@ -1,6 +1,7 @@
 #ifndef KX_LIST_TAG_INDEX_H_
 #define KX_LIST_TAG_INDEX_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,12 +11,45 @@
 
 namespace kx {
 
+// A set of tags, compared ignoring the case of a to z: each distinct tag
+// has a number, 0 to size() - 1, in the order first given. Looking a word up
+// costs the same however many tags there are.
+//   TagSet set({"Tools", "TOOLS", "games"});
+//   set.size() == 2, set.Find("tools") == 0, set.Find("GAMES") == 1,
+//   set.Find("tool") == -1
+class TagSet {
+ public:
+  explicit TagSet(const std::vector<std::string>& tags);
+
+  // The number of `word`'s tag, or -1 when it is none of them.
+  [[nodiscard]] int Find(std::string_view word) const;
+
+  [[nodiscard]] std::size_t size() const { return tags_.size(); }
+
+ private:
+  // Open addressing with linear probing, at most half full. A slot holds a
+  // tag's hash, so that most probes are settled without comparing bytes.
+  struct Slot {
+    std::int32_t tag = -1;  // index into tags_; -1 marks an empty slot
+    std::uint32_t hash = 0;
+  };
+
+  [[nodiscard]] std::size_t Probe(std::string_view word,
+                                  std::uint32_t hash) const;
+
+  std::vector<std::string> tags_;  // upper-cased, one per distinct tag
+  std::vector<Slot> slots_;
+};
+
+// The first word of a list entry: its first run of characters other than
+// the space.
+[[nodiscard]] std::string_view FirstWord(std::string_view text);
+
 // An index from tags to the entries of a text list that name them: for
 // each tag it is built for, the position of the first entry whose first word,
 // upper-cased (a to z only), is exactly that tag. It is filled in one pass
-// over the list, so looking a tag up afterwards costs the same however long
-// the list is, and its size follows the number of tags, not of entries. It
-// keeps its own copies of the tags.
+// over the list, which ends once every tag has its entry, so looking a tag
+// up afterwards costs the same however long the list is.
 class TagIndex {
  public:
   // Indexes `list`, as it stands, for `tags` (in any case; repeats are
@@ -30,19 +64,8 @@ class TagIndex {
   [[nodiscard]] std::int32_t Find(std::string_view tag) const;
 
  private:
-  // Open addressing with linear probing, at most half full. A slot holds a
-  // tag's hash, so that most probes are settled without comparing bytes.
-  struct Slot {
-    std::int32_t tag = -1;  // index into tags_; -1 marks an empty slot
-    std::uint32_t hash = 0;
-    std::int32_t position = 0;  // first entry with this tag; 0 for none yet
-  };
-
-  [[nodiscard]] std::size_t Probe(std::string_view word,
-                                  std::uint32_t hash) const;
-
-  std::vector<std::string> tags_;  // upper-cased, one per distinct tag
-  std::vector<Slot> slots_;
+  TagSet tags_;
+  std::vector<std::int32_t> positions_;  // per tag; 0 for none yet
 };
 
 }  // namespace kx

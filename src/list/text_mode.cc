@@ -11,6 +11,13 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 
 }  // namespace
 
+std::size_t TextModeReader::Find(char c, std::size_t from) const {
+  const void* at = std::memchr(buffer_.data() + from, c, filled_ - from);
+  return at == nullptr
+             ? filled_
+             : static_cast<std::size_t>(static_cast<const char*>(at) - buffer_.data());
+}
+
 TextModeReader::TextModeReader(Source source)
     : source_(std::move(source)), buffer_(kBlockSize) {}
 
@@ -20,6 +27,8 @@ int TextModeReader::NextByte() {
     const ReadResult got = source_(buffer_.data(), buffer_.size());
     filled_ = got.failed ? 0 : got.size;
     next_ = 0;
+    carriageReturnAt_ = Find('\r', 0);
+    ctrlZAt_ = Find(kCtrlZ, 0);
     if (filled_ == 0) {
       ended_ = true;
       failed_ = got.failed;
@@ -39,20 +48,19 @@ std::size_t TextModeReader::ReadLine(char* line, std::size_t capacity) {
       --next_;
     }
     // Ordinary bytes are copied in runs up to the first byte that has a rule
-    // of its own; only that byte is then taken one by one.
+    // of its own; only that byte is then taken one by one. Where the next
+    // carriage return and Ctrl-Z of the block are is kept, so that a block
+    // is searched for each of them once, not once a line.
+    if (carriageReturnAt_ < next_) carriageReturnAt_ = Find('\r', next_);
+    if (ctrlZAt_ < next_) ctrlZAt_ = Find(kCtrlZ, next_);
     const char* begin = buffer_.data() + next_;
     const std::size_t room = std::min(filled_ - next_, capacity - 1 - length);
-    std::size_t run = room;
+    const std::size_t special = std::min(carriageReturnAt_, ctrlZAt_) - next_;
+    std::size_t run = std::min(room, special);
     bool lineEnd = false;
     if (const void* at = std::memchr(begin, '\n', run)) {
       run = static_cast<std::size_t>(static_cast<const char*>(at) - begin) + 1;
       lineEnd = true;
-    }
-    for (const char special : {'\r', kCtrlZ}) {
-      if (const void* at = std::memchr(begin, special, run)) {
-        run = static_cast<std::size_t>(static_cast<const char*>(at) - begin);
-        lineEnd = false;
-      }
     }
     std::memcpy(line + length, begin, run);
     length += run;

@@ -41,10 +41,15 @@ class TextModeReader {
 
   int NextByte();
 
+  // The position of the first `c` in the block from `from` on, or filled_.
+  [[nodiscard]] std::size_t Find(char c, std::size_t from) const;
+
   Source source_;
   std::vector<char> buffer_;
   std::size_t next_ = 0;
   std::size_t filled_ = 0;
+  std::size_t carriageReturnAt_ = 0;  // the next in the block, or filled_
+  std::size_t ctrlZAt_ = 0;
   bool ended_ = false;
   bool failed_ = false;
 };
