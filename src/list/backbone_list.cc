@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <new>
 #include <vector>
 
@@ -49,44 +50,67 @@ std::size_t CleanEntry(char* text, std::size_t length, int limit) {
 
 enum class LineKind { kSkipped, kInvalid, kArea };
 
-// Classifies `line` and, for an area line, composes its entry: word 2 (the
-// tag), one space, and the text from the first character of word 5 to the
-// last character of the last word. This gives what the word routines give
-// (LeftStr for the comment mark, StripChar for blank lines, WordCount, then
-// ExtractWords (2, 1) and (5, words - 4)) in one scan that stops at the
-// sixth word, the first that makes an area line. Only the first kEntryMax
-// characters are composed, as CleanEntryText drops the rest.
-LineKind ParseLine(const char* line, std::size_t length, char* entry,
-                   std::size_t& entryLength) {
+// An area line's parts, as pointers into the line.
+struct AreaLine {
+  const char* tag = nullptr;  // word 2
+  const char* tagEnd = nullptr;
+  const char* description = nullptr;  // word 5
+  const char* end = nullptr;  // after the last word
+};
+
+// Classifies `line`, and for an area line finds its parts. This gives what
+// the word routines give (LeftStr for the comment mark, StripChar for blank
+// lines, WordCount, then ExtractWords (2, 1) and (5, words - 4)) in one scan
+// that stops at the sixth word, the first that makes an area line.
+LineKind ClassifyLine(const char* line, std::size_t length, AreaLine& area) {
   if (line[0] == '%') return LineKind::kSkipped;
   const char* const end = line + length;
-  const char* starts[kDescriptionWord + 2] = {};
-  const char* tagEnd = nullptr;
   int words = 0;
   for (const char* p = line; words <= kDescriptionWord;) {
     while (p != end && *p == ' ') ++p;
     if (p == end) break;
-    starts[++words] = p;
+    ++words;
+    if (words == kTagWord) area.tag = p;
+    if (words == kDescriptionWord) area.description = p;
     while (p != end && *p != ' ') ++p;
-    if (words == kTagWord) tagEnd = p;
+    if (words == kTagWord) area.tagEnd = p;
   }
   if (words == 0) return LineKind::kSkipped;
   if (words <= kMostInvalidWords) return LineKind::kInvalid;
-
   // The last word's end is found from the end.
-  const char* last = end;
-  while (last[-1] == ' ') --last;
+  area.end = end;
+  while (area.end[-1] == ' ') --area.end;
+  return LineKind::kArea;
+}
 
+// The entry of an area line: the tag, one space, the description, cleaned
+// (CleanEntryText with kEntryMax). Only the first kEntryMax characters are
+// composed, as the cleaning drops the rest.
+std::size_t ComposeEntry(const AreaLine& area, char* entry) {
   constexpr auto kMax = static_cast<std::size_t>(kEntryMax);
-  const auto tagLength = static_cast<std::size_t>(tagEnd - starts[kTagWord]);
+  const auto tagLength = static_cast<std::size_t>(area.tagEnd - area.tag);
   std::size_t n = std::min(tagLength, kMax);
-  std::memcpy(entry, starts[kTagWord], n);
+  std::memcpy(entry, area.tag, n);
   if (n < kMax) entry[n++] = ' ';
   const std::size_t descriptionLength = std::min(
-      static_cast<std::size_t>(last - starts[kDescriptionWord]), kMax - n);
-  std::memcpy(entry + n, starts[kDescriptionWord], descriptionLength);
-  entryLength = CleanEntry(entry, n + descriptionLength, kEntryMax);
-  return LineKind::kArea;
+      static_cast<std::size_t>(area.end - area.description), kMax - n);
+  std::memcpy(entry + n, area.description, descriptionLength);
+  return CleanEntry(entry, n + descriptionLength, kEntryMax);
+}
+
+// The first word of the entry of an area line, found without composing the
+// entry: the tag, cut where the cleaning, from the 17th character on, puts
+// a space into it, and at kEntryMax characters.
+std::string_view EntryTag(const AreaLine& area) {
+  const std::size_t length = std::min(
+      static_cast<std::size_t>(area.tagEnd - area.tag),
+      static_cast<std::size_t>(kEntryMax));
+  std::size_t cut = kFirstCleanedPosition - 1;
+  while (cut < length &&
+         !kReplaced.replaced[static_cast<unsigned char>(area.tag[cut])]) {
+    ++cut;
+  }
+  return {area.tag, std::min(cut, length)};
 }
 
 }  // namespace
@@ -120,21 +144,23 @@ std::optional<TextList> ReadBackboneList(BinaryFile& list,
     if (const void* zero = std::memchr(line, '\0', length)) {
       length = static_cast<std::size_t>(static_cast<const char*>(zero) - line);
     }
-    std::size_t entryLength = 0;
-    switch (ParseLine(line, length, entry, entryLength)) {
+    AreaLine area;
+    switch (ClassifyLine(line, length, area)) {
       case LineKind::kSkipped:
         break;
       case LineKind::kInvalid:
         invalid(lineNumber, line);
         break;
       case LineKind::kArea:
+        // An entry that is not kept is not even composed: its first word,
+        // by which it would be looked up, comes from the line.
         if (keep != nullptr) {
           if (++accepted > INT32_MAX) throw std::bad_alloc();
-          const int tag = keep->Find(FirstWord({entry, entryLength}));
+          const int tag = keep->Find(EntryTag(area));
           if (tag < 0 || taken[static_cast<std::size_t>(tag)]) break;
           taken[static_cast<std::size_t>(tag)] = true;
         }
-        entries.ListAppend(entry, entryLength);
+        entries.ListAppend(entry, ComposeEntry(area, entry));
         break;
     }
   }

@@ -160,7 +160,10 @@ TEST(ReadBackboneList, ReadsWhatThePlainReadingGivesWhateverTheBlocks) {
   auto below = [&](unsigned n) { return static_cast<std::size_t>(random() % n); };
   const std::vector<std::string> tags = {"TOOLS", "tools", "Games", "GAMES",
                                          "news", "A", "LONGTAGOFSIXTEENX",
-                                         "ABCDEFGHIJKLMNOPQRST"};
+                                         "ABCDEFGHIJKLMNOPQRST",
+                                         // cleaned from the 17th character on
+                                         "abcdefghijklmnop@RS",
+                                         "ABCDEFGHIJKLMNOP\tX", "B~"};
   const std::vector<std::string> ends = {"\n", "\r\n", "\r", "\r\r\n", ""};
   int compared = 0;
   for (int round = 0; round < 120; ++round) {
@@ -194,7 +197,8 @@ TEST(ReadBackboneList, ReadsWhatThePlainReadingGivesWhateverTheBlocks) {
     ASSERT_EQ(actual.output, expected.output) << "round " << round;
 
     // Kept: the first entry of each of the suite's tags, in list order.
-    const std::vector<std::string> suiteTags = {"tools", "GAMES", "NEWS", "B"};
+    const std::vector<std::string> suiteTags = {"tools", "GAMES", "NEWS", "B",
+                                                "ABCDEFGHIJKLMNOP", "B~"};
     const TagSet keep(suiteTags);
     std::vector<std::string> firsts;
     std::vector<bool> seen(keep.size(), false);

@@ -25,11 +25,22 @@ std::string_view FirstWord(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-TagSet::TagSet(const std::vector<std::string>& tags) {
+constexpr std::size_t kQuickBits = std::size_t{1} << 16;
+
+std::size_t TagSet::QuickBit(std::string_view word) {
+  if (word.empty()) return 0;
+  const auto first = static_cast<unsigned char>(UpperCaseChar(word.front()));
+  const auto last = static_cast<unsigned char>(UpperCaseChar(word.back()));
+  return ((word.size() & 0xFF) << 8 ^ first << 4 ^ last * 131) & (kQuickBits - 1);
+}
+
+TagSet::TagSet(const std::vector<std::string>& tags)
+    : quick_(kQuickBits, false) {
   std::size_t size = 16;
   while (size < 2 * tags.size()) size *= 2;
   slots_.assign(size, Slot{});
   for (const std::string& tag : tags) {
+    quick_[QuickBit(tag)] = true;
     const std::uint32_t hash = Hash(tag);
     Slot& slot = slots_[Probe(tag, hash)];
     if (slot.tag < 0) {
@@ -52,6 +63,7 @@ std::size_t TagSet::Probe(std::string_view word, std::uint32_t hash) const {
 }
 
 int TagSet::Find(std::string_view word) const {
+  if (!quick_[QuickBit(word)]) return -1;
   return slots_[Probe(word, Hash(word))].tag;
 }
 

@@ -37,8 +37,13 @@ class TagSet {
   [[nodiscard]] std::size_t Probe(std::string_view word,
                                   std::uint32_t hash) const;
 
+  // A bit for each length, first and last letter that a tag has, ignoring
+  // case: most words that are no tag are told so by it, without a hash.
+  [[nodiscard]] static std::size_t QuickBit(std::string_view word);
+
   std::vector<std::string> tags_;  // upper-cased, one per distinct tag
   std::vector<Slot> slots_;
+  std::vector<bool> quick_;
 };
 
 // The first word of a list entry: its first run of characters other than

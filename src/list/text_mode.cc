@@ -68,6 +68,13 @@ std::size_t TextModeReader::ReadLine(char* line, std::size_t capacity) {
     if (lineEnd) break;
     if (run == room) continue;
 
+    // The usual case of a carriage return: a CR LF line end within the
+    // block, which ends the line as its LF.
+    if (next_ + 1 < filled_ && buffer_[next_] == '\r' && buffer_[next_ + 1] == '\n') {
+      line[length++] = '\n';
+      next_ += 2;
+      break;
+    }
     int c = NextByte();  // a carriage return or a Ctrl-Z
     if (c == '\r') {
       c = NextByte();  // taken without the carriage-return check
