@@ -62,17 +62,20 @@ struct AreaLine {
 // the word routines give (LeftStr for the comment mark, StripChar for blank
 // lines, WordCount, then ExtractWords (2, 1) and (5, words - 4)) in one scan
 // that stops at the sixth word, the first that makes an area line.
+// `line` holds `length` characters, none of them a zero byte, and a zero
+// byte after them, which ends every scan.
 LineKind ClassifyLine(const char* line, std::size_t length, AreaLine& area) {
   if (line[0] == '%') return LineKind::kSkipped;
   const char* const end = line + length;
   int words = 0;
   for (const char* p = line; words <= kDescriptionWord;) {
-    while (p != end && *p == ' ') ++p;
-    if (p == end) break;
+    while (*p == ' ') ++p;
+    if (*p == '\0') break;
     ++words;
     if (words == kTagWord) area.tag = p;
     if (words == kDescriptionWord) area.description = p;
-    while (p != end && *p != ' ') ++p;
+    // Of all bytes only the space and the zero byte have no bit but 0x20.
+    while ((static_cast<unsigned char>(*p) & 0xDF) != 0) ++p;
     if (words == kTagWord) area.tagEnd = p;
   }
   if (words == 0) return LineKind::kSkipped;
@@ -141,8 +144,8 @@ std::optional<TextList> ReadBackboneList(BinaryFile& list,
     // The only line end a read can hold is its last character; a zero byte
     // before it ends the text there.
     if (line[length - 1] == '\n') line[--length] = '\0';
-    if (const void* zero = std::memchr(line, '\0', length)) {
-      length = static_cast<std::size_t>(static_cast<const char*>(zero) - line);
+    if (reader.LineHeldZero()) {
+      length = std::strlen(line);
     }
     AreaLine area;
     switch (ClassifyLine(line, length, area)) {

@@ -29,6 +29,7 @@ int TextModeReader::NextByte() {
     next_ = 0;
     carriageReturnAt_ = Find('\r', 0);
     ctrlZAt_ = Find(kCtrlZ, 0);
+    zeroAt_ = Find('\0', 0);
     if (filled_ == 0) {
       ended_ = true;
       failed_ = got.failed;
@@ -39,6 +40,7 @@ int TextModeReader::NextByte() {
 }
 
 std::size_t TextModeReader::ReadLine(char* line, std::size_t capacity) {
+  lineHeldZero_ = false;
   if (ended_) return 0;
   std::size_t length = 0;
   while (length + 1 < capacity) {
@@ -62,6 +64,8 @@ std::size_t TextModeReader::ReadLine(char* line, std::size_t capacity) {
       run = static_cast<std::size_t>(static_cast<const char*>(at) - begin) + 1;
       lineEnd = true;
     }
+    if (zeroAt_ < next_) zeroAt_ = Find('\0', next_);
+    lineHeldZero_ = lineHeldZero_ || zeroAt_ < next_ + run;
     std::memcpy(line + length, begin, run);
     length += run;
     next_ += run;
@@ -80,6 +84,7 @@ std::size_t TextModeReader::ReadLine(char* line, std::size_t capacity) {
       c = NextByte();  // taken without the carriage-return check
       if (c == kEnd) break;
       if (c != kCtrlZ) {
+        lineHeldZero_ = lineHeldZero_ || c == '\0';
         line[length++] = static_cast<char>(c);
         if (c == '\n') break;
         continue;

@@ -31,6 +31,9 @@ class TextModeReader {
   //   source "AB\r\nCD"  gives  "AB\n" (3), then "CD" (2), then 0
   [[nodiscard]] std::size_t ReadLine(char* line, std::size_t capacity);
 
+  // Whether the line that ReadLine gave last holds a zero byte.
+  [[nodiscard]] bool LineHeldZero() const { return lineHeldZero_; }
+
   // Whether the source reported a read error. The characters read before it
   // may have been delivered, the last line of them cut short.
   [[nodiscard]] bool Failed() const { return failed_; }
@@ -50,6 +53,8 @@ class TextModeReader {
   std::size_t filled_ = 0;
   std::size_t carriageReturnAt_ = 0;  // the next in the block, or filled_
   std::size_t ctrlZAt_ = 0;
+  std::size_t zeroAt_ = 0;
+  bool lineHeldZero_ = false;
   bool ended_ = false;
   bool failed_ = false;
 };
