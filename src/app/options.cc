@@ -10,7 +10,7 @@ enum class Name {
   kHelp, kVersion,
 };
 
-struct OptionSpec {
+struct KnownOption {
   Name name;
   char shortName;  // '\0' for a long option only
   const char* longName;
@@ -19,7 +19,7 @@ struct OptionSpec {
   bool kxAreas;  // kx_areas has it
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr KnownOption kOptions[] = {
     {Name::kDryRun, 'n', "dry-run", false, true, false},
     {Name::kVerbose, 'v', "verbose", false, true, false},
     {Name::kChangedOnly, 'c', "changed-only", false, true, false},
@@ -32,22 +32,22 @@ constexpr OptionSpec kOptions[] = {
     {Name::kVersion, 'V', "version", false, true, true},
 };
 
-bool Has(Program program, const OptionSpec& spec) {
-  return program == Program::kKxDesc ? spec.kxDesc : spec.kxAreas;
+bool Has(Program program, const KnownOption& option) {
+  return program == Program::kKxDesc ? option.kxDesc : option.kxAreas;
 }
 
-const OptionSpec* FindShort(Program program, char name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (Has(program, spec) && spec.shortName != '\0' && spec.shortName == name) {
-      return &spec;
+const KnownOption* FindShort(Program program, char name) {
+  for (const KnownOption& option : kOptions) {
+    if (Has(program, option) && option.shortName != '\0' && option.shortName == name) {
+      return &option;
     }
   }
   return nullptr;
 }
 
-const OptionSpec* FindLong(Program program, const std::string& name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (Has(program, spec) && name == spec.longName) return &spec;
+const KnownOption* FindLong(Program program, const std::string& name) {
+  for (const KnownOption& option : kOptions) {
+    if (Has(program, option) && name == option.longName) return &option;
   }
   return nullptr;
 }
@@ -61,8 +61,8 @@ Options ParseOptions(Program program, const std::vector<std::string>& args,
   bool version = false;
   bool optionsEnded = false;
   std::vector<std::string> operands;
-  auto take = [&](const OptionSpec& spec, const std::string& value) {
-    switch (spec.name) {
+  auto take = [&](const KnownOption& option, const std::string& value) {
+    switch (option.name) {
       case Name::kDryRun: options.dryRun = true; break;
       case Name::kVerbose: options.verbose = true; break;
       case Name::kChangedOnly: options.changedOnly = true; break;
@@ -98,13 +98,13 @@ Options ParseOptions(Program program, const std::vector<std::string>& args,
     if (word[1] == '-') {
       const std::size_t equals = word.find('=');
       const std::string name = word.substr(2, equals - 2);
-      const OptionSpec* spec = FindLong(program, name);
-      if (spec == nullptr) return fail("unknown option '--" + name + "'");
+      const KnownOption* option = FindLong(program, name);
+      if (option == nullptr) return fail("unknown option '--" + name + "'");
       std::string value;
-      if (!spec->takesValue && equals != std::string::npos) {
+      if (!option->takesValue && equals != std::string::npos) {
         return fail("option '--" + name + "' takes no value");
       }
-      if (spec->takesValue) {
+      if (option->takesValue) {
         if (equals != std::string::npos) {
           value = word.substr(equals + 1);
         } else if (at + 1 < args.size()) {
@@ -114,15 +114,15 @@ Options ParseOptions(Program program, const std::vector<std::string>& args,
         }
         if (value.empty()) return fail("option '--" + name + "' needs a value");
       }
-      take(*spec, value);
+      take(*option, value);
       continue;
     }
     for (std::size_t i = 1; i < word.size(); ++i) {
-      const OptionSpec* spec = FindShort(program, word[i]);
-      if (spec == nullptr) {
+      const KnownOption* option = FindShort(program, word[i]);
+      if (option == nullptr) {
         return fail(std::string("unknown option '-") + word[i] + "'");
       }
-      take(*spec, "");
+      take(*option, "");
     }
   }
   if (!operands.empty()) {
