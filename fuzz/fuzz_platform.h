@@ -24,7 +24,6 @@ class BytesFile : public BinaryFile {
     std::memcpy(buffer, bytes_.data() + at, n);
     return {n, false};
   }
-  bool WriteAt(std::int64_t, const void*, std::size_t) override { return false; }
   ReadResult Read(void* buffer, std::size_t size) override {
     const ReadResult got = ReadAt(static_cast<std::int64_t>(at_), buffer, size);
     at_ += got.size;

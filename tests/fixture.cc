@@ -79,6 +79,13 @@ std::string DescriptionAt(const std::string& records,
   return records.substr(at + 1, static_cast<unsigned char>(records[at]));
 }
 
+std::string Dots(std::string text) {
+  for (char& c : text) {
+    if (c == '.') c = ' ';
+  }
+  return text;
+}
+
 std::string HexDump(const std::string& bytes) {
   std::ostringstream out;
   char line[100];

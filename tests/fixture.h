@@ -83,6 +83,11 @@ class TempDir {
   std::string path_;
 };
 
+// `text` with each '.' as a space: tables of texts write spaces as dots, so
+// that spacing shows.
+//   EXPECT_EQ(Dots("..AB"), "  AB");
+[[nodiscard]] std::string Dots(std::string text);
+
 // The console form of `text`: each "\n" as CR LF.
 [[nodiscard]] std::string CrLf(const std::string& text);
 

@@ -4,17 +4,10 @@
 
 #include <string>
 
+#include "fixture.h"
+
 namespace kx::test {
 namespace {
-
-// Texts in these tables write a space as '.', so that spacing is visible;
-// Dots() turns them back into spaces.
-std::string Dots(std::string text) {
-  for (char& c : text) {
-    if (c == '.') c = ' ';
-  }
-  return text;
-}
 
 TEST(WordCount, CountsRunsSeparatedOnlyBySpaces) {
   const struct {

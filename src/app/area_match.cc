@@ -1,5 +1,6 @@
 #include "app/area_match.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -58,6 +59,12 @@ std::vector<AreaMatch> MatchAreas(const std::vector<AreaIndexEntry>& entries,
     matches.push_back(std::move(match));
   }
   return matches;
+}
+
+bool NamesNoArea(const std::vector<AreaMatch>& matches) {
+  return !matches.empty() &&
+         std::none_of(matches.begin(), matches.end(),
+                      [](const AreaMatch& match) { return match.listed; });
 }
 
 std::vector<ListedArea> AreasMissingFromSuite(

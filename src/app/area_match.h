@@ -33,6 +33,10 @@ struct AreaMatch {
 [[nodiscard]] std::vector<AreaMatch> MatchAreas(
     const std::vector<AreaIndexEntry>& entries, const TextList& list);
 
+// Whether `matches` are those of a suite that has areas and a list that
+// names none of them: most likely not the suite's list, or no list at all.
+[[nodiscard]] bool NamesNoArea(const std::vector<AreaMatch>& matches);
+
 struct ListedArea {
   std::string tag;          // as the list writes it
   std::string description;  // as a run would store it: at most 50

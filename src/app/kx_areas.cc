@@ -1,6 +1,5 @@
 #include "app/kx_areas.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,7 +17,6 @@
 #include "app/options.h"
 #include "app/program.h"
 #include "list/backbone_list.h"
-#include "list/converted_list.h"
 #include "suite/area_files.h"
 #include "suite/area_records.h"
 #include "suite/suite.h"
@@ -58,9 +56,6 @@ class MarkWatch : public BinaryFile {
     first_ = first_ && got.size == 0 && !got.failed;
     return got;
   }
-  ReadResult ReadAt(std::int64_t, void*, std::size_t) override { return {0, true}; }
-  bool WriteAt(std::int64_t, const void*, std::size_t) override { return false; }
-  LockResult Lock(bool) override { return LockResult::kRefused; }
   bool Close() override { return source_.Close(); }
 
  private:
@@ -213,13 +208,9 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
   std::optional<TextList> entries;
   std::vector<AreaMatch> matches;
   if (list) {
-    std::unique_ptr<BinaryFile> converted;
-    if (!options.from.empty()) {
-      converted = std::make_unique<ConvertedList>(
-          *list, platform.OpenDecoder(options.from), [&](long line) {
-            console.Err(kInvalidText, "kx_areas", line, SystemText{options.from});
-          });
-    } else {
+    std::unique_ptr<BinaryFile> converted =
+        InCharset(platform, console, *list, options.from, "kx_areas");
+    if (!converted) {
       converted = std::make_unique<MarkWatch>(*list, [&] {
         console.Err(kAreasByteOrderMark);
       });
@@ -310,11 +301,7 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
         counts.badOffset, counts.notReached, absent, AreaWord(absent));
     summary.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
     listing.Summary(summary);
-    // A run would match nothing: most likely not this suite's list.
-    const bool anyListed =
-        std::any_of(matches.begin(), matches.end(),
-                    [](const AreaMatch& match) { return match.listed; });
-    if (!anyListed && !areas.empty()) {
+    if (NamesNoArea(matches)) {
       if (options.check) console.Err(kCheckNothingListed);
       clean = false;
     }

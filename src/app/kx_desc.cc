@@ -1,6 +1,5 @@
 #include "app/kx_desc.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,7 +13,6 @@
 #include "app/options.h"
 #include "app/program.h"
 #include "list/backbone_list.h"
-#include "list/converted_list.h"
 #include "suite/area_files.h"
 #include "suite/area_records.h"
 #include "suite/suite.h"
@@ -104,13 +102,8 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
   }
   // A list that could not be read to its end is not the network's list: no
   // record is touched on the strength of part of it.
-  std::unique_ptr<BinaryFile> converted;
-  if (!options.from.empty()) {
-    converted = std::make_unique<ConvertedList>(
-        *list, platform.OpenDecoder(options.from), [&](long line) {
-          console.Err(kInvalidText, "kx_desc", line, SystemText{options.from});
-        });
-  }
+  const std::unique_ptr<BinaryFile> converted =
+      InCharset(platform, console, *list, options.from, "kx_desc");
   // Only the first line for each of the suite's tags can change a record:
   // no other is kept.
   std::vector<std::string> tags;
@@ -188,12 +181,7 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
   } else {
     console.Out(kFoundCount, static_cast<long>(result.found));
   }
-  // A list that names none of the suite's areas is most likely not this
-  // suite's list, or not a list at all.
-  const bool anyListed =
-      std::any_of(matches.begin(), matches.end(),
-                  [](const AreaMatch& match) { return match.listed; });
-  if (!anyListed && !index->entries.empty()) console.Err(kNothingListed);
+  if (NamesNoArea(matches)) console.Err(kNothingListed);
   (void)list->Close();
   return ExitCode::kSuccess;
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/messages.h"
+#include "list/converted_list.h"
 #include "suite/suite.h"
 
 namespace kx {
@@ -83,6 +84,17 @@ std::unique_ptr<BinaryFile> OpenList(Platform& platform, Console& console,
   return OpenedOrReported(platform, console,
                           platform.Open(name, OpenMode::kStream), Place::kList,
                           reporting, kCannotFindList, shownName);
+}
+
+std::unique_ptr<BinaryFile> InCharset(Platform& platform, Console& console,
+                                      BinaryFile& list,
+                                      const std::string& charset,
+                                      const char* program) {
+  if (charset.empty()) return nullptr;
+  return std::make_unique<ConvertedList>(
+      list, platform.OpenDecoder(charset), [&console, &charset, program](long line) {
+        console.Err(kInvalidText, program, line, SystemText{charset});
+      });
 }
 
 std::optional<AreaIndexTable> LoadIndexOrReport(BinaryFile& index,

@@ -46,6 +46,15 @@ inline constexpr char kStandardInputName[] = "-";
     Platform& platform, Console& console, const std::string& name,
     const std::string& shownName, const Reporting& reporting);
 
+// `list` read as code page 437 from `charset`, each line with a sequence
+// not valid in it reported on standard error as `program`'s; null when no
+// character set is named and the list is read as it is.
+[[nodiscard]] std::unique_ptr<BinaryFile> InCharset(Platform& platform,
+                                                    Console& console,
+                                                    BinaryFile& list,
+                                                    const std::string& charset,
+                                                    const char* program);
+
 // Loads the index from `index`, the index of `directory`. A read
 // error is reported and gives none; more entries than the table holds are
 // reported with `tooMany` (which may name how many the file holds), and the

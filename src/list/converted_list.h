@@ -33,17 +33,6 @@ class ConvertedList : public BinaryFile {
                 InvalidText invalid);
 
   [[nodiscard]] ReadResult Read(void* buffer, std::size_t size) override;
-  [[nodiscard]] ReadResult ReadAt(std::int64_t /*offset*/, void* /*buffer*/,
-                                  std::size_t /*size*/) override {
-    return {0, true};
-  }
-  [[nodiscard]] bool WriteAt(std::int64_t /*offset*/, const void* /*data*/,
-                             std::size_t /*size*/) override {
-    return false;
-  }
-  [[nodiscard]] LockResult Lock(bool /*wait*/) override {
-    return LockResult::kRefused;
-  }
   [[nodiscard]] bool Close() override { return source_.Close(); }
 
  private:

@@ -38,23 +38,33 @@ class BinaryFile {
   // Reads up to `size` bytes of an area file from `offset` on, until `size`
   // bytes, the end of the file or an error. A negative offset, or a stream,
   // reads nothing and fails.
-  [[nodiscard]] virtual ReadResult ReadAt(std::int64_t offset, void* buffer,
-                                          std::size_t size) = 0;
+  [[nodiscard]] virtual ReadResult ReadAt(std::int64_t /*offset*/,
+                                          void* /*buffer*/,
+                                          std::size_t /*size*/) {
+    return {0, true};
+  }
 
   // Writes all `size` bytes of an area file at `offset`; false unless every
   // one reached the file. A negative offset, or a stream, writes nothing.
-  [[nodiscard]] virtual bool WriteAt(std::int64_t offset, const void* data,
-                                     std::size_t size) = 0;
+  [[nodiscard]] virtual bool WriteAt(std::int64_t /*offset*/,
+                                     const void* /*data*/,
+                                     std::size_t /*size*/) {
+    return false;
+  }
 
   // Reads the next bytes of a stream, as many as the system has, up to
   // `size`; 0 without `failed` is its end. An area file reads nothing and
   // fails.
-  [[nodiscard]] virtual ReadResult Read(void* buffer, std::size_t size) = 0;
+  [[nodiscard]] virtual ReadResult Read(void* /*buffer*/, std::size_t /*size*/) {
+    return {0, true};
+  }
 
   // Takes an exclusive advisory lock on the file, held until it is closed.
   // With `wait`, waits while another process holds it; without, reports
-  // kHeld at once.
-  [[nodiscard]] virtual LockResult Lock(bool wait) = 0;
+  // kHeld at once. What cannot be locked reports kRefused.
+  [[nodiscard]] virtual LockResult Lock(bool /*wait*/) {
+    return LockResult::kRefused;
+  }
 
   // Closes the file; false when the system reports an error. The file is
   // closed either way and takes no further calls.

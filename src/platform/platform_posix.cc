@@ -114,10 +114,6 @@ class PosixFile : public PosixDescriptor {
     }
     return true;
   }
-
-  ReadResult Read(void* /*buffer*/, std::size_t /*size*/) override {
-    return {0, true};
-  }
 };
 
 // Anything read once from start to end: a pipe, a FIFO, a device, or a
@@ -125,16 +121,6 @@ class PosixFile : public PosixDescriptor {
 class PosixStream : public PosixDescriptor {
  public:
   using PosixDescriptor::PosixDescriptor;
-
-  ReadResult ReadAt(std::int64_t /*offset*/, void* /*buffer*/,
-                    std::size_t /*size*/) override {
-    return {0, true};
-  }
-
-  bool WriteAt(std::int64_t /*offset*/, const void* /*data*/,
-               std::size_t /*size*/) override {
-    return false;
-  }
 
   ReadResult Read(void* buffer, std::size_t size) override {
     for (;;) {

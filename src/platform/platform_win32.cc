@@ -162,10 +162,6 @@ class WindowsFile : public WindowsHandle {
     return true;
   }
 
-  ReadResult Read(void* /*buffer*/, std::size_t /*size*/) override {
-    return {0, true};
-  }
-
  private:
   static OVERLAPPED At(std::uint64_t position) {
     OVERLAPPED where{};
@@ -180,16 +176,6 @@ class WindowsFile : public WindowsHandle {
 class WindowsStream : public WindowsHandle {
  public:
   using WindowsHandle::WindowsHandle;
-
-  ReadResult ReadAt(std::int64_t /*offset*/, void* /*buffer*/,
-                    std::size_t /*size*/) override {
-    return {0, true};
-  }
-
-  bool WriteAt(std::int64_t /*offset*/, const void* /*data*/,
-               std::size_t /*size*/) override {
-    return false;
-  }
 
   ReadResult Read(void* buffer, std::size_t size) override {
     DWORD got = 0;

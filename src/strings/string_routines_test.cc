@@ -5,19 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "fixture.h"
 #include "reference_strings.h"
 
 namespace kx {
 namespace {
 
-// Texts in these tables write a space as '.', so that spacing is visible;
-// Dots() turns them back into spaces.
-std::string Dots(std::string text) {
-  for (char& c : text) {
-    if (c == '.') c = ' ';
-  }
-  return text;
-}
+using test::Dots;
 
 TEST(WordPos, FindsWordStartsFromAnyPosition) {
   const struct {
