@@ -41,10 +41,11 @@ void LockRecords(BinaryFile& records, Console& console,
 bool BackUp(Platform& platform, Console& console, BinaryFile& records,
             const std::string& name) {
   ReplacementResult backup = platform.CreateReplacement(name);
-  if (!backup.file) {
-    console.Err(kOpenFailure, SystemText{backup.name}, SystemText{backup.reason});
+  auto fail = [&](const std::string& reason) {
+    console.Err(kOpenFailure, SystemText{backup.name}, SystemText{reason});
     return false;
-  }
+  };
+  if (!backup.file) return fail(backup.reason);
   std::vector<char> block(std::size_t{1} << 16);
   for (std::int64_t offset = 0;;) {
     const ReadResult got = records.ReadAt(offset, block.data(), block.size());
@@ -54,18 +55,11 @@ bool BackUp(Platform& platform, Console& console, BinaryFile& records,
     }
     if (got.size == 0) break;
     if (!backup.file->Write(block.data(), got.size)) {
-      console.Err(kOpenFailure, SystemText{backup.name},
-                  SystemText{backup.file->Reason()});
-      return false;
+      return fail(backup.file->Reason());
     }
     offset += static_cast<std::int64_t>(got.size);
   }
-  if (!backup.file->Commit()) {
-    console.Err(kOpenFailure, SystemText{backup.name},
-                SystemText{backup.file->Reason()});
-    return false;
-  }
-  return true;
+  return backup.file->Commit() || fail(backup.file->Reason());
 }
 
 // A run, or with `dryRun` the same run with every file read-only, no lock,
