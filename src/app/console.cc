@@ -1,6 +1,7 @@
 #include "app/console.h"
 
 #include <cstring>
+#include <utility>
 
 namespace kx {
 namespace {
@@ -14,11 +15,16 @@ constexpr std::size_t kBlockSize = 8192;
 std::string WithConsoleLineEnds(std::string_view text) {
   std::string result;
   result.reserve(text.size() + 8);
-  for (const char c : text) {
-    if (c == '\n') result += '\r';
-    result += c;
+  for (std::size_t from = 0;;) {
+    const std::size_t end = text.find('\n', from);
+    if (end == std::string_view::npos) {
+      result.append(text.substr(from));
+      return result;
+    }
+    result.append(text.substr(from, end - from));
+    result += "\r\n";
+    from = end + 1;
   }
-  return result;
 }
 
 std::string ShownOnTerminal(std::string_view text) {
@@ -43,10 +49,17 @@ Console::Pieces Console::Format(const char* format,
                                 const std::vector<Arg>& args) {
   Pieces pieces;
   std::string out;
+  out.reserve(128);
   std::size_t next = 0;
   for (const char* p = format; *p != '\0'; ++p) {
     if (*p != '%') {
-      out += *p;
+      // The text up to the next conversion, at once.
+      const char* const conversion = std::strchr(p, '%');
+      const std::size_t run = conversion != nullptr
+                                  ? static_cast<std::size_t>(conversion - p)
+                                  : std::strlen(p);
+      out.append(p, run);
+      p += run - 1;
       continue;
     }
     ++p;
@@ -61,21 +74,24 @@ Console::Pieces Console::Format(const char* format,
       break;  // a message's own fault
     }
     const Arg& arg = args[next++];
-    const std::string text =
-        *p == 's' ? (arg.text ? arg.bytes : std::string())
-                  : std::to_string(arg.number);
-    const std::string pad(width > text.size() ? width - text.size() : 0, ' ');
+    const std::string number = *p == 's' ? std::string() : std::to_string(arg.number);
+    const std::string_view text =
+        *p != 's' ? std::string_view(number)
+                  : arg.text ? std::string_view(arg.bytes) : std::string_view();
+    const std::size_t pad = width > text.size() ? width - text.size() : 0;
     if (arg.kind == TextKind::kSystem) {
       // A name is a piece of its own, its padding with the text around it.
-      if (!left) out += pad;
+      if (!left) out.append(pad, ' ');
       pieces.push_back({out, TextKind::kConsole});
-      pieces.push_back({text, TextKind::kSystem});
-      out = left ? pad : "";
+      pieces.push_back({std::string(text), TextKind::kSystem});
+      out.assign(left ? pad : 0, ' ');
       continue;
     }
-    out += left ? text + pad : pad + text;
+    if (!left) out.append(pad, ' ');
+    out += text;
+    if (left) out.append(pad, ' ');
   }
-  pieces.push_back({out, TextKind::kConsole});
+  pieces.push_back({std::move(out), TextKind::kConsole});
   return pieces;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "list/text_mode.h"
+#include "strings/eight_bytes.h"
 
 namespace kx {
 namespace {
@@ -58,30 +59,41 @@ struct AreaLine {
   const char* end = nullptr;  // after the last word
 };
 
+// The first space or zero byte from `p` on, looked for eight bytes at a
+// time; eight bytes must be readable from each position before it.
+const char* WordEnd(const char* p) {
+  for (;; p += 8) {
+    const std::uint64_t marks = eight::WordEndMarks(eight::Load(p));
+    if (marks != 0) return p + eight::LowestMarked(marks);
+  }
+}
+
+const char* SkipSpaces(const char* p) {
+  while (*p == ' ') ++p;
+  return p;
+}
+
 // Classifies `line`, and for an area line finds its parts. This gives what
 // the word routines give (LeftStr for the comment mark, StripChar for blank
 // lines, WordCount, then ExtractWords (2, 1) and (5, words - 4)) in one scan
-// that stops at the sixth word, the first that makes an area line.
-// `line` holds `length` characters, none of them a zero byte, and a zero
-// byte after them, which ends every scan.
+// that stops at the start of the sixth word, the first that makes an area
+// line. `line` holds `length` characters, none of them a zero byte, and a
+// zero byte after them, which ends every scan; eight bytes must be readable
+// from each position up to that zero byte.
 LineKind ClassifyLine(const char* line, std::size_t length, AreaLine& area) {
   if (line[0] == '%') return LineKind::kSkipped;
-  const char* const end = line + length;
-  int words = 0;
-  for (const char* p = line; words <= kDescriptionWord;) {
-    while (*p == ' ') ++p;
-    if (*p == '\0') break;
-    ++words;
-    if (words == kTagWord) area.tag = p;
-    if (words == kDescriptionWord) area.description = p;
-    // Of all bytes only the space and the zero byte have no bit but 0x20.
-    while ((static_cast<unsigned char>(*p) & 0xDF) != 0) ++p;
-    if (words == kTagWord) area.tagEnd = p;
+  const char* p = SkipSpaces(line);
+  if (*p == '\0') return LineKind::kSkipped;
+  for (int word = 1; word <= kMostInvalidWords; ++word) {
+    if (word == kTagWord) area.tag = p;
+    if (word == kDescriptionWord) area.description = p;
+    p = WordEnd(p);
+    if (word == kTagWord) area.tagEnd = p;
+    p = SkipSpaces(p);
+    if (*p == '\0') return LineKind::kInvalid;
   }
-  if (words == 0) return LineKind::kSkipped;
-  if (words <= kMostInvalidWords) return LineKind::kInvalid;
   // The last word's end is found from the end.
-  area.end = end;
+  area.end = line + length;
   while (area.end[-1] == ' ') --area.end;
   return LineKind::kArea;
 }
@@ -132,27 +144,35 @@ std::optional<TextList> ReadBackboneList(BinaryFile& list,
   TextModeReader reader([&list](char* buffer, std::size_t size) {
     return list.Read(buffer, size);
   });
-  // The line buffer: at most 255 characters of a line and the terminator.
+  // The line buffer: at most 255 characters of a line and the terminator,
+  // and room to look at the last of them eight at a time.
   constexpr std::size_t kLineBufferSize = 256;
-  char line[kLineBufferSize];
+  char line[kLineBufferSize + 8] = {};
   char entry[kEntryMax + 1];
   long lineNumber = 0;
-  while (std::size_t length = reader.ReadLine(line, kLineBufferSize)) {
-    // A line that a read error cut short is not a line of the list.
-    if (reader.Failed()) break;
-    ++lineNumber;
-    // The only line end a read can hold is its last character; a zero byte
-    // before it ends the text there.
-    if (line[length - 1] == '\n') line[--length] = '\0';
-    if (reader.LineHeldZero()) {
-      length = std::strlen(line);
+  for (;;) {
+    // Most lines are read where they stand in the block; the others are
+    // copied, with every rule of text mode applied.
+    const char* text = nullptr;
+    std::size_t length = 0;
+    if (!reader.PlainLine(kLineBufferSize, text, length)) {
+      length = reader.ReadLine(line, kLineBufferSize);
+      if (length == 0) break;
+      // A line that a read error cut short is not a line of the list.
+      if (reader.Failed()) break;
+      // The only line end a read can hold is its last character; a zero
+      // byte before it ends the text there.
+      if (line[length - 1] == '\n') line[--length] = '\0';
+      if (reader.LineHeldZero()) length = std::strlen(line);
+      text = line;
     }
+    ++lineNumber;
     AreaLine area;
-    switch (ClassifyLine(line, length, area)) {
+    switch (ClassifyLine(text, length, area)) {
       case LineKind::kSkipped:
         break;
       case LineKind::kInvalid:
-        invalid(lineNumber, line);
+        invalid(lineNumber, text);
         break;
       case LineKind::kArea:
         // An entry that is not kept is not even composed: its first word,

@@ -3,10 +3,9 @@
 #include "strings/string_routines.h"
 
 namespace kx {
-namespace {
 
 // FNV-1a over the upper-cased bytes.
-std::uint32_t Hash(std::string_view word) {
+std::uint32_t TagSet::Hash(std::string_view word) {
   std::uint32_t hash = 2166136261u;
   for (const char c : word) {
     hash ^= static_cast<unsigned char>(UpperCaseChar(c));
@@ -14,8 +13,6 @@ std::uint32_t Hash(std::string_view word) {
   }
   return hash;
 }
-
-}  // namespace
 
 std::string_view FirstWord(std::string_view text) {
   std::size_t begin = 0;
@@ -25,22 +22,14 @@ std::string_view FirstWord(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-constexpr std::size_t kQuickBits = std::size_t{1} << 16;
-
-std::size_t TagSet::QuickBit(std::string_view word) {
-  if (word.empty()) return 0;
-  const auto first = static_cast<unsigned char>(UpperCaseChar(word.front()));
-  const auto last = static_cast<unsigned char>(UpperCaseChar(word.back()));
-  return ((word.size() & 0xFF) << 8 ^ first << 4 ^ last * 131) & (kQuickBits - 1);
-}
-
 TagSet::TagSet(const std::vector<std::string>& tags)
-    : quick_(kQuickBits, false) {
+    : quick_(kQuickBits / 64, 0) {
   std::size_t size = 16;
   while (size < 2 * tags.size()) size *= 2;
   slots_.assign(size, Slot{});
   for (const std::string& tag : tags) {
-    quick_[QuickBit(tag)] = true;
+    const std::size_t bit = QuickBit(tag);
+    quick_[bit / 64] |= std::uint64_t{1} << bit % 64;
     const std::uint32_t hash = Hash(tag);
     Slot& slot = slots_[Probe(tag, hash)];
     if (slot.tag < 0) {
@@ -60,11 +49,6 @@ std::size_t TagSet::Probe(std::string_view word, std::uint32_t hash) const {
     i = (i + 1) & mask;
   }
   return i;
-}
-
-int TagSet::Find(std::string_view word) const {
-  if (!quick_[QuickBit(word)]) return -1;
-  return slots_[Probe(word, Hash(word))].tag;
 }
 
 TagIndex::TagIndex(const std::vector<std::string>& tags, const TextList& list)

@@ -22,7 +22,12 @@ class TagSet {
   explicit TagSet(const std::vector<std::string>& tags);
 
   // The number of `word`'s tag, or -1 when it is none of them.
-  [[nodiscard]] int Find(std::string_view word) const;
+  [[nodiscard]] int Find(std::string_view word) const {
+    // Most words looked up are no tag, and are told so here.
+    const std::size_t bit = QuickBit(word);
+    if ((quick_[bit / 64] >> bit % 64 & 1) == 0) return -1;
+    return slots_[Probe(word, Hash(word))].tag;
+  }
 
   [[nodiscard]] std::size_t size() const { return tags_.size(); }
 
@@ -37,13 +42,24 @@ class TagSet {
   [[nodiscard]] std::size_t Probe(std::string_view word,
                                   std::uint32_t hash) const;
 
-  // A bit for each length, first and last letter that a tag has, ignoring
-  // case: most words that are no tag are told so by it, without a hash.
-  [[nodiscard]] static std::size_t QuickBit(std::string_view word);
+  [[nodiscard]] static std::uint32_t Hash(std::string_view word);
+
+  // A bit for each length, first and last character that a tag has, the
+  // same for every spelling of a tag in capitals and small letters: most
+  // words that are no tag are told so by it, without a hash. (Clearing
+  // 0x20 folds more than a to z; that only lets a few more words through
+  // to the hash.)
+  static constexpr std::size_t kQuickBits = std::size_t{1} << 16;
+  [[nodiscard]] static std::size_t QuickBit(std::string_view word) {
+    if (word.empty()) return 0;
+    const std::size_t first = static_cast<unsigned char>(word.front()) & 0xDFu;
+    const std::size_t last = static_cast<unsigned char>(word.back()) & 0xDFu;
+    return ((word.size() & 0xFF) << 8 ^ first << 4 ^ last * 131) & (kQuickBits - 1);
+  }
 
   std::vector<std::string> tags_;  // upper-cased, one per distinct tag
   std::vector<Slot> slots_;
-  std::vector<bool> quick_;
+  std::vector<std::uint64_t> quick_;  // kQuickBits bits
 };
 
 // The first word of a list entry: its first run of characters other than

@@ -31,6 +31,18 @@ class TextModeReader {
   //   source "AB\r\nCD"  gives  "AB\n" (3), then "CD" (2), then 0
   [[nodiscard]] std::size_t ReadLine(char* line, std::size_t capacity);
 
+  // The next line without a copy, when no rule but the line end touches it:
+  // it lies whole in the block read last, ends in "\n" or "\r\n", holds no
+  // other carriage return, no Ctrl-Z and no zero byte, and ReadLine with
+  // `capacity` would give it whole. Then `text` points at its characters in
+  // the block, ended by a zero byte written over its line end, `length`
+  // says how many there are (the line end not counted), and the line is
+  // read. Otherwise nothing is read, and ReadLine gives the next line. The
+  // text stays valid until the next read.
+  //   block "AB\r\nCD"  gives  "AB" (2), then false (ReadLine gives "CD")
+  [[nodiscard]] bool PlainLine(std::size_t capacity, const char*& text,
+                               std::size_t& length);
+
   // Whether the line that ReadLine gave last holds a zero byte.
   [[nodiscard]] bool LineHeldZero() const { return lineHeldZero_; }
 

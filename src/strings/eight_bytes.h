@@ -1,0 +1,49 @@
+#ifndef KX_STRINGS_EIGHT_BYTES_H_
+#define KX_STRINGS_EIGHT_BYTES_H_
+
+#include <cstddef>
+#include <cstdint>
+
+// Eight bytes of a text looked at together, as one 64-bit word with the
+// first byte in its lowest bits, whatever the machine's byte order. A test
+// on all eight gives a mark, the high bit of each byte, for the bytes it
+// holds for. Plain C++, no code for any one processor.
+namespace kx::eight {
+
+inline constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+inline constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+// Written out byte by byte, which compilers turn into one load where the
+// byte order allows it.
+inline std::uint64_t Load(const char* p) {
+  const auto* b = reinterpret_cast<const unsigned char*>(p);
+  return std::uint64_t{b[0]} | std::uint64_t{b[1]} << 8 |
+         std::uint64_t{b[2]} << 16 | std::uint64_t{b[3]} << 24 |
+         std::uint64_t{b[4]} << 32 | std::uint64_t{b[5]} << 40 |
+         std::uint64_t{b[6]} << 48 | std::uint64_t{b[7]} << 56;
+}
+
+// Marks the bytes below 0x20. Only the lowest mark is sure: a borrow from
+// a marked byte can mark the bytes above it.
+inline std::uint64_t ControlMarks(std::uint64_t bytes) {
+  return (bytes - 0x20 * kEveryByte) & ~bytes & kHighBits;
+}
+
+// Marks the spaces and zero bytes, which end a word. Only the lowest mark
+// is sure, as above.
+inline std::uint64_t WordEndMarks(std::uint64_t bytes) {
+  const std::uint64_t folded = bytes & ~(0x20 * kEveryByte);  // space -> 0
+  return (folded - kEveryByte) & ~folded & kHighBits;
+}
+
+// Which byte, counted from the lowest, holds the lowest mark of `marks`
+// (not 0).
+inline std::size_t LowestMarked(std::uint64_t marks) {
+  const std::uint64_t lowest = marks & (~marks + 1);
+  // 1 << 8k times these bytes puts k in the top byte.
+  return static_cast<std::size_t>(((lowest >> 7) * 0x0001020304050607u) >> 56);
+}
+
+}  // namespace kx::eight
+
+#endif  // KX_STRINGS_EIGHT_BYTES_H_
