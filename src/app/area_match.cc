@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include "strings/string_routines.h"
 
@@ -42,12 +43,20 @@ std::optional<std::string> FindAreaDescription(const TagIndex& index,
   return DescriptionOf(list.ListText(n));
 }
 
-std::vector<AreaMatch> MatchAreas(const std::vector<AreaIndexEntry>& entries,
-                                  const TextList& list) {
+TagSet TagsOf(const std::vector<AreaIndexEntry>& entries) {
   std::vector<std::string> tags;
   tags.reserve(entries.size());
   for (const AreaIndexEntry& entry : entries) tags.push_back(entry.tag);
-  const TagIndex index(tags, list);
+  return TagSet(tags);
+}
+
+std::vector<AreaMatch> MatchAreas(const std::vector<AreaIndexEntry>& entries,
+                                  const TextList& list) {
+  return MatchAreas(entries, list, TagIndex(TagsOf(entries), list));
+}
+
+std::vector<AreaMatch> MatchAreas(const std::vector<AreaIndexEntry>& entries,
+                                  const TextList& list, const TagIndex& index) {
   std::vector<AreaMatch> matches;
   matches.reserve(entries.size());
   for (const AreaIndexEntry& entry : entries) {

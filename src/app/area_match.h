@@ -33,6 +33,14 @@ struct AreaMatch {
 [[nodiscard]] std::vector<AreaMatch> MatchAreas(
     const std::vector<AreaIndexEntry>& entries, const TextList& list);
 
+// The same, with `index` made already for the entries' tags and `list`.
+[[nodiscard]] std::vector<AreaMatch> MatchAreas(
+    const std::vector<AreaIndexEntry>& entries, const TextList& list,
+    const TagIndex& index);
+
+// The set of the entries' tags.
+[[nodiscard]] TagSet TagsOf(const std::vector<AreaIndexEntry>& entries);
+
 // Whether `matches` are those of a suite that has areas and a list that
 // names none of them: most likely not the suite's list, or no list at all.
 [[nodiscard]] bool NamesNoArea(const std::vector<AreaMatch>& matches);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/area_match.h"
@@ -100,16 +101,14 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
       InCharset(platform, console, *list, options.from, "kx_desc");
   // Only the first line for each of the suite's tags can change a record:
   // no other is kept.
-  std::vector<std::string> tags;
-  tags.reserve(index->entries.size());
-  for (const AreaIndexEntry& entry : index->entries) tags.push_back(entry.tag);
-  const TagSet suiteTags(tags);
+  TagSet suiteTags = TagsOf(index->entries);
+  std::vector<std::int32_t> positions;
   const std::optional<TextList> entries = ReadBackboneList(
       converted ? *converted : *list,
       [&](long number, const char* text) {
         console.Out(kInvalidLine, number, text);
       },
-      &suiteTags);
+      &suiteTags, &positions);
   if (!entries) {
     console.Err(kListReadError, SystemText{shownListName});
     return ExitCode::kFailure;
@@ -122,7 +121,9 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
 
   // A run writes each record it rewrites to the file; a dry run keeps it in
   // memory, so that it sees what the run would see at every later entry.
-  const std::vector<AreaMatch> matches = MatchAreas(index->entries, *entries);
+  const std::vector<AreaMatch> matches =
+      MatchAreas(index->entries, *entries,
+                 TagIndex(std::move(suiteTags), std::move(positions)));
   RecordFile file(*files.records);
   KeptRecords kept(*files.records);
   AreaRecords& records = dryRun ? static_cast<AreaRecords&>(kept) : file;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "list/text_mode.h"
@@ -16,9 +17,6 @@ namespace {
 // The first 16 characters of an entry, which hold the start of the tag, are
 // never replaced.
 constexpr int kFirstCleanedPosition = 17;
-constexpr int kMostInvalidWords = 5;
-constexpr int kTagWord = 2;
-constexpr int kDescriptionWord = 5;
 
 // Whether CleanEntryText turns `c` into a space: the control characters,
 // "@", "^", "`", "{", "}", "~" and every byte from 0x7F on.
@@ -73,6 +71,9 @@ const char* SkipSpaces(const char* p) {
   return p;
 }
 
+// Past the word at `p` and the spaces after it.
+const char* NextWord(const char* p) { return SkipSpaces(WordEnd(p)); }
+
 // Classifies `line`, and for an area line finds its parts. This gives what
 // the word routines give (LeftStr for the comment mark, StripChar for blank
 // lines, WordCount, then ExtractWords (2, 1) and (5, words - 4)) in one scan
@@ -84,14 +85,20 @@ LineKind ClassifyLine(const char* line, std::size_t length, AreaLine& area) {
   if (line[0] == '%') return LineKind::kSkipped;
   const char* p = SkipSpaces(line);
   if (*p == '\0') return LineKind::kSkipped;
-  for (int word = 1; word <= kMostInvalidWords; ++word) {
-    if (word == kTagWord) area.tag = p;
-    if (word == kDescriptionWord) area.description = p;
-    p = WordEnd(p);
-    if (word == kTagWord) area.tagEnd = p;
-    p = SkipSpaces(p);
-    if (*p == '\0') return LineKind::kInvalid;
-  }
+  // A zero byte after a word and its spaces: fewer than six words.
+  p = NextWord(p);
+  if (*p == '\0') return LineKind::kInvalid;
+  area.tag = p;
+  area.tagEnd = WordEnd(p);
+  p = SkipSpaces(area.tagEnd);
+  if (*p == '\0') return LineKind::kInvalid;
+  p = NextWord(p);
+  if (*p == '\0') return LineKind::kInvalid;
+  p = NextWord(p);
+  if (*p == '\0') return LineKind::kInvalid;
+  area.description = p;
+  p = NextWord(p);
+  if (*p == '\0') return LineKind::kInvalid;
   // The last word's end is found from the end.
   area.end = line + length;
   while (area.end[-1] == ' ') --area.end;
@@ -136,9 +143,11 @@ void CleanEntryText(char* text, int limit) {
 
 std::optional<TextList> ReadBackboneList(BinaryFile& list,
                                          const InvalidLine& invalid,
-                                         const TagSet* keep) {
+                                         const TagSet* keep,
+                                         std::vector<std::int32_t>* positions) {
   TextList entries;
-  std::vector<bool> taken(keep != nullptr ? keep->size() : 0, false);
+  // For each tag kept, its entry's position; 0 while it has none.
+  std::vector<std::int32_t> kept(keep != nullptr ? keep->size() : 0, 0);
   // The entries a list of every line would hold, for its limit.
   std::int64_t accepted = 0;
   TextModeReader reader([&list](char* buffer, std::size_t size) {
@@ -180,14 +189,15 @@ std::optional<TextList> ReadBackboneList(BinaryFile& list,
         if (keep != nullptr) {
           if (++accepted > INT32_MAX) throw std::bad_alloc();
           const int tag = keep->Find(EntryTag(area));
-          if (tag < 0 || taken[static_cast<std::size_t>(tag)]) break;
-          taken[static_cast<std::size_t>(tag)] = true;
+          if (tag < 0 || kept[static_cast<std::size_t>(tag)] != 0) break;
+          kept[static_cast<std::size_t>(tag)] = entries.count() + 1;
         }
         entries.ListAppend(entry, ComposeEntry(area, entry));
         break;
     }
   }
   if (reader.Failed()) return std::nullopt;
+  if (positions != nullptr) *positions = std::move(kept);
   return entries;
 }
 

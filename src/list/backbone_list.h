@@ -1,8 +1,10 @@
 #ifndef KX_LIST_BACKBONE_LIST_H_
 #define KX_LIST_BACKBONE_LIST_H_
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "list/tag_index.h"
 #include "list/text_list.h"
@@ -28,10 +30,13 @@ using InvalidLine = std::function<void(long number, const char* text)>;
 // line to `invalid` on the way. With `keep`, only the first entry for each
 // of its tags is kept (the first word of an entry is its tag), as no other
 // can be of use to a run; every line is read, numbered and reported all the
-// same. None when reading failed: part of a list must never be acted on.
+// same. With `positions` as well, it is given for each of `keep`'s tags by
+// number the position of its entry in the list read, or 0 for none. None
+// when reading failed: part of a list must never be acted on.
 [[nodiscard]] std::optional<TextList> ReadBackboneList(
     BinaryFile& list, const InvalidLine& invalid,
-    const TagSet* keep = nullptr);
+    const TagSet* keep = nullptr,
+    std::vector<std::int32_t>* positions = nullptr);
 
 // Cuts `text` to `limit` characters, turns every character from position 17
 // on that is not a space, an ASCII letter or digit, or one of

@@ -23,6 +23,7 @@ using test::MemoryPlatform;
 struct ListReading {
   std::vector<std::string> entries;
   std::string output;  // the invalid lines, as kx_desc prints them
+  std::vector<std::int32_t> positions;  // of the kept tags' entries
 };
 
 ListReading Read(const std::string& listBytes,
@@ -33,15 +34,15 @@ ListReading Read(const std::string& listBytes,
   platform.readSizes = readSizes;
   auto file = platform.OpenReadOnly("LIST");
   std::string invalid;
+  ListReading result;
   const std::optional<TextList> list =
       ReadBackboneList(
           *file,
           [&](long number, const char* text) {
             invalid += "\n! Invalid line #" + std::to_string(number) + ": " + text + "\n";
           },
-          keep);
+          keep, &result.positions);
   EXPECT_TRUE(list.has_value());
-  ListReading result;
   char buffer[kListTextMax + 1];
   for (std::int32_t n = 1; list && n <= list->count(); ++n) {
     result.entries.emplace_back(list->ListGet(buffer, n));
@@ -211,6 +212,21 @@ TEST(ReadBackboneList, ReadsWhatThePlainReadingGivesWhateverTheBlocks) {
     const ListReading kept = Read(list, readSizes, &keep);
     ASSERT_EQ(kept.entries, firsts) << "round " << round;
     ASSERT_EQ(kept.output, expected.output) << "round " << round;
+    // Each kept tag's position is where its entry stands.
+    ASSERT_EQ(kept.positions.size(), keep.size());
+    for (const std::string& tag : suiteTags) {
+      const std::int32_t n = kept.positions[static_cast<std::size_t>(keep.Find(tag))];
+      if (n == 0) {
+        for (const std::string& entry : firsts) {
+          ASSERT_NE(keep.Find(FirstWord(entry)), keep.Find(tag)) << "round " << round;
+        }
+      } else {
+        ASSERT_LE(static_cast<std::size_t>(n), firsts.size());
+        ASSERT_EQ(keep.Find(FirstWord(firsts[static_cast<std::size_t>(n) - 1])),
+                  keep.Find(tag))
+            << "round " << round;
+      }
+    }
 
     // The run stores the first entry's description for each area.
     std::vector<test::Area> areas;

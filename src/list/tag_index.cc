@@ -1,5 +1,7 @@
 #include "list/tag_index.h"
 
+#include <utility>
+
 #include "strings/string_routines.h"
 
 namespace kx {
@@ -14,6 +16,19 @@ std::uint32_t TagSet::Hash(std::string_view word) {
   return hash;
 }
 
+namespace {
+
+// Whether `word` upper-cased is `upper`, which is upper-cased already.
+bool IsUpperCased(std::string_view word, std::string_view upper) {
+  if (word.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (UpperCaseChar(word[i]) != upper[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string_view FirstWord(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size() && text[begin] == ' ') ++begin;
@@ -27,6 +42,7 @@ TagSet::TagSet(const std::vector<std::string>& tags)
   std::size_t size = 16;
   while (size < 2 * tags.size()) size *= 2;
   slots_.assign(size, Slot{});
+  tags_.reserve(tags.size());
   for (const std::string& tag : tags) {
     const std::size_t bit = QuickBit(tag);
     quick_[bit / 64] |= std::uint64_t{1} << bit % 64;
@@ -45,14 +61,14 @@ std::size_t TagSet::Probe(std::string_view word, std::uint32_t hash) const {
   std::size_t i = hash & mask;
   while (slots_[i].tag >= 0 &&
          !(slots_[i].hash == hash &&
-           EqualIgnoringCase(word, tags_[static_cast<std::size_t>(slots_[i].tag)]))) {
+           IsUpperCased(word, tags_[static_cast<std::size_t>(slots_[i].tag)]))) {
     i = (i + 1) & mask;
   }
   return i;
 }
 
-TagIndex::TagIndex(const std::vector<std::string>& tags, const TextList& list)
-    : tags_(tags), positions_(tags_.size(), 0) {
+TagIndex::TagIndex(TagSet tags, const TextList& list)
+    : tags_(std::move(tags)), positions_(tags_.size(), 0) {
   // One pass in list order; the first entry with a tag keeps it, and the
   // pass ends as soon as every tag has its entry.
   std::size_t unfilled = tags_.size();
@@ -64,6 +80,11 @@ TagIndex::TagIndex(const std::vector<std::string>& tags, const TextList& list)
       --unfilled;
     }
   }
+}
+
+TagIndex::TagIndex(TagSet tags, std::vector<std::int32_t> positions)
+    : tags_(std::move(tags)), positions_(std::move(positions)) {
+  positions_.resize(tags_.size(), 0);
 }
 
 std::int32_t TagIndex::Find(std::string_view tag) const {

@@ -77,7 +77,14 @@ class TagIndex {
   // allowed).
   //   entries "TOOLS Disk tools", "tools Other"; built for {"Tools", "TOOL"}
   //   Find("TOOLS") == 1, Find("tool") == 0
-  TagIndex(const std::vector<std::string>& tags, const TextList& list);
+  TagIndex(const std::vector<std::string>& tags, const TextList& list)
+      : TagIndex(TagSet(tags), list) {}
+  TagIndex(TagSet tags, const TextList& list);
+
+  // The index for `tags` where the positions are known already:
+  // `positions` holds, for each of the tags by number, the position of its
+  // first entry, or 0.
+  TagIndex(TagSet tags, std::vector<std::int32_t> positions);
 
   // The position of the first entry whose upper-cased first word is exactly
   // `tag` upper-cased, or 0 when no entry has it. Only the tags the index

@@ -1,11 +1,8 @@
 #include "list/text_mode.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <utility>
-
-#include "strings/eight_bytes.h"
 
 namespace kx {
 namespace {
@@ -14,21 +11,6 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 // Room after a block for the zero byte that stands after it and for the
 // rest of the last sixteen bytes looked at together.
 constexpr std::size_t kPadding = 16;
-
-// The position of the first byte below 0x20 in `data` from `from` on,
-// looked for sixteen bytes at a time up to `limit`: a position at or after
-// `limit` when there is none before it. One such byte must stand before the
-// end of `data`, and sixteen bytes be readable from each position before it.
-std::size_t FindControl(const char* data, std::size_t from, std::size_t limit) {
-  for (std::size_t at = from; at < limit; at += 16) {
-    const std::uint64_t low = eight::ControlMarks(eight::Load(data + at));
-    const std::uint64_t high = eight::ControlMarks(eight::Load(data + at + 8));
-    if ((low | high) != 0) {
-      return at + (low != 0 ? eight::LowestMarked(low) : 8 + eight::LowestMarked(high));
-    }
-  }
-  return limit;
-}
 
 }  // namespace
 
@@ -59,37 +41,6 @@ int TextModeReader::NextByte() {
     }
   }
   return static_cast<unsigned char>(buffer_[next_++]);
-}
-
-bool TextModeReader::PlainLine(std::size_t capacity, const char*& text,
-                               std::size_t& length) {
-  if (ended_ || next_ >= filled_) return false;
-  // A line end at or after `limit` would leave no room for the "\n".
-  const std::size_t limit = next_ + (capacity - 1);
-  std::size_t at = next_;
-  std::size_t after = 0;
-  for (;;) {
-    at = FindControl(buffer_.data(), at, limit);
-    if (at >= limit) return false;
-    const char c = buffer_[at];
-    if (c == '\n') {
-      after = at + 1;
-      break;
-    }
-    // The byte after the block is a zero byte, never a "\n".
-    if (c == '\r' && buffer_[at + 1] == '\n') {
-      after = at + 2;
-      break;
-    }
-    if (c == '\r' || c == kCtrlZ || c == '\0') return false;
-    ++at;  // any other control character is an ordinary one
-  }
-  buffer_[at] = '\0';
-  text = buffer_.data() + next_;
-  length = at - next_;
-  next_ = after;
-  lineHeldZero_ = false;
-  return true;
 }
 
 std::size_t TextModeReader::ReadLine(char* line, std::size_t capacity) {

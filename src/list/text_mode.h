@@ -2,10 +2,12 @@
 #define KX_LIST_TEXT_MODE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "platform/platform.h"
+#include "strings/eight_bytes.h"
 
 // Reads lines of a text file under the rules of the console platform's text
 // mode, over any source of raw bytes:
@@ -70,6 +72,38 @@ class TextModeReader {
   bool ended_ = false;
   bool failed_ = false;
 };
+
+// Inline, as it is the reading of most lines.
+inline bool TextModeReader::PlainLine(std::size_t capacity, const char*& text,
+                                      std::size_t& length) {
+  if (ended_ || next_ >= filled_) return false;
+  // A line end at or after `limit` would leave no room for the "\n".
+  const std::size_t limit = next_ + (capacity - 1);
+  std::size_t at = next_;
+  std::size_t after = 0;
+  for (;;) {
+    at = eight::FindControl(buffer_.data(), at, limit);
+    if (at >= limit) return false;
+    const char c = buffer_[at];
+    if (c == '\n') {
+      after = at + 1;
+      break;
+    }
+    // The byte after the block is a zero byte, never a "\n".
+    if (c == '\r' && buffer_[at + 1] == '\n') {
+      after = at + 2;
+      break;
+    }
+    if (c == '\r' || c == kCtrlZ || c == '\0') return false;
+    ++at;  // any other control character is an ordinary one
+  }
+  buffer_[at] = '\0';
+  text = buffer_.data() + next_;
+  length = at - next_;
+  next_ = after;
+  lineHeldZero_ = false;
+  return true;
+}
 
 }  // namespace kx
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,108 @@ TEST(TextModeReader, TellsAReadErrorFromTheEnd) {
     EXPECT_FALSE(reader.Failed());
     EXPECT_EQ(reader.ReadLine(line, sizeof line), 0u);
     EXPECT_EQ(reader.Failed(), fail);
+  }
+}
+
+// Lines read in place where they can be, and copied otherwise, as
+// ReadBackboneList reads them: the characters each line holds, zero bytes
+// and line end included, and whether it held a zero byte.
+std::vector<std::string> LinesInPlace(const std::string& bytes, std::size_t chunk,
+                                      std::size_t* inPlace) {
+  TextModeReader reader(test::BytesSource(bytes, chunk));
+  std::vector<std::string> lines;
+  char line[256];
+  for (;;) {
+    const char* text = nullptr;
+    std::size_t length = 0;
+    if (reader.PlainLine(sizeof line, text, length)) {
+      EXPECT_EQ(text[length], '\0');
+      lines.emplace_back(std::string(text, length) + "\n");
+      ++*inPlace;
+      continue;
+    }
+    length = reader.ReadLine(line, sizeof line);
+    if (length == 0) break;
+    lines.emplace_back(line, length);
+    lines.back() += reader.LineHeldZero() ? "+zero" : "";
+  }
+  return lines;
+}
+
+std::vector<std::string> LinesCopied(const std::string& bytes, std::size_t chunk) {
+  TextModeReader reader(test::BytesSource(bytes, chunk));
+  std::vector<std::string> lines;
+  char line[256];
+  while (std::size_t length = reader.ReadLine(line, sizeof line)) {
+    lines.emplace_back(line, length);
+    lines.back() += reader.LineHeldZero() ? "+zero" : "";
+  }
+  return lines;
+}
+
+TEST(TextModeReader, LinesReadInPlaceAreTheLinesReadByCopying) {
+  std::mt19937 random(7);
+  // Bytes with rules of their own, and ordinary ones, among them a tab and
+  // bytes from 0x80 on; lines of lengths around the 255-character limit.
+  const std::string pieces[] = {"\n", "\r\n", "\r", "\x1A", std::string(1, '\0'),
+                                "\t", "A", "word ", "\xE9", "\x7F", " "};
+  std::size_t inPlace = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes;
+    const std::size_t lines = 1 + random() % 60;
+    for (std::size_t i = 0; i < lines; ++i) {
+      if (random() % 4 == 0) {
+        bytes += std::string(250 + random() % 10, 'w');
+      } else {
+        for (std::size_t n = random() % 40; n > 0; --n) {
+          const std::size_t pick = random() % 30;
+          bytes += pick < 5 && random() % 8 == 0 ? pieces[pick] : pieces[6 + pick % 5];
+        }
+      }
+      bytes += random() % 2 == 0 ? "\r\n" : "\n";
+    }
+    for (const std::size_t chunk : {std::size_t{1} << 20, std::size_t{1} + random() % 300,
+                                    std::size_t{7}}) {
+      ASSERT_EQ(LinesInPlace(bytes, chunk, &inPlace), LinesCopied(bytes, chunk))
+          << "round " << round << ", blocks of " << chunk;
+    }
+  }
+  // Most lines were read in place, so that path was the one compared.
+  EXPECT_GT(inPlace, 5000u);
+}
+
+TEST(TextModeReader, ALineIsReadInPlaceOnlyWhenItWouldBeReadWhole) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool inPlace;
+  } cases[] = {
+      {"LF", "AB\n", true},
+      {"CR LF", "AB\r\n", true},
+      {"254 characters and CR LF", std::string(254, 'w') + "\r\n", true},
+      {"255 characters and LF", std::string(255, 'w') + "\n", false},
+      {"no line end in the block", "AB", false},
+      {"CR at the end of the block", "AB\r", false},
+      {"lone CR", "A\rB\n", false},
+      {"CR CR LF", "AB\r\r\n", false},
+      {"Ctrl-Z", "A\x1A\n", false},
+      {"zero byte", std::string("A\0B\n", 4), false},
+      {"tab", "A\tB\n", true},
+  };
+  for (const auto& c : cases) {
+    // A first read of one character fills the block.
+    const std::string bytes = "x" + c.bytes;
+    TextModeReader reader(test::BytesSource(bytes, 1 << 20));
+    char first[2];
+    ASSERT_EQ(reader.ReadLine(first, sizeof first), 1u) << c.name;
+    const char* text = nullptr;
+    std::size_t length = 0;
+    EXPECT_EQ(reader.PlainLine(256, text, length), c.inPlace) << c.name;
+    if (c.inPlace) {
+      EXPECT_EQ(std::string(text, length) + "\n",
+                c.bytes.substr(0, c.bytes.find_first_of("\r\n")) + "\n")
+          << c.name;
+    }
   }
 }
 

@@ -1,0 +1,61 @@
+#include "strings/eight_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+namespace kx::eight {
+namespace {
+
+// The first of `bytes` for which `is` holds, or 8.
+template <typename Test>
+std::size_t FirstWhere(const unsigned char* bytes, Test is) {
+  std::size_t i = 0;
+  while (i < 8 && !is(bytes[i])) ++i;
+  return i;
+}
+
+// Every byte value at every place, among random neighbours: the lowest
+// mark is the first byte of its kind, and Load puts the first byte lowest.
+TEST(EightBytes, TheLowestMarkIsTheFirstByteOfItsKind) {
+  std::mt19937 random(8);
+  for (int round = 0; round < 64; ++round) {
+    for (std::size_t place = 0; place < 8; ++place) {
+      for (int value = 0; value < 256; ++value) {
+        unsigned char bytes[8];
+        for (unsigned char& b : bytes) b = static_cast<unsigned char>(random());
+        bytes[place] = static_cast<unsigned char>(value);
+        char text[8];
+        std::memcpy(text, bytes, 8);
+        const std::uint64_t word = Load(text);
+        ASSERT_EQ(word & 0xFF, bytes[0]);
+        ASSERT_EQ(word >> 56, bytes[7]);
+        const auto control = [](unsigned char b) { return b < 0x20; };
+        const auto wordEnd = [](unsigned char b) { return b == ' ' || b == 0; };
+        const std::uint64_t controls = ControlMarks(word);
+        const std::uint64_t ends = WordEndMarks(word);
+        ASSERT_EQ(controls == 0 ? 8 : LowestMarked(controls), FirstWhere(bytes, control));
+        ASSERT_EQ(ends == 0 ? 8 : LowestMarked(ends), FirstWhere(bytes, wordEnd));
+      }
+    }
+  }
+}
+
+TEST(EightBytes, FindsTheFirstControlByteSixteenAtATime) {
+  // A zero byte stands after the text, and sixteen readable bytes after it.
+  char text[64 + 16] = {};
+  std::memset(text, 'a', 64);
+  for (std::size_t at = 0; at < 64; ++at) {
+    text[at] = '\r';
+    EXPECT_EQ(FindControl(text, 0, 64), at);
+    EXPECT_EQ(FindControl(text, at, 64), at);
+    // Not looked for from `limit` on: a position at or after it.
+    EXPECT_GE(FindControl(text, 0, at), at);
+    text[at] = 'a';
+  }
+  EXPECT_EQ(FindControl(text, 0, 80), 64u);  // the zero byte after the text
+}
+
+}  // namespace
+}  // namespace kx::eight
