@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
   }
   const std::string floor = resolved;
   const std::string work = argv[3];
-  const int runs = argc > 4 ? std::max(5, std::atoi(argv[4])) : 7;
+  const int runs = argc > 4 ? std::max(5, std::atoi(argv[4])) : 11;
   const int areas = 2000;
   const int sizes[] = {2000, 50000, 200000, 800000};
   const std::string wc = Which("wc");

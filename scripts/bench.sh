@@ -18,4 +18,4 @@ trap 'rm -rf "$work"' EXIT
 build-bench/bench/kx_benchmarks --benchmark_min_time=0.2
 echo
 build-bench/bench/bench_run build-bench/kx_desc build-bench/bench/kx_floor \
-  "$work" "${1:-7}"
+  "$work" "${1:-11}"
