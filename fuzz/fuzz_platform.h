@@ -54,7 +54,16 @@ class CapturingPlatform : public Platform {
   std::unique_ptr<TextDecoder> OpenDecoder(const std::string&) override {
     return nullptr;
   }
-  ReplacementResult CreateReplacement(const std::string&) override { return {}; }
+  ReplacementResult CreateReplacement(const std::string&,
+                                      const BinaryFile&) override {
+    return {};
+  }
+  std::optional<FileIdentity> IdentityOf(const std::string&) override {
+    return std::nullopt;
+  }
+  std::int64_t Milliseconds() override { return 0; }
+  void Sleep(std::int64_t) override {}
+  std::string LocalTime() override { return "2026-12-24 03:00:00"; }
   std::string CurrentDirectory() override { return ""; }
   bool Write(Stream stream, std::string_view bytes, TextKind) override {
     (stream == Stream::kOut ? out : err).append(bytes);

@@ -66,6 +66,10 @@ class MemoryFile : public BinaryFile {
 
   bool Close() override { return !platform_.Operation(name_, "close"); }
 
+  std::optional<FileIdentity> Identity() const override {
+    return platform_.IdentityOf(name_);
+  }
+
  private:
   MemoryPlatform& platform_;
   const std::string name_;
@@ -79,13 +83,18 @@ class MemoryReplacement : public ReplacementFile {
       : platform_(platform), name_(std::move(name)) {}
 
   bool Write(const void* data, std::size_t size) override {
-    if (platform_.replacementFails) return false;
+    if (platform_.replacementFails ||
+        platform_.Operation(name_, "write " + std::to_string(size))) {
+      return false;
+    }
     bytes_.append(static_cast<const char*>(data), size);
     return true;
   }
 
   bool Commit() override {
-    if (platform_.replacementFails) return false;
+    if (platform_.replacementFails || platform_.Operation(name_, "commit")) {
+      return false;
+    }
     platform_.files[name_] = bytes_;
     return true;
   }
@@ -100,11 +109,26 @@ class MemoryReplacement : public ReplacementFile {
 
 }  // namespace
 
-ReplacementResult MemoryPlatform::CreateReplacement(const std::string& name) {
+ReplacementResult MemoryPlatform::CreateReplacement(const std::string& name,
+                                                   const BinaryFile& /*like*/) {
   ReplacementResult result;
   result.name = "/host/" + name;
+  if (!replacementDirectoryMissing.empty() &&
+      name.rfind(replacementDirectoryMissing, 0) == 0) {
+    result.reason = "No such file or directory";
+    return result;
+  }
   result.file = std::make_unique<MemoryReplacement>(*this, name);
   return result;
+}
+
+std::optional<FileIdentity> MemoryPlatform::IdentityOf(
+    const std::string& name) {
+  const auto link = links.find(name);
+  const std::string& file = link == links.end() ? name : link->second;
+  if (files.count(file) == 0) return std::nullopt;
+  const auto known = identities_.emplace(file, identities_.size() + 1).first;
+  return FileIdentity{1, known->second};
 }
 
 std::string MemoryPlatform::Environment(std::string_view name) {

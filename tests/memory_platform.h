@@ -68,10 +68,30 @@ class MemoryPlatform : public Platform {
   [[nodiscard]] OpenResult Open(const std::string& name,
                                 OpenMode mode) override;
   // A replacement becomes the file `name` when committed; with
-  // `replacementFails`, its writes fail.
+  // `replacementFails`, its writes fail. Its writes ("write N") and its
+  // commit ("commit") are operations on `name`, to be watched and failed.
+  // One whose name begins with `replacementDirectoryMissing` cannot be
+  // made.
   [[nodiscard]] ReplacementResult CreateReplacement(
-      const std::string& name) override;
+      const std::string& name, const BinaryFile& like) override;
   bool replacementFails = false;
+  std::string replacementDirectoryMissing;
+
+  // Names that name another file (a link): name to file.
+  std::map<std::string, std::string> links;
+  [[nodiscard]] std::optional<FileIdentity> IdentityOf(
+      const std::string& name) override;
+
+  // A clock that only Sleep moves.
+  std::int64_t clock = 0;
+  std::vector<std::int64_t> sleeps;
+  [[nodiscard]] std::int64_t Milliseconds() override { return clock; }
+  void Sleep(std::int64_t milliseconds) override {
+    sleeps.push_back(milliseconds);
+    clock += milliseconds;
+  }
+  std::string localTime = "2026-12-24 03:00:00";
+  [[nodiscard]] std::string LocalTime() override { return localTime; }
 
   // The system's decoders, as the running system has them.
   [[nodiscard]] std::unique_ptr<TextDecoder> OpenDecoder(
@@ -111,6 +131,9 @@ class MemoryPlatform : public Platform {
 
   // True when the operation just logged for `name` is to fail.
   [[nodiscard]] bool Operation(const std::string& name, std::string what);
+
+ private:
+  std::map<std::string, std::uint64_t> identities_;
 };
 
 }  // namespace kx::test

@@ -1,5 +1,7 @@
 #include "app/area_walk.h"
 
+#include <cstring>
+
 namespace kx {
 
 WalkResult WalkAreas(const std::vector<AreaIndexEntry>& entries,
@@ -55,17 +57,23 @@ WalkResult WalkAreas(const std::vector<AreaIndexEntry>& entries,
     step.description = match.description;
     step.same = HoldsDescription(record, match.description);
     step.written = !(plan.changedOnly && step.same);
-    visit(step);
-    if (!step.written) continue;
-    StoreDescription(record, match.description);
-    // Each record is written through at once, so a failure is known here,
-    // before the next area is touched, and never counted as a change.
-    if (!records.WriteRecord(offset, record)) {
-      result.end = WalkEnd::kWriteFailed;
-      result.stoppedAt = step.number;
-      return result;
+    char before[kDescriptionMax];
+    if (step.written) {
+      // The step shows the description as it was read, not as stored now.
+      std::memcpy(before, step.stored.data(), step.stored.size());
+      step.stored = std::string_view(before, step.stored.size());
+      StoreDescription(record, match.description);
+      // Each record is written through at once, so a failure is known here,
+      // before the next area is touched, and never counted or shown as a
+      // change.
+      if (!records.WriteRecord(offset, record)) {
+        result.end = WalkEnd::kWriteFailed;
+        result.stoppedAt = step.number;
+        return result;
+      }
+      ++result.found;
     }
-    ++result.found;
+    visit(step);
   }
   return result;
 }

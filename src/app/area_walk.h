@@ -69,8 +69,9 @@ struct WalkPlan {
 
 // Walks `entries` in order against `plan.matches`, reading each record from
 // `records` when its entry is reached. A found area's record gets its new
-// description and is written back at once, after `visit` has seen the
-// step, and before the next entry is read. A bad offset stops the walk as
+// description and is written back at once, before `visit` sees the step
+// and before the next entry is read; a record that could not be written
+// ends the walk unvisited. A bad offset stops the walk as
 // it stops a run: `visit` then sees each entry after it as kNotReached, and
 // nothing more is read or written.
 // Without matches (a listing without a list), no record is written and a

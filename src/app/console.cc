@@ -63,6 +63,10 @@ Console::Pieces Console::Format(const char* format,
       continue;
     }
     ++p;
+    if (*p == '%') {
+      out += '%';
+      continue;
+    }
     const bool left = *p == '-';
     if (left) ++p;
     std::size_t width = 0;

@@ -40,7 +40,7 @@ class Console {
   Console& operator=(const Console&) = delete;
 
   // `format` with the conversions the messages use: %s, %d and %u, with
-  // the "l" length, a width and the "-" flag. A text argument may hold zero
+  // the "l" length, a width and the "-" flag, and %% for "%". A text argument may hold zero
   // bytes: it is written whole.
   template <typename... Args>
   void Out(const char* format, const Args&... args) {

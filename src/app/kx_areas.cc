@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/area_export.h"
 #include "app/area_match.h"
 #include "app/area_walk.h"
 #include "app/console.h"
@@ -186,11 +187,57 @@ class Listing {
   const std::size_t width_;
 };
 
+// The suite's areas as a list that kx_desc reads: an area line for each
+// entry whose record can be read, a comment for one that a list cannot give
+// back as it is stored, up to the first bad offset, where a run stops.
+void Export(Platform& platform, Console& console, const std::string& directory,
+            const std::string& recordsName,
+            const std::vector<AreaIndexEntry>& areas, BinaryFile& records) {
+  const std::string here = platform.CurrentDirectory();
+  console.Out(kExportHeading,
+              SystemText{directory.empty() ? here : directory},
+              SystemText{recordsName}, KX_VERSION, platform.LocalTime());
+  KeptRecords kept(records);
+  AreaExport exported;
+  bool stopped = false;
+  (void)WalkAreas(
+      areas, WalkPlan{nullptr, false}, kept, [&](const AreaStep& step) {
+        const unsigned long number = step.number;
+        const long offset = step.entry->recordOffset;
+        if (stopped) return;
+        switch (step.outcome) {
+          case AreaOutcome::kRecord: {
+            const ExportedArea area =
+                exported.ExportArea(*step.entry, step.storedLength, step.stored);
+            if (area.reason == nullptr) {
+              console.Out(kExportLine, step.entry->tag, step.stored);
+            } else {
+              console.Out(kExportComment, area.line);
+              console.Err(kExportCommented, number, step.entry->tag,
+                          area.reason);
+            }
+            break;
+          }
+          case AreaOutcome::kNoRecord:
+            console.Err(kExportNotRead, number, step.entry->tag, offset);
+            break;
+          case AreaOutcome::kBadOffset:
+            console.Err(kExportBadOffset, number, step.entry->tag, offset,
+                        static_cast<unsigned long>(areas.size() - step.number));
+            stopped = true;
+            break;
+          default:
+            break;
+        }
+      });
+}
+
 ExitCode List(const Options& options, Platform& platform, Console& console) {
   const std::string directory =
       SuiteDirectory(platform.Environment(kSuiteVariable));
-  AreaFiles files = OpenAreaFiles(platform, console, directory,
-                                  OpenMode::kReadOnly, kReporting);
+  AreaFiles files =
+      OpenAreaFiles(platform, console, directory, OpenMode::kReadOnly,
+                    kReporting, options.records);
   if (!files.records) return ExitCode::kCannotOpen;
   std::unique_ptr<BinaryFile> list;
   std::string shownListName;
@@ -204,6 +251,18 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
       LoadIndexOrReport(*files.index, console, directory, kAreasTooManyAreas);
   if (!table) return ExitCode::kFailure;
   const std::vector<AreaIndexEntry>& areas = table->entries;
+  if (options.exportList) {
+    Export(platform, console, directory,
+           options.records.empty() ? directory + kRecordFileName
+                                   : options.records,
+           areas, *files.records);
+    (void)files.records->Close();
+    return ExitCode::kSuccess;
+  }
+  // The gate foresees a run that could not even open the suite's files.
+  const bool runCouldOpen =
+      !options.check ||
+      RunCouldOpen(platform, console, directory, kCheckRefused);
 
   std::optional<TextList> entries;
   std::vector<AreaMatch> matches;
@@ -281,7 +340,7 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
         }
         listing.Print(row);
       });
-  bool clean = counts.noRecord == 0 && counts.badOffset == 0;
+  bool clean = runCouldOpen && counts.noRecord == 0 && counts.badOffset == 0;
   if (list) {
     const std::vector<ListedArea> missing =
         AreasMissingFromSuite(areas, *entries);
@@ -338,7 +397,8 @@ std::string TsvField(const std::string& field) {
 ExitCode RunKxAreas(const std::vector<std::string>& args, Platform& platform) {
   Console console(platform, LineEnds::kLf);
   const Options options = KnownCharset(
-      ParseOptions(Program::kKxAreas, args, Conventions().slashHelp), platform);
+      ParseOptions(Program::kKxAreas, args, Conventions().slashOptions),
+      platform);
   // The table is what kx_areas is for: one it could not write is a failure.
   return RunCommandLine(console, options,
                         {"kx_areas", kAreasUsage, kAreasHelp, kAreasVersion},

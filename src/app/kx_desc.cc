@@ -1,6 +1,8 @@
 #include "app/kx_desc.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -25,35 +27,73 @@ namespace {
 constexpr Reporting kReporting{Stream::kOut, kOpenFailure, kOpenFailureHere,
                                kOpenFailureNoSuite};
 
+// How often a bounded wait for the lock looks again.
+constexpr std::int64_t kLockPollMilliseconds = 50;
+
 // Holds AREAFILE.KX for this run alone, so that two runs on one suite never
-// mix their records: a run that finds it held says so once and waits.
-void LockRecords(BinaryFile& records, Console& console,
-                 const std::string& directory) {
+// mix their records: a run that finds it held says so once and waits, for
+// at most `waitSeconds` (none: for as long as it takes). False when it gave
+// up, having said so.
+bool LockRecords(Platform& platform, BinaryFile& records, Console& console,
+                 const std::string& directory,
+                 std::optional<long> waitSeconds) {
   LockResult lock = records.Lock(false);
   if (lock == LockResult::kHeld) {
+    auto giveUp = [&] {
+      console.Err(kLockGaveUp, SystemText{directory}, *waitSeconds);
+      return false;
+    };
+    if (waitSeconds && *waitSeconds == 0) return giveUp();
     console.Err(kWaitingForLock, SystemText{directory});
-    lock = records.Lock(true);
+    if (!waitSeconds) {
+      lock = records.Lock(true);
+    } else {
+      const std::int64_t deadline =
+          platform.Milliseconds() + std::int64_t{*waitSeconds} * 1000;
+      while (lock == LockResult::kHeld) {
+        const std::int64_t left = deadline - platform.Milliseconds();
+        if (left <= 0) return giveUp();
+        platform.Sleep(std::min(left, kLockPollMilliseconds));
+        lock = records.Lock(false);
+      }
+    }
   }
   if (lock != LockResult::kLocked) console.Err(kCannotLock, SystemText{directory});
+  return true;
 }
 
-// Writes a copy of `records` as it is now to `name`, whole or not at all;
-// says why when it cannot.
+// Which of the run's own files `name` is, by the system's identity of
+// files; null when it is none of them.
+const char* RunFileNamed(Platform& platform, const std::string& name,
+                         const AreaFiles& files, const BinaryFile& list) {
+  const std::optional<FileIdentity> identity = platform.IdentityOf(name);
+  if (!identity) return nullptr;
+  const struct {
+    const BinaryFile& file;
+    const char* what;
+  } ours[] = {{*files.records, kSuiteRecordsFile},
+              {*files.index, kSuiteIndexFile},
+              {list, kTheList}};
+  for (const auto& file : ours) {
+    if (file.file.Identity() == identity) return file.what;
+  }
+  return nullptr;
+}
+
+// Writes a copy of `records` as it is now to `name`, whole or not at all,
+// with the permissions of `records`; says why when it cannot.
 bool BackUp(Platform& platform, Console& console, BinaryFile& records,
             const std::string& name) {
-  ReplacementResult backup = platform.CreateReplacement(name);
+  ReplacementResult backup = platform.CreateReplacement(name, records);
   auto fail = [&](const std::string& reason) {
-    console.Err(kOpenFailure, SystemText{backup.name}, SystemText{reason});
+    console.Err(kBackupFailed, SystemText{backup.name}, SystemText{reason});
     return false;
   };
   if (!backup.file) return fail(backup.reason);
   std::vector<char> block(std::size_t{1} << 16);
   for (std::int64_t offset = 0;;) {
     const ReadResult got = records.ReadAt(offset, block.data(), block.size());
-    if (got.failed) {
-      console.Err(kBackupReadError, SystemText{backup.name});
-      return false;
-    }
+    if (got.failed) return fail(kBackupUnreadable);
     if (got.size == 0) break;
     if (!backup.file->Write(block.data(), got.size)) {
       return fail(backup.file->Reason());
@@ -63,8 +103,40 @@ bool BackUp(Platform& platform, Console& console, BinaryFile& records,
   return backup.file->Commit() || fail(backup.file->Reason());
 }
 
-// A run, or with `dryRun` the same run with every file read-only, no lock,
-// and a line instead of each dot and each write.
+// The records of a run with a backup: it is made just before the first
+// record is written, so that it holds the file as this run found it (under
+// the run's lock), and a run that writes nothing leaves the backup of an
+// earlier run as it was. When it cannot be made, no record is written.
+class BackedUpRecords : public AreaRecords {
+ public:
+  BackedUpRecords(AreaRecords& records, std::function<bool()> backUp)
+      : records_(records), backUp_(std::move(backUp)) {}
+
+  bool ReadRecord(std::int32_t offset, std::uint8_t* record) override {
+    return records_.ReadRecord(offset, record);
+  }
+
+  bool WriteRecord(std::int32_t offset, const std::uint8_t* record) override {
+    if (state_ == State::kNotMade) {
+      state_ = backUp_() ? State::kMade : State::kFailed;
+    }
+    return state_ == State::kMade && records_.WriteRecord(offset, record);
+  }
+
+  [[nodiscard]] bool made() const { return state_ == State::kMade; }
+  [[nodiscard]] bool failed() const { return state_ == State::kFailed; }
+
+ private:
+  enum class State { kNotMade, kMade, kFailed };
+
+  AreaRecords& records_;
+  const std::function<bool()> backUp_;
+  State state_ = State::kNotMade;
+};
+
+// A run, or with `dryRun` the same run with no lock, and a line instead of
+// each dot and each write. A dry run opens the area files as a run does,
+// for reading and writing, so that it is refused where the run would be.
 ExitCode Update(const Options& options, Platform& platform, Console& console) {
   console.Out(kBanner);
   console.Out(kNotice, Conventions().name);
@@ -76,16 +148,27 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
   // cannot be opened ends the run, and those opened before are closed as
   // their handles go out of scope.
   const bool dryRun = options.dryRun;
-  AreaFiles files = OpenAreaFiles(
-      platform, console, directory,
-      dryRun ? OpenMode::kReadOnly : OpenMode::kReadWrite, kReporting);
+  AreaFiles files = OpenAreaFiles(platform, console, directory,
+                                  OpenMode::kReadWrite, kReporting);
   if (!files.records) return ExitCode::kCannotOpen;
   const std::string listName = options.list.value_or(kDefaultListName);
   const std::string shownListName = UpperCased(listName);
   std::unique_ptr<BinaryFile> list =
       OpenList(platform, console, listName, shownListName, kReporting);
   if (!list) return ExitCode::kCannotOpen;
-  if (!dryRun) LockRecords(*files.records, console, directory);
+  // A backup renamed over one of the run's own files would destroy it.
+  const bool backingUp = !options.backup.empty();
+  if (backingUp) {
+    if (const char* what =
+            RunFileNamed(platform, options.backup, files, *list)) {
+      console.Err(kBackupIsRunFile, SystemText{options.backup}, what);
+      return ExitCode::kFailure;
+    }
+  }
+  if (!dryRun && !LockRecords(platform, *files.records, console, directory,
+                              options.waitSeconds)) {
+    return ExitCode::kFailure;
+  }
 
   const std::optional<AreaIndexTable> index =
       LoadIndexOrReport(*files.index, console, directory, kTooManyAreas);
@@ -113,10 +196,6 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
     console.Err(kListReadError, SystemText{shownListName});
     return ExitCode::kFailure;
   }
-  if (!options.backup.empty() &&
-      !BackUp(platform, console, *files.records, options.backup)) {
-    return ExitCode::kFailure;
-  }
   console.Out(kUpdating);
 
   // A run writes each record it rewrites to the file; a dry run keeps it in
@@ -126,7 +205,18 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
                  TagIndex(std::move(suiteTags), std::move(positions)));
   RecordFile file(*files.records);
   KeptRecords kept(*files.records);
-  AreaRecords& records = dryRun ? static_cast<AreaRecords&>(kept) : file;
+  BackedUpRecords backedUp(file, [&] {
+    return !backingUp ||
+           BackUp(platform, console, *files.records, options.backup);
+  });
+  AreaRecords& records = dryRun ? static_cast<AreaRecords&>(kept) : backedUp;
+  // Said last, whatever ends the run: a backup that this run had no need
+  // to make was left as it was.
+  auto sayBackupKept = [&] {
+    if (backingUp && !backedUp.made() && !backedUp.failed()) {
+      console.Err(kBackupKept, SystemText{options.backup});
+    }
+  };
   long changes = 0;
   const WalkResult result = WalkAreas(
       index->entries, WalkPlan{&matches, options.changedOnly}, records,
@@ -156,10 +246,12 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
       console.Err(format, static_cast<unsigned long>(result.stoppedAt),
                   entry.tag, static_cast<long>(entry.recordOffset),
                   static_cast<long>(result.found));
+      sayBackupKept();
       return ExitCode::kFailure;
     }
     case WalkEnd::kWriteFailed:
-      console.Err(kWriteError, SystemText{directory});
+      // A backup that failed has said why, and nothing was written.
+      if (!backedUp.failed()) console.Err(kWriteError, SystemText{directory});
       return ExitCode::kFailure;
     case WalkEnd::kDone:
       break;
@@ -177,6 +269,7 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
     console.Out(kFoundCount, static_cast<long>(result.found));
   }
   if (NamesNoArea(matches)) console.Err(kNothingListed);
+  sayBackupKept();
   (void)list->Close();
   return ExitCode::kSuccess;
 }
@@ -186,7 +279,7 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
 ExitCode RunKxDesc(const std::vector<std::string>& args, Platform& platform) {
   Console console(platform, LineEnds::kCrLf);
   const Options options = KnownCharset(
-      ParseOptions(Program::kKxDesc, args, Conventions().slashHelp), platform);
+      ParseOptions(Program::kKxDesc, args, Conventions().slashOptions), platform);
   return RunCommandLine(console, options, {"kx_desc", kUsage, kHelp, kVersion},
                         [&] { return Update(options, platform, console); });
 }

@@ -233,10 +233,10 @@ TEST_F(KxDescTest, EveryFailedOperationOnTheRecordsIsReported) {
     const char* dots;
   } cases[] = {
       {1, unreadable("TOOLS", 0), ExitCode::kSuccess, games, ".\r\n"},
-      {2, writeError, ExitCode::kFailure, none, ".\r\n"},
+      {2, writeError, ExitCode::kFailure, none, ""},
       {3, unreadable("OTHER", 724), ExitCode::kSuccess, both, "..\r\n"},
       {4, unreadable("games", 1448), ExitCode::kSuccess, tools, ".\r\n"},
-      {5, writeError, ExitCode::kFailure, tools, "..\r\n"},
+      {5, writeError, ExitCode::kFailure, tools, ".\r\n"},
       {6, writeError, ExitCode::kFailure, both, "..\r\n"},
       {7, "", ExitCode::kSuccess, both, "..\r\n"},
   };
@@ -487,10 +487,10 @@ TEST_F(KxDescTest, OptionsOtherThanARunOpenNothing) {
   } cases[] = {
       {{"FILEBONE.NA", "--dryrun"}, ExitCode::kUsage, "",
        "kx_desc: unknown option '--dryrun'\r\n"
-       "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] [--backup FILE] [--from CHARSET] [--] [list]\r\n"},
+       "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] [--backup FILE] [--wait SECONDS] [--from CHARSET] [--] [list]\r\n"},
       {{"-x", "FILEBONE.NA"}, ExitCode::kUsage, "",
        "kx_desc: unknown option '-x'\r\n"
-       "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] [--backup FILE] [--from CHARSET] [--] [list]\r\n"},
+       "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] [--backup FILE] [--wait SECONDS] [--from CHARSET] [--] [list]\r\n"},
       {{"-V"}, ExitCode::kSuccess, "kx_desc " KX_VERSION "\r\n", ""},
       {{"--help"}, ExitCode::kSuccess, "", ""},
       {{"-V", "-h"}, ExitCode::kSuccess, "", ""},
@@ -547,10 +547,9 @@ TEST_F(KxDescTest, AFileShortenedDuringTheRunIsNeverExtended) {
   EXPECT_EQ(platform_.terminal, ".\r\n");
 }
 
-// A dry run opens every file read-only, takes no lock, writes no record and
-// no dot, and says what a run would do, area by area.
+// A dry run opens the files as a run does, takes no lock, writes no record
+// and no dot, and says what a run would do, area by area.
 TEST_F(KxDescTest, DryRunSaysWhatARunWouldDoAndWritesNothing) {
-  platform_.readOnly = {"S\\AREAFILE.KXX", "S\\AREAFILE.KX"};
   platform_.watched = "S\\AREAFILE.KX";
   EXPECT_EQ(Run({"-n"}), ExitCode::kSuccess);
   EXPECT_TRUE(SameBytes(
@@ -627,26 +626,173 @@ TEST_F(KxDescTest, AVerboseRunSaysWhatItRewrites) {
 // be made stops the run before any record is written.
 TEST_F(KxDescTest, ABackupIsTheFileBeforeTheRun) {
   platform_.files["old.kx"] = "an older backup";
+  platform_.watched = "S\\AREAFILE.KX";
   ASSERT_EQ(Run({"--backup", "old.kx"}), ExitCode::kSuccess);
   EXPECT_TRUE(SameBytes(platform_.files["old.kx"], suite_.records));
   EXPECT_NE(platform_.files["S\\AREAFILE.KX"], suite_.records);
+  EXPECT_EQ(platform_.standardError, "");
+  // It is made just before the first record is written, after that
+  // record was read.
+  EXPECT_EQ(platform_.operations,
+            (std::vector<std::string>{"read 724 at 0", "read 65536 at 0",
+                                      "read 65536 at 2172", "write 724 at 0",
+                                      "read 724 at 724", "read 724 at 1448",
+                                      "write 724 at 1448", "close"}));
+}
 
-  MemoryPlatform failing;
-  failing.environment = platform_.environment;
-  failing.files = platform_.files;
-  failing.files["S\\AREAFILE.KX"] = suite_.records;
-  failing.files["old.kx"] = "an older backup";
-  failing.replacementFails = true;
-  failing.watched = "S\\AREAFILE.KX";
-  EXPECT_EQ(RunKxDesc({"--backup=old.kx"}, failing), ExitCode::kFailure);
-  EXPECT_EQ(failing.standardError,
-            "kx_desc: /host/old.kx: No space left on device\r\n");
-  EXPECT_EQ(failing.files["old.kx"], "an older backup");
-  EXPECT_EQ(failing.files["S\\AREAFILE.KX"], suite_.records);
-  for (const std::string& op : failing.operations) {
-    EXPECT_EQ(op.rfind("write", 0), std::string::npos) << op;
+// A backup that fails at any of its steps (reading the records, writing the
+// copy, committing it) is named as the backup with the reason, no record is
+// written, and the old backup stays.
+TEST_F(KxDescTest, ABackupThatCannotBeMadeWritesNoRecord) {
+  const std::string noSpace =
+      "kx_desc: the backup /host/old.kx could not be made: No space left on "
+      "device; no record was written\r\n";
+  const struct {
+    const char* what;
+    std::string watched;
+    int failAt;
+    std::string error;
+  } cases[] = {
+      {"reading the records", "S\\AREAFILE.KX", 2,
+       "kx_desc: the backup /host/old.kx could not be made: AREAFILE.KX could "
+       "not be read; no record was written\r\n"},
+      {"its first write", "old.kx", 1, noSpace},
+      {"its commit", "old.kx", 2, noSpace},
+      {"a missing directory", "", 0,
+       "kx_desc: the backup /host/old.kx could not be made: No such file or "
+       "directory; no record was written\r\n"},
+  };
+  for (const auto& c : cases) {
+    MemoryPlatform platform;
+    platform.environment = platform_.environment;
+    platform.files = platform_.files;
+    platform.files["old.kx"] = "an older backup";
+    platform.watched = c.watched;
+    platform.failAt = c.failAt;
+    if (c.failAt == 0) platform.replacementDirectoryMissing = "old";
+    EXPECT_EQ(RunKxDesc({"--backup=old.kx"}, platform), ExitCode::kFailure)
+        << c.what;
+    EXPECT_EQ(platform.standardError, c.error) << c.what;
+    EXPECT_EQ(platform.files["old.kx"], "an older backup") << c.what;
+    EXPECT_EQ(platform.files["S\\AREAFILE.KX"], suite_.records) << c.what;
+    EXPECT_EQ(platform.terminal, "") << c.what;
+    EXPECT_EQ(platform.standardOutput.find("found and changed"),
+              std::string::npos)
+        << c.what;
   }
-  EXPECT_EQ(failing.standardOutput.find("Updating"), std::string::npos);
+}
+
+// A run that writes no record leaves the backup as it was, and says so:
+// with -c on a suite in line, and when the first entry stops the run.
+TEST_F(KxDescTest, ARunThatWritesNothingKeepsTheBackup) {
+  ASSERT_EQ(Run(), ExitCode::kSuccess);
+  const std::string inLine = platform_.files["S\\AREAFILE.KX"];
+  platform_.files["old.kx"] = "the backup from before the last change";
+  platform_.standardError.clear();
+  EXPECT_EQ(Run({"-c", "--backup", "old.kx"}), ExitCode::kSuccess);
+  EXPECT_EQ(platform_.files["old.kx"], "the backup from before the last change");
+  EXPECT_EQ(platform_.files["S\\AREAFILE.KX"], inLine);
+  EXPECT_EQ(platform_.standardError,
+            "kx_desc: no record was written, so the backup old.kx was left "
+            "as it was\r\n");
+
+  suite_ = BuildSuite({{"TOOLS", "x", -724}});
+  Place("S\\");
+  platform_.standardError.clear();
+  EXPECT_EQ(Run({"--backup", "old.kx"}), ExitCode::kFailure);
+  EXPECT_EQ(platform_.files["old.kx"], "the backup from before the last change");
+  EXPECT_NE(platform_.standardError.find(
+                "\r\nkx_desc: no record was written, so the backup old.kx was "
+                "left as it was\r\n"),
+            std::string::npos)
+      << platform_.standardError;
+}
+
+// A backup that is one of the run's own files, under any name, is refused
+// before anything is read or written.
+TEST_F(KxDescTest, ABackupOverTheRunsOwnFilesIsRefused) {
+  const struct {
+    const char* name;
+    const char* file;
+    const char* what;
+  } cases[] = {
+      {"s/areafile.kx", "S\\AREAFILE.KX", "the suite's AREAFILE.KX"},
+      {"link.kxx", "S\\AREAFILE.KXX", "the suite's AREAFILE.KXX"},
+      {"./filebone.na", "FILEBONE.NA", "the list"},
+  };
+  for (const auto& c : cases) {
+    MemoryPlatform platform;
+    platform.environment = platform_.environment;
+    platform.files = platform_.files;
+    platform.links[c.name] = c.file;
+    platform.watched = "S\\AREAFILE.KX";
+    EXPECT_EQ(RunKxDesc({"--backup", c.name}, platform), ExitCode::kFailure)
+        << c.name;
+    EXPECT_EQ(platform.standardError,
+              std::string("kx_desc: ") + c.name +
+                  " cannot be the backup: it is " + c.what +
+                  "; nothing was written\r\n");
+    EXPECT_EQ(platform.files, platform_.files) << c.name;
+    EXPECT_TRUE(platform.operations.empty()) << c.name;
+    EXPECT_TRUE(platform.locks.empty()) << c.name;
+  }
+}
+
+// A dry run is refused where a run would be: an area file that may not be
+// written ends it as it ends the run, with the run's lines and status.
+TEST_F(KxDescTest, ADryRunIsRefusedWhereARunWouldBe) {
+  for (const char* name : {"S\\AREAFILE.KXX", "S\\AREAFILE.KX"}) {
+    std::string outputs[2];
+    std::string errors[2];
+    for (const bool dry : {false, true}) {
+      MemoryPlatform platform;
+      platform.environment = platform_.environment;
+      platform.files = platform_.files;
+      platform.readOnly = {name};
+      EXPECT_EQ(RunKxDesc(dry ? std::vector<std::string>{"-n"}
+                              : std::vector<std::string>{},
+                          platform),
+                ExitCode::kCannotOpen)
+          << name;
+      outputs[dry] = platform.standardOutput;
+      errors[dry] = platform.standardError;
+    }
+    EXPECT_EQ(outputs[0], outputs[1]) << name;
+    EXPECT_EQ(errors[0], errors[1]) << name;
+    EXPECT_NE(errors[1].find("Permission denied"), std::string::npos);
+  }
+}
+
+// --wait bounds the wait for a lock that another run holds: 0 gives up at
+// once, N after N seconds, each with a line that says nothing was written.
+TEST_F(KxDescTest, WaitBoundsTheWaitForTheLock) {
+  const std::string gaveUp =
+      "kx_desc: another run still holds S\\AREAFILE.KX after %d seconds; "
+      "nothing was written\r\n";
+  for (const int seconds : {0, 1, 3}) {
+    MemoryPlatform platform;
+    platform.environment = platform_.environment;
+    platform.files = platform_.files;
+    platform.lockHeld = true;
+    EXPECT_EQ(RunKxDesc({"--wait", std::to_string(seconds)}, platform),
+              ExitCode::kFailure);
+    char line[200];
+    std::snprintf(line, sizeof line, gaveUp.c_str(), seconds);
+    EXPECT_EQ(platform.standardError,
+              std::string(seconds == 0 ? "" : "Waiting for another run to "
+                                              "finish with S\\AREAFILE.KX\r\n") +
+                  line);
+    EXPECT_EQ(platform.clock, seconds * 1000);
+    EXPECT_EQ(platform.files, platform_.files);
+    for (const std::string& lock : platform.locks) {
+      EXPECT_EQ(lock, "try S\\AREAFILE.KX");  // never a wait without end
+    }
+  }
+  // Without --wait the run waits for as long as it takes.
+  platform_.lockHeld = true;
+  EXPECT_EQ(Run(), ExitCode::kSuccess);
+  EXPECT_EQ(platform_.locks, (std::vector<std::string>{"try S\\AREAFILE.KX",
+                                                       "wait S\\AREAFILE.KX"}));
 }
 
 // With -c a record whose description is already the list's is not written;

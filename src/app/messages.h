@@ -13,22 +13,33 @@ namespace kx {
 inline constexpr char kUsageProblem[] = "%s: %s\n";
 inline constexpr char kUsage[] =
     "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] [--backup FILE] "
-    "[--from CHARSET] [--] [list]\n";
+    "[--wait SECONDS] [--from CHARSET] [--] [list]\n";
 
 // Standard output, instead of a run: -h and -V.
 inline constexpr char kHelp[] =
     "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] [--backup FILE] "
-    "[--from CHARSET] [--] [list]\n"
+    "[--wait SECONDS] [--from CHARSET] [--] [list]\n"
     "Rewrites the descriptions of the areas of the suite in KESTRIX that the\n"
     "backbone list (FILEBONE.NA by default; - for standard input) names.\n"
     "  -n, --dry-run       show what a run would change, and change nothing\n"
     "  -v, --verbose       a line for each record rewritten\n"
     "  -c, --changed-only  rewrite only the descriptions that change\n"
-    "  --backup FILE       copy AREAFILE.KX to FILE before writing to it\n"
+    "  --backup FILE       copy AREAFILE.KX to FILE before the first record\n"
+    "                      is written to it; a run that writes none leaves\n"
+    "                      FILE as it was\n"
+    "  --wait SECONDS      wait at most SECONDS for another run on the suite\n"
+    "                      to finish (0: not at all); by default, as long as\n"
+    "                      it takes\n"
     "  --from CHARSET      the list's character set (UTF-8, ISO-8859-1, ...)\n"
     "  -h, --help          show this help\n"
     "  -V, --version       show the version\n";
 inline constexpr char kVersion[] = "kx_desc %s\n";
+
+// After the help, where options are written with a slash too (Windows).
+inline constexpr char kSlashHelp[] =
+    "Each option may also be written with a slash: /n, /dry-run, /backup:FILE\n"
+    "or /backup FILE. Long names are taken in any case; single letters only\n"
+    "as shown, since /v and /V are two options.\n";
 
 // Standard error, first, when more than one list is named (the program's
 // name, the second operand, and how many more there are).
@@ -58,10 +69,23 @@ inline constexpr char kOpenFailureNoSuite[] =
     "kx_desc: %s: %s (KESTRIX is not set, so the suite was looked for in the "
     "current directory, %s)\n";
 
+// Standard error, instead of a run, when --backup names one of the run's
+// own files (the name as given, then which file it is).
+inline constexpr char kBackupIsRunFile[] =
+    "kx_desc: %s cannot be the backup: it is %s; nothing was written\n";
+inline constexpr char kSuiteRecordsFile[] = "the suite's AREAFILE.KX";
+inline constexpr char kSuiteIndexFile[] = "the suite's AREAFILE.KXX";
+inline constexpr char kTheList[] = "the list";
+
 // Standard error, once, when another run holds AREAFILE.KX; this run then
 // waits for it to finish.
 inline constexpr char kWaitingForLock[] =
     "Waiting for another run to finish with %sAREAFILE.KX\n";
+// Standard error, instead of a run, when another run still held
+// AREAFILE.KX once the --wait seconds were over.
+inline constexpr char kLockGaveUp[] =
+    "kx_desc: another run still holds %sAREAFILE.KX after %ld seconds; "
+    "nothing was written\n";
 // Standard error, when the system has no lock for AREAFILE.KX.
 inline constexpr char kCannotLock[] =
     "\n! Cannot lock %sAREAFILE.KX; going on without the lock\n";
@@ -86,10 +110,6 @@ inline constexpr char kInvalidLine[] = "\n! Invalid line #%ld: %s\n";
 // Standard error, reading the list.
 inline constexpr char kListReadError[] = "\nError reading %s file\n";
 
-// Standard error, instead of the update: the backup (its name as the system
-// has it) could not be made; kOpenFailure says why, or this.
-inline constexpr char kBackupReadError[] =
-    "kx_desc: %s: AREAFILE.KX could not be read to back it up\n";
 
 // Standard output.
 inline constexpr char kUpdating[] = "\xFE Updating area descriptions\n";
@@ -120,6 +140,11 @@ inline constexpr char kBadOffsetDryOne[] =
 inline constexpr char kBadOffsetDryMany[] =
     "kx_desc: entry %lu (%s) has the record offset %ld; a run would rewrite "
     "%ld areas before it\n";
+// Standard error, just before the first record would have been written:
+// the backup (its name as the system has it) could not be made, and why.
+inline constexpr char kBackupFailed[] =
+    "kx_desc: the backup %s could not be made: %s; no record was written\n";
+inline constexpr char kBackupUnreadable[] = "AREAFILE.KX could not be read";
 inline constexpr char kWriteError[] = "\nError writing %sAREAFILE.KX\n";
 inline constexpr char kOutOfMemory[] = "\nNot enough memory\n";
 
@@ -137,6 +162,11 @@ inline constexpr char kDryRunCount[] =
 inline constexpr char kNothingListed[] =
     "kx_desc: the list names none of the suite's areas\n";
 
+// Standard error, last, when --backup was asked for and the run wrote no
+// record: the backup (as named) keeps what it held.
+inline constexpr char kBackupKept[] =
+    "kx_desc: no record was written, so the backup %s was left as it was\n";
+
 // Standard error, at the very end, when standard output could not be
 // written.
 inline constexpr char kOutputError[] = "\nError writing standard output\n";
@@ -148,14 +178,14 @@ inline constexpr const char* kMessageTable[] = {
     kIgnoredLists,    kBanner,           kNotice,
     kUsing,           kCannotOpenIndex,  kCannotOpenRecords,
     kCannotFindList,  kOpenFailure,      kOpenFailureHere,
-    kOpenFailureNoSuite, kWaitingForLock, kCannotLock,
-    kIndexReadError,  kTooManyAreas,     kReadingNamed,
+    kOpenFailureNoSuite, kBackupIsRunFile, kWaitingForLock, kLockGaveUp,
+    kCannotLock,      kIndexReadError,   kTooManyAreas,     kReadingNamed,
     kReadingDefault,  kInvalidText,      kInvalidLine,      kListReadError,
-    kBackupReadError, kUpdating,         kAreaLine,         kRecordUnreadable,
+    kUpdating,        kAreaLine,         kRecordUnreadable,
     kSeekError,       kBadOffsetOne,     kBadOffsetMany,
-    kBadOffsetDryOne, kBadOffsetDryMany, kWriteError,
+    kBadOffsetDryOne, kBadOffsetDryMany, kBackupFailed,     kWriteError,
     kOutOfMemory,     kFoundCount,       kDryRunCount,
-    kNothingListed,   kOutputError,
+    kNothingListed,   kBackupKept,       kOutputError,
 };
 
 // "area" or "areas", as `count` asks.
@@ -167,21 +197,28 @@ inline constexpr const char* kMessageTable[] = {
 // ends; every message goes to standard error, so that the table stays a
 // table.
 inline constexpr char kAreasUsage[] =
-    "Usage: kx_areas [-h] [-V] [-t] [--check [-q]] [--from CHARSET] [--] "
-    "[list]\n";
+    "Usage: kx_areas [-h] [-V] [-t] [--check [-q]] [--export] "
+    "[--records FILE] [--from CHARSET] [--] [list]\n";
 inline constexpr char kAreasHelp[] =
-    "Usage: kx_areas [-h] [-V] [-t] [--check [-q]] [--from CHARSET] [--] "
-    "[list]\n"
+    "Usage: kx_areas [-h] [-V] [-t] [--check [-q]] [--export] "
+    "[--records FILE] [--from CHARSET] [--] [list]\n"
     "Lists the areas of the suite in KESTRIX; with a backbone list (- for\n"
     "standard input), shows what kx_desc would do with it. Writes nothing.\n"
     "  -t, --tsv        tab-separated values with a header line, for scripts\n"
-    "  --check          exit 1 when a run with the list would stop at a bad\n"
-    "                   offset, skip an area or match no area; say why\n"
+    "  --check          exit 1 when a run with the list would be refused,\n"
+    "                   stop at a bad offset, skip an area or match no area;\n"
+    "                   say why\n"
     "  -q, --quiet      with --check: print the reasons only\n"
+    "  --export         write the suite's areas as a list that kx_desc reads\n"
+    "                   (CR LF line ends), to edit or to undo a run with\n"
+    "  --records FILE   read the records from FILE (a backup) in place of\n"
+    "                   the suite's AREAFILE.KX\n"
     "  --from CHARSET   the list's character set (UTF-8, ISO-8859-1, ...)\n"
     "  -h, --help       show this help\n"
     "  -V, --version    show the version\n";
 inline constexpr char kAreasVersion[] = "kx_areas %s\n";
+// With --records, in place of "Cannot open %sAREAFILE.KX": the file named.
+inline constexpr char kAreasCannotOpenNamed[] = "Cannot open %s\n";
 inline constexpr char kAreasOpenFailure[] = "kx_areas: %s: %s\n";
 inline constexpr char kAreasOpenFailureHere[] =
     "kx_areas: %s: %s (looked for in the current directory, %s)\n";
@@ -210,6 +247,31 @@ inline constexpr char kCheckNoRecord[] =
     "skip it\n";
 inline constexpr char kCheckNothingListed[] =
     "kx_areas: the list names none of the suite's areas\n";
+// Standard error, with --check, for each area file that a run could not
+// open for writing: its name as the system has it, and the system's reason.
+inline constexpr char kCheckRefused[] =
+    "kx_areas: a run would be refused: %s: %s\n";
+
+// --export, to standard output with CR LF line ends on every system, as
+// the list it makes: the first line (the suite directory as the system
+// names it, the file the records were read from, the version, the local
+// time), then a line per area (tag, description), or a comment for an area
+// that a list cannot give back as it is stored (the area's line with each
+// control byte as "?"), which is then named on standard error with the
+// reason (entry number, tag, reason).
+inline constexpr char kExportHeading[] =
+    "%% Areas of the suite in %s, records from %s, exported by kx_areas %s "
+    "on %s\r\n";
+inline constexpr char kExportLine[] = "AREA %s 0 - %s\r\n";
+inline constexpr char kExportComment[] = "%%%s\r\n";
+inline constexpr char kExportCommented[] =
+    "kx_areas: entry %lu (%s) is exported as a comment: %s\n";
+inline constexpr char kExportNotRead[] =
+    "kx_areas: entry %lu (%s) has no whole record at offset %ld; it is not "
+    "exported\n";
+inline constexpr char kExportBadOffset[] =
+    "kx_areas: entry %lu (%s) has the record offset %ld; it and the %lu "
+    "entries after it are not exported, since a run stops there\n";
 
 // The table: entry number, tag, record offset, status, description; in a
 // report, an area that would change shows "current -> new". On a terminal
@@ -251,11 +313,13 @@ inline constexpr char kStatusMissing[] = "missing";
 inline constexpr const char* kAreasMessageTable[] = {
     kUsageProblem,    kAreasUsage,       kIgnoredList,
     kIgnoredLists,    kCannotOpenIndex,  kCannotOpenRecords,
+    kAreasCannotOpenNamed,
     kCannotFindList,  kAreasOpenFailure, kAreasOpenFailureHere,
     kAreasOpenFailureNoSuite, kIndexReadError, kAreasTooManyAreas,
     kInvalidText,     kAreasByteOrderMark, kInvalidLine,
     kListReadError,   kCheckBadOffset,
-    kCheckNoRecord,   kCheckNothingListed, kOutOfMemory,
+    kCheckNoRecord,   kCheckNothingListed, kCheckRefused,
+    kExportCommented, kExportNotRead,    kExportBadOffset,  kOutOfMemory,
     kOutputError,
 };
 

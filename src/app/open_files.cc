@@ -58,18 +58,41 @@ std::unique_ptr<BinaryFile> OpenedOrReported(Platform& platform,
 
 AreaFiles OpenAreaFiles(Platform& platform, Console& console,
                         const std::string& directory, OpenMode mode,
-                        const Reporting& reporting) {
+                        const Reporting& reporting,
+                        const std::string& recordsName) {
   const Place place = directory.empty() ? Place::kSuite : Place::kAsNamed;
   AreaFiles files;
   files.index = OpenedOrReported(
       platform, console, platform.Open(directory + kIndexFileName, mode),
       place, reporting, kCannotOpenIndex, directory);
   if (!files.index) return {};
-  files.records = OpenedOrReported(
-      platform, console, platform.Open(directory + kRecordFileName, mode),
-      place, reporting, kCannotOpenRecords, directory);
+  if (recordsName.empty()) {
+    files.records = OpenedOrReported(
+        platform, console, platform.Open(directory + kRecordFileName, mode),
+        place, reporting, kCannotOpenRecords, directory);
+  } else {
+    files.records = OpenedOrReported(
+        platform, console, platform.Open(recordsName, mode), Place::kList,
+        reporting, kAreasCannotOpenNamed, recordsName);
+  }
   if (!files.records) return {};
   return files;
+}
+
+bool RunCouldOpen(Platform& platform, Console& console,
+                  const std::string& directory, const char* refused) {
+  bool could = true;
+  for (const char* name : {kIndexFileName, kRecordFileName}) {
+    const OpenResult opened =
+        platform.Open(directory + name, OpenMode::kReadWrite);
+    if (opened.file) {
+      (void)opened.file->Close();
+      continue;
+    }
+    console.Err(refused, SystemText{opened.name}, SystemText{opened.reason});
+    could = false;
+  }
+  return could;
 }
 
 std::unique_ptr<BinaryFile> OpenList(Platform& platform, Console& console,

@@ -29,12 +29,21 @@ struct AreaFiles {
   std::unique_ptr<BinaryFile> records;  // AREAFILE.KX
 };
 
-// Opens AREAFILE.KXX, then AREAFILE.KX, in `directory`. When one cannot be
+// Opens AREAFILE.KXX, then AREAFILE.KX, in `directory`; with
+// `recordsName`, the records from that file instead. When one cannot be
 // opened, reports it and returns no files: nothing opened stays open.
 [[nodiscard]] AreaFiles OpenAreaFiles(Platform& platform, Console& console,
                                       const std::string& directory,
                                       OpenMode mode,
-                                      const Reporting& reporting);
+                                      const Reporting& reporting,
+                                      const std::string& recordsName = "");
+
+// Whether a run could open the area files of `directory` for writing; each
+// one it could not is reported with `refused` (the name as the system has
+// it, and the system's reason).
+[[nodiscard]] bool RunCouldOpen(Platform& platform, Console& console,
+                                const std::string& directory,
+                                const char* refused);
 
 // The name of the list that is standard input.
 inline constexpr char kStandardInputName[] = "-";

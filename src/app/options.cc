@@ -2,12 +2,14 @@
 
 #include <cstddef>
 
+#include "strings/string_routines.h"
+
 namespace kx {
 namespace {
 
 enum class Name {
-  kDryRun, kVerbose, kChangedOnly, kBackup, kFrom, kTsv, kCheck, kQuiet,
-  kHelp, kVersion,
+  kDryRun, kVerbose, kChangedOnly, kBackup, kWait, kFrom, kTsv, kCheck,
+  kQuiet, kExport, kRecords, kHelp, kVersion,
 };
 
 struct KnownOption {
@@ -24,10 +26,13 @@ constexpr KnownOption kOptions[] = {
     {Name::kVerbose, 'v', "verbose", false, true, false},
     {Name::kChangedOnly, 'c', "changed-only", false, true, false},
     {Name::kBackup, '\0', "backup", true, true, false},
+    {Name::kWait, '\0', "wait", true, true, false},
     {Name::kFrom, '\0', "from", true, true, true},
     {Name::kTsv, 't', "tsv", false, false, true},
     {Name::kCheck, '\0', "check", false, false, true},
     {Name::kQuiet, 'q', "quiet", false, false, true},
+    {Name::kExport, '\0', "export", false, false, true},
+    {Name::kRecords, '\0', "records", true, false, true},
     {Name::kHelp, 'h', "help", false, true, true},
     {Name::kVersion, 'V', "version", false, true, true},
 };
@@ -45,32 +50,57 @@ const KnownOption* FindShort(Program program, char name) {
   return nullptr;
 }
 
-const KnownOption* FindLong(Program program, const std::string& name) {
+// With `anyCase`, the name is compared without regard to ASCII case.
+const KnownOption* FindLong(Program program, const std::string& name,
+                            bool anyCase = false) {
   for (const KnownOption& option : kOptions) {
-    if (Has(program, option) && name == option.longName) return &option;
+    if (!Has(program, option)) continue;
+    if (anyCase ? EqualIgnoringCase(name, option.longName)
+                : name == option.longName) {
+      return &option;
+    }
   }
   return nullptr;
+}
+
+// The seconds of --wait: digits alone, at most a year's worth.
+std::optional<long> Seconds(const std::string& value) {
+  constexpr long kYear = 366L * 24 * 60 * 60;
+  if (value.empty() || value.size() > 8 ||
+      value.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  const long seconds = std::stol(value);
+  if (seconds > kYear) return std::nullopt;
+  return seconds;
 }
 
 }  // namespace
 
 Options ParseOptions(Program program, const std::vector<std::string>& args,
-                     bool slashHelp) {
+                     bool slashOptions) {
   Options options;
   bool help = false;
   bool version = false;
   bool optionsEnded = false;
   std::vector<std::string> operands;
+  std::string badWait;
   auto take = [&](const KnownOption& option, const std::string& value) {
     switch (option.name) {
       case Name::kDryRun: options.dryRun = true; break;
       case Name::kVerbose: options.verbose = true; break;
       case Name::kChangedOnly: options.changedOnly = true; break;
       case Name::kBackup: options.backup = value; break;
+      case Name::kWait:
+        options.waitSeconds = Seconds(value);
+        if (!options.waitSeconds) badWait = value;
+        break;
       case Name::kFrom: options.from = value; break;
       case Name::kTsv: options.tsv = true; break;
       case Name::kCheck: options.check = true; break;
       case Name::kQuiet: options.quiet = true; break;
+      case Name::kExport: options.exportList = true; break;
+      case Name::kRecords: options.records = value; break;
       case Name::kHelp: help = true; break;
       case Name::kVersion: version = true; break;
     }
@@ -83,12 +113,40 @@ Options ParseOptions(Program program, const std::vector<std::string>& args,
   };
   for (std::size_t at = 0; at < args.size(); ++at) {
     const std::string& word = args[at];
-    if (optionsEnded || word == "-" || word.empty() || word[0] != '-') {
-      if (!optionsEnded && slashHelp && word == "/?") {
+    if (!optionsEnded && slashOptions && word.size() > 1 && word[0] == '/') {
+      if (word == "/?") {
         help = true;
-      } else {
-        operands.push_back(word);
+        continue;
       }
+      // A switch: "/x" for a short option, "/name" for a long one, its
+      // value after a colon or in the next word.
+      const std::size_t colon = word.find(':');
+      const std::string name = word.substr(1, colon - 1);
+      const std::string shown = "'/" + name + "'";
+      const KnownOption* option = name.size() == 1
+                                      ? FindShort(program, name[0])
+                                      : FindLong(program, name, true);
+      if (option == nullptr) return fail("unknown option " + shown);
+      std::string value;
+      if (!option->takesValue && colon != std::string::npos) {
+        return fail("option " + shown + " takes no value");
+      }
+      if (option->takesValue) {
+        if (colon != std::string::npos) {
+          value = word.substr(colon + 1);
+        } else if (at + 1 < args.size()) {
+          value = args[++at];
+        }
+        if (value.empty()) return fail("option " + shown + " needs a value");
+      }
+      take(*option, value);
+      continue;
+    }
+    if (optionsEnded || word == "-" || word.empty() || word[0] != '-') {
+      if (!optionsEnded && slashOptions && word == "/") {
+        return fail("unknown option '/'");
+      }
+      operands.push_back(word);
       continue;
     }
     if (word == "--") {
@@ -125,6 +183,10 @@ Options ParseOptions(Program program, const std::vector<std::string>& args,
       take(*option, "");
     }
   }
+  if (!badWait.empty()) {
+    return fail("option '--wait' needs a number of seconds, not '" + badWait +
+                "'");
+  }
   if (!operands.empty()) {
     options.list = operands.front();
     options.ignored.assign(operands.begin() + 1, operands.end());
@@ -139,6 +201,9 @@ Options ParseOptions(Program program, const std::vector<std::string>& args,
     return fail("option '-q' goes with '--check'");
   } else if (options.dryRun && !options.backup.empty()) {
     return fail("a dry run writes no backup: '--backup' goes without '-n'");
+  } else if (options.exportList && (options.list || options.check ||
+                                    options.tsv)) {
+    return fail("option '--export' takes no list, '--check' or '-t'");
   }
   return options;
 }

@@ -9,7 +9,10 @@
 // environment: options anywhere among the words, before or after the list
 // (short ones alone or run together, long ones as "--name"), "--" ending
 // them, and "-" an operand (standard input). The first operand is the list;
-// any others are ignored.
+// any others are ignored. Where the system's programs take options with a
+// slash (Windows), each option is also "/x" or "/name", a value following
+// as "/name:VALUE" or as the next word; long names are taken in any case,
+// single letters only as written ("/v" is -v, "/V" is -V).
 namespace kx {
 
 enum class Program { kKxDesc, kKxAreas };
@@ -28,25 +31,33 @@ struct Options {
   bool verbose = false;      // kx_desc -v, --verbose
   bool changedOnly = false;  // kx_desc -c, --changed-only
   std::string backup;        // kx_desc --backup FILE; "" for none
+  // kx_desc --wait SECONDS: how long to wait for another run; none waits
+  // for as long as it takes.
+  std::optional<long> waitSeconds;
   std::string from;          // --from CHARSET: the list's; "" as it is
   bool tsv = false;          // kx_areas -t, --tsv
   bool check = false;        // kx_areas --check
   bool quiet = false;        // kx_areas -q, --quiet (with --check)
+  bool exportList = false;   // kx_areas --export
+  std::string records;       // kx_areas --records FILE; "" for the suite's
   std::optional<std::string> list;
   std::vector<std::string> ignored;  // operands after the list
 };
 
-// `args` are the words after the program's name. With `slashHelp`, the word
-// "/?" asks for the help, as it does on Windows.
+// `args` are the words after the program's name. With `slashOptions`,
+// options are written with a slash too, and "/?" asks for the help, as on
+// Windows.
 //   ParseOptions(Program::kKxDesc, {"list.na", "-n"}, false)
 //     gives kRun, dryRun, list "list.na"
 //   ParseOptions(Program::kKxDesc, {"--", "-odd.na"}, false)
 //     gives list "-odd.na"
 //   ParseOptions(Program::kKxDesc, {"-x"}, false)
 //     gives kUsageError, problem "unknown option '-x'"
+//   ParseOptions(Program::kKxDesc, {"/BACKUP:b.kx", "/n"}, true)
+//     gives kUsageError, problem "a dry run writes no backup: ..."
 [[nodiscard]] Options ParseOptions(Program program,
                                    const std::vector<std::string>& args,
-                                   bool slashHelp);
+                                   bool slashOptions);
 
 }  // namespace kx
 

@@ -99,5 +99,96 @@ TEST(ParseOptions, SlashQuestionMarkIsTheHelpWhereTheSystemSaysSo) {
   EXPECT_EQ(ParseOptions(Program::kKxDesc, {"/?"}, false).list, "/?");
 }
 
+// Where options are written with a slash too, each option has its slash
+// form: a letter as written, a long name in any case, a value after a colon
+// or in the next word. A slash word that is no option is refused, never
+// taken for a list; after "--" it is a list like any other.
+TEST(ParseOptions, SlashOptionsWhereTheSystemWritesThem) {
+  const Options run = ParseOptions(
+      Program::kKxDesc,
+      {"FILEBONE.NA", "/v", "/C", "/BACKUP:C:\\BACKUP\\AREAFILE.KX", "/Wait",
+       "5", "/from", "UTF-8"},
+      true);
+  EXPECT_EQ(run.action, Action::kUsageError);  // /C is not -c
+  EXPECT_EQ(run.problem, "unknown option '/C'");
+  const Options ok = ParseOptions(
+      Program::kKxDesc,
+      {"FILEBONE.NA", "/v", "/c", "/BACKUP:C:\\BACKUP\\AREAFILE.KX", "/Wait",
+       "5", "/from", "UTF-8"},
+      true);
+  EXPECT_EQ(ok.action, Action::kRun) << ok.problem;
+  EXPECT_TRUE(ok.verbose);
+  EXPECT_TRUE(ok.changedOnly);
+  EXPECT_EQ(ok.backup, "C:\\BACKUP\\AREAFILE.KX");
+  EXPECT_EQ(ok.waitSeconds, 5);
+  EXPECT_EQ(ok.from, "UTF-8");
+  EXPECT_EQ(ok.list, "FILEBONE.NA");
+  EXPECT_TRUE(ok.ignored.empty());
+
+  EXPECT_TRUE(ParseOptions(Program::kKxDesc, {"/DRY-RUN"}, true).dryRun);
+  EXPECT_EQ(ParseOptions(Program::kKxDesc, {"/V"}, true).action,
+            Action::kVersion);
+  EXPECT_EQ(ParseOptions(Program::kKxDesc, {"--", "/n"}, true).list, "/n");
+  EXPECT_EQ(ParseOptions(Program::kKxDesc, {"/n"}, false).list, "/n");
+  EXPECT_TRUE(ParseOptions(Program::kKxAreas, {"/export"}, true).exportList);
+
+  const struct {
+    Program program;
+    std::vector<std::string> args;
+    const char* problem;
+  } refused[] = {
+      {Program::kKxDesc, {"FILEBONE.NA", "/x"}, "unknown option '/x'"},
+      {Program::kKxDesc, {"/srv/lists/FILEBONE.NA"},
+       "unknown option '/srv/lists/FILEBONE.NA'"},
+      {Program::kKxDesc, {"/"}, "unknown option '/'"},
+      {Program::kKxDesc, {"/n:yes"}, "option '/n' takes no value"},
+      {Program::kKxDesc, {"/backup"}, "option '/backup' needs a value"},
+      {Program::kKxDesc, {"/backup:"}, "option '/backup' needs a value"},
+      {Program::kKxAreas, {"/n"}, "unknown option '/n'"},
+  };
+  for (const auto& c : refused) {
+    const Options options = ParseOptions(c.program, c.args, true);
+    EXPECT_EQ(options.action, Action::kUsageError) << c.args.back();
+    EXPECT_EQ(options.problem, c.problem) << c.args.back();
+  }
+}
+
+TEST(ParseOptions, TheNewOptionsAndTheirLimits) {
+  EXPECT_EQ(ParseOptions(Program::kKxDesc, {"--wait", "0"}, false).waitSeconds,
+            0);
+  EXPECT_EQ(ParseOptions(Program::kKxDesc, {"--wait=120"}, false).waitSeconds,
+            120);
+  EXPECT_FALSE(ParseOptions(Program::kKxDesc, {}, false).waitSeconds);
+  const Options areas =
+      ParseOptions(Program::kKxAreas, {"--export", "--records", "b.kx"}, false);
+  EXPECT_EQ(areas.action, Action::kRun);
+  EXPECT_TRUE(areas.exportList);
+  EXPECT_EQ(areas.records, "b.kx");
+  const struct {
+    Program program;
+    std::vector<std::string> args;
+    const char* problem;
+  } refused[] = {
+      {Program::kKxDesc, {"--wait", "-1"},
+       "option '--wait' needs a number of seconds, not '-1'"},
+      {Program::kKxDesc, {"--wait=1.5"},
+       "option '--wait' needs a number of seconds, not '1.5'"},
+      {Program::kKxDesc, {"--wait=99999999"},
+       "option '--wait' needs a number of seconds, not '99999999'"},
+      {Program::kKxDesc, {"--export"}, "unknown option '--export'"},
+      {Program::kKxAreas, {"--wait", "1"}, "unknown option '--wait'"},
+      {Program::kKxAreas, {"--export", "FILEBONE.NA"},
+       "option '--export' takes no list, '--check' or '-t'"},
+      {Program::kKxAreas, {"--export", "-t"},
+       "option '--export' takes no list, '--check' or '-t'"},
+      {Program::kKxAreas, {"--records"}, "option '--records' needs a value"},
+  };
+  for (const auto& c : refused) {
+    const Options options = ParseOptions(c.program, c.args, false);
+    EXPECT_EQ(options.action, Action::kUsageError) << c.args.back();
+    EXPECT_EQ(options.problem, c.problem) << c.args.back();
+  }
+}
+
 }  // namespace
 }  // namespace kx

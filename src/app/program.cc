@@ -24,6 +24,7 @@ ExitCode RunCommandLine(Console& console, const Options& options,
         return ExitCode::kUsage;
       case Action::kHelp:
         console.Out(texts.help);
+        if (Conventions().slashOptions) console.Out(kSlashHelp);
         code = ExitCode::kSuccess;
         break;
       case Action::kVersion:

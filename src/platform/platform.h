@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,17 @@ namespace kx {
 struct ReadResult {
   std::size_t size = 0;
   bool failed = false;
+};
+
+// What makes a file the file it is, whatever name reaches it: two names
+// with the same identity are one file (a link, another spelling of a
+// name, another path).
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  friend bool operator==(const FileIdentity& a, const FileIdentity& b) {
+    return a.device == b.device && a.file == b.file;
+  }
 };
 
 enum class LockResult {
@@ -66,6 +78,11 @@ class BinaryFile {
     return LockResult::kRefused;
   }
 
+  // The identity of the open file; none when the system cannot tell it.
+  [[nodiscard]] virtual std::optional<FileIdentity> Identity() const {
+    return std::nullopt;
+  }
+
   // Closes the file; false when the system reports an error. The file is
   // closed either way and takes no further calls.
   [[nodiscard]] virtual bool Close() = 0;
@@ -74,7 +91,9 @@ class BinaryFile {
 // A file written whole under a name: the bytes go to a new file beside it,
 // which Commit flushes to the disk and then puts in the name's place in one
 // step, so that the name always holds either what it held before or the
-// whole new file. A file that is never committed is removed.
+// whole new file. A file that is never committed is removed, and so is one
+// whose writing an interrupt (Ctrl-C, a hang-up, a request to terminate)
+// breaks off: the process then ends as the interrupt asks.
 class ReplacementFile {
  public:
   virtual ~ReplacementFile() = default;
@@ -147,9 +166,25 @@ class Platform {
   [[nodiscard]] virtual OpenResult Open(const std::string& name,
                                         OpenMode mode) = 0;
 
-  // Starts writing a new file in place of `name` (which need not exist).
+  // Starts writing a new file in place of `name` (which need not exist),
+  // with the permissions of the open file `like`, and its owner and group
+  // where this process may give them.
   [[nodiscard]] virtual ReplacementResult CreateReplacement(
+      const std::string& name, const BinaryFile& like) = 0;
+
+  // The identity of the file that `name` names, as Open would find it;
+  // none when there is no such file.
+  [[nodiscard]] virtual std::optional<FileIdentity> IdentityOf(
       const std::string& name) = 0;
+
+  // A clock that only goes forward, in milliseconds from any start.
+  [[nodiscard]] virtual std::int64_t Milliseconds() = 0;
+
+  // Waits `milliseconds`.
+  virtual void Sleep(std::int64_t milliseconds) = 0;
+
+  // The local date and time, as "YYYY-MM-DD HH:MM:SS".
+  [[nodiscard]] virtual std::string LocalTime() = 0;
 
   // A decoder for the character set `charset` as this system names them;
   // null when the system does not know the name.
@@ -196,7 +231,9 @@ class Platform {
 // What the users of this system expect of a console program.
 struct SystemConventions {
   const char* name;  // the system the program is a port for: "Linux"
-  bool slashHelp;    // "/?" asks a program for its help
+  // Options are written with a slash too ("/n", "/backup:FILE"), "/?"
+  // asks for the help, and no list name begins with a slash.
+  bool slashOptions;
 };
 [[nodiscard]] const SystemConventions& Conventions();
 

@@ -14,6 +14,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 
 #include "strings/string_routines.h"
 #include "strings/utf8.h"
@@ -61,6 +62,18 @@ class PosixDescriptor : public BinaryFile {
   PosixDescriptor& operator=(const PosixDescriptor&) = delete;
 
   LockResult Lock(bool wait) override { return LockDescriptor(fd_, wait); }
+
+  std::optional<FileIdentity> Identity() const override {
+    struct stat info;
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                        static_cast<std::uint64_t>(info.st_ino)};
+  }
+
+  // The open file's status, for a file made in its likeness.
+  [[nodiscard]] bool Status(struct stat& info) const {
+    return fd_ >= 0 && ::fstat(fd_, &info) == 0;
+  }
 
   bool Close() override {
     const int fd = fd_;
@@ -176,6 +189,73 @@ OpenResult OpenFile(const std::string& name, OpenMode mode) {
   return result;
 }
 
+// The temporary file of the replacement being written, for the handler of
+// the interrupts: held in a fixed buffer, as a handler may not allocate.
+char interruptedTemporary[4096];
+volatile std::sig_atomic_t temporaryArmed = 0;
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction interruptsBefore[3];
+bool interruptsCaught[3] = {false, false, false};
+
+// Removes the temporary file, then ends the process as the signal would
+// have: the handler is the system's again when the signal is raised anew,
+// and the signal is delivered once this handler returns.
+extern "C" void RemoveTemporaryAndEnd(int signal) {
+  const int saved = errno;
+  if (temporaryArmed != 0) (void)::unlink(interruptedTemporary);
+  struct sigaction plain {};
+  plain.sa_handler = SIG_DFL;
+  (void)::sigemptyset(&plain.sa_mask);
+  (void)::sigaction(signal, &plain, nullptr);
+  (void)::raise(signal);
+  errno = saved;
+}
+
+// Makes an interrupt remove `temporary` before it ends the process. An
+// interrupt that the process ignores (nohup) stays ignored.
+void ArmInterrupts(const std::string& temporary) {
+  if (temporary.size() >= sizeof interruptedTemporary) return;
+  std::memcpy(interruptedTemporary, temporary.c_str(), temporary.size() + 1);
+  temporaryArmed = 1;
+  for (std::size_t i = 0; i < 3; ++i) {
+    struct sigaction handler {};
+    handler.sa_handler = RemoveTemporaryAndEnd;
+    (void)::sigemptyset(&handler.sa_mask);
+    interruptsCaught[i] =
+        ::sigaction(kInterrupts[i], nullptr, &interruptsBefore[i]) == 0 &&
+        interruptsBefore[i].sa_handler != SIG_IGN &&
+        ::sigaction(kInterrupts[i], &handler, nullptr) == 0;
+  }
+}
+
+void DisarmInterrupts() {
+  temporaryArmed = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (interruptsCaught[i]) {
+      (void)::sigaction(kInterrupts[i], &interruptsBefore[i], nullptr);
+    }
+    interruptsCaught[i] = false;
+  }
+}
+
+// The three interrupts held back while the temporary file comes into being
+// and the handler learns its name, so that none can leave it behind.
+class InterruptsHeld {
+ public:
+  InterruptsHeld() {
+    sigset_t set;
+    (void)::sigemptyset(&set);
+    for (const int signal : kInterrupts) (void)::sigaddset(&set, signal);
+    (void)::sigprocmask(SIG_BLOCK, &set, &before_);
+  }
+  ~InterruptsHeld() { (void)::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
 // A new file beside the name it replaces, renamed over it once it is whole
 // and on the disk.
 class PosixReplacement : public ReplacementFile {
@@ -185,6 +265,7 @@ class PosixReplacement : public ReplacementFile {
   ~PosixReplacement() override {
     if (fd_ >= 0) (void)::close(fd_);
     if (!committed_) (void)::unlink(temporary_.c_str());
+    DisarmInterrupts();
   }
   PosixReplacement(const PosixReplacement&) = delete;
   PosixReplacement& operator=(const PosixReplacement&) = delete;
@@ -200,6 +281,7 @@ class PosixReplacement : public ReplacementFile {
     if (!Check(CloseDescriptor(fd))) return false;
     if (!Check(::rename(temporary_.c_str(), name_.c_str()) == 0)) return false;
     committed_ = true;
+    DisarmInterrupts();
     // The rename is on the disk once the directory is.
     const std::size_t slash = name_.rfind('/');
     const std::string directory =
@@ -227,7 +309,31 @@ class PosixReplacement : public ReplacementFile {
   std::string reason_;
 };
 
-ReplacementResult CreateReplacementFile(const std::string& name) {
+// Gives the new file `fd` the owner, group and permissions of `like`, as
+// far as this process may: the owner and group first, since changing them
+// may clear the set-id bits of the mode.
+void TakeAttributes(int fd, const BinaryFile& like) {
+  const auto* model = dynamic_cast<const PosixDescriptor*>(&like);
+  struct stat info;
+  if (model == nullptr || !model->Status(info)) {
+    // mkstemp makes the file for its owner alone; without a model it gets
+    // the permissions a file made by this process would have.
+    const mode_t mask = ::umask(0);
+    (void)::umask(mask);
+    (void)::fchmod(fd, 0666 & ~mask);
+    return;
+  }
+  // Only root may give a file away; anyone may give it a group of their
+  // own. What cannot be given stays as made.
+  if (::fchown(fd, info.st_uid, info.st_gid) != 0 &&
+      ::fchown(fd, static_cast<uid_t>(-1), info.st_gid) != 0) {
+    errno = 0;
+  }
+  (void)::fchmod(fd, info.st_mode & 07777);
+}
+
+ReplacementResult CreateReplacementFile(const std::string& name,
+                                        const BinaryFile& like) {
   ReplacementResult result;
   result.name = HostFileName(name);
   const std::size_t slash = result.name.rfind('/');
@@ -240,16 +346,14 @@ ReplacementResult CreateReplacementFile(const std::string& name) {
     return result;
   }
   std::string temporary = directory + "." + base + ".XXXXXX";
+  const InterruptsHeld held;
   const int fd = ::mkostemp(&temporary[0], O_CLOEXEC);
   if (fd < 0) {
     result.reason = std::strerror(errno);
     return result;
   }
-  // mkstemp makes the file for its owner alone; a replacement gets the
-  // permissions a file made by this process would have.
-  const mode_t mask = ::umask(0);
-  (void)::umask(mask);
-  (void)::fchmod(fd, 0666 & ~mask);
+  ArmInterrupts(temporary);
+  TakeAttributes(fd, like);
   result.file = std::make_unique<PosixReplacement>(fd, temporary, result.name);
   return result;
 }
@@ -435,8 +539,39 @@ class PosixPlatform : public Platform {
     return OpenFile(name, mode);
   }
 
-  ReplacementResult CreateReplacement(const std::string& name) override {
-    return CreateReplacementFile(name);
+  ReplacementResult CreateReplacement(const std::string& name,
+                                      const BinaryFile& like) override {
+    return CreateReplacementFile(name, like);
+  }
+
+  std::optional<FileIdentity> IdentityOf(const std::string& name) override {
+    struct stat info;
+    if (::stat(HostFileName(name).c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                        static_cast<std::uint64_t>(info.st_ino)};
+  }
+
+  std::int64_t Milliseconds() override {
+    timespec now{};
+    (void)::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  }
+
+  void Sleep(std::int64_t milliseconds) override {
+    timespec left{static_cast<time_t>(milliseconds / 1000),
+                  static_cast<long>(milliseconds % 1000) * 1000000};
+    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+  }
+
+  std::string LocalTime() override {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char text[32] = "";
+    if (::localtime_r(&now, &local) != nullptr) {
+      (void)std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    }
+    return text;
   }
 
   std::unique_ptr<TextDecoder> OpenDecoder(const std::string& charset) override {

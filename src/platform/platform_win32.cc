@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -93,6 +94,19 @@ LockResult LockHandle(HANDLE handle, bool wait) {
              : LockResult::kRefused;
 }
 
+// The volume and the file index: what tells one file from another, under
+// any of its names.
+std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (handle == INVALID_HANDLE_VALUE ||
+      !::GetFileInformationByHandle(handle, &info)) {
+    return std::nullopt;
+  }
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 |
+                          info.nFileIndexLow};
+}
+
 // An open handle: closed with the object, locked with LockFileEx.
 class WindowsHandle : public BinaryFile {
  public:
@@ -104,6 +118,10 @@ class WindowsHandle : public BinaryFile {
   WindowsHandle& operator=(const WindowsHandle&) = delete;
 
   LockResult Lock(bool wait) override { return LockHandle(handle_, wait); }
+
+  std::optional<FileIdentity> Identity() const override {
+    return IdentityOfHandle(handle_);
+  }
 
   bool Close() override {
     const HANDLE handle = handle_;
@@ -228,15 +246,48 @@ std::string NameErrorText(DWORD error, const std::string& name) {
   return ErrorText(error);
 }
 
+// The temporary file of the replacement being written, for the console's
+// Ctrl-C and Ctrl-Break, which the system hands to a thread of its own.
+// It is opened with FILE_SHARE_DELETE, so that deleting it while it is
+// still open takes effect as the process ends.
+CRITICAL_SECTION temporaryGuard;
+std::wstring* interruptedTemporary = nullptr;
+
+BOOL WINAPI RemoveTemporaryOnInterrupt(DWORD /*event*/) {
+  ::EnterCriticalSection(&temporaryGuard);
+  if (interruptedTemporary != nullptr) {
+    (void)::DeleteFileW(interruptedTemporary->c_str());
+  }
+  ::LeaveCriticalSection(&temporaryGuard);
+  return FALSE;  // the system's own handler then ends the process
+}
+
+void SetInterruptedTemporary(std::wstring* temporary) {
+  static const bool ready = (::InitializeCriticalSection(&temporaryGuard),
+                             ::SetConsoleCtrlHandler(RemoveTemporaryOnInterrupt,
+                                                     TRUE),
+                             true);
+  (void)ready;
+  ::EnterCriticalSection(&temporaryGuard);
+  interruptedTemporary = temporary;
+  ::LeaveCriticalSection(&temporaryGuard);
+}
+
 // A new file beside the name it replaces, moved over it once it is whole
 // and on the disk.
 class WindowsReplacement : public ReplacementFile {
  public:
   WindowsReplacement(HANDLE handle, std::string temporary, std::string name)
-      : handle_(handle), temporary_(std::move(temporary)), name_(std::move(name)) {}
+      : handle_(handle),
+        temporary_(std::move(temporary)),
+        wideTemporary_(WideName(temporary_)),
+        name_(std::move(name)) {
+    SetInterruptedTemporary(&wideTemporary_);
+  }
   ~WindowsReplacement() override {
+    SetInterruptedTemporary(nullptr);
     if (handle_ != INVALID_HANDLE_VALUE) (void)::CloseHandle(handle_);
-    if (!committed_) (void)::DeleteFileW(WideName(temporary_).c_str());
+    if (!committed_) (void)::DeleteFileW(wideTemporary_.c_str());
   }
   WindowsReplacement(const WindowsReplacement&) = delete;
   WindowsReplacement& operator=(const WindowsReplacement&) = delete;
@@ -250,13 +301,13 @@ class WindowsReplacement : public ReplacementFile {
     const HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
     if (!Check(::CloseHandle(handle) != 0)) return false;
-    if (!Check(::MoveFileExW(WideName(temporary_).c_str(),
-                             WideName(name_).c_str(),
+    if (!Check(::MoveFileExW(wideTemporary_.c_str(), WideName(name_).c_str(),
                              MOVEFILE_REPLACE_EXISTING |
                                  MOVEFILE_WRITE_THROUGH) != 0)) {
       return false;
     }
     committed_ = true;
+    SetInterruptedTemporary(nullptr);
     return true;
   }
 
@@ -270,11 +321,15 @@ class WindowsReplacement : public ReplacementFile {
 
   HANDLE handle_;
   const std::string temporary_;
+  const std::wstring wideTemporary_;
   const std::string name_;
   bool committed_ = false;
   std::string reason_;
 };
 
+// The backup gets the permissions that the directory it is made in gives
+// new files, as any file made there would: a Windows file's access is its
+// directory's to give, and AREAFILE.KX is never read-only here.
 ReplacementResult CreateReplacementFile(const std::string& name) {
   ReplacementResult result;
   result.name = name;
@@ -282,9 +337,9 @@ ReplacementResult CreateReplacementFile(const std::string& name) {
     const std::string temporary = name + ".new" +
                                   std::to_string(::GetCurrentProcessId()) +
                                   "-" + std::to_string(attempt);
-    const HANDLE handle =
-        ::CreateFileW(WideName(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = ::CreateFileW(
+        WideName(temporary).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
+        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       result.file =
           std::make_unique<WindowsReplacement>(handle, temporary, name);
@@ -467,8 +522,45 @@ class WindowsPlatform : public Platform {
     return OpenFile(name, mode);
   }
 
-  ReplacementResult CreateReplacement(const std::string& name) override {
+  ReplacementResult CreateReplacement(const std::string& name,
+                                      const BinaryFile& /*like*/) override {
     return CreateReplacementFile(name);
+  }
+
+  std::optional<FileIdentity> IdentityOf(const std::string& name) override {
+    // The attributes first: a FIFO that wine shows as a file would block
+    // the open.
+    const std::wstring wide = WideName(name);
+    WIN32_FILE_ATTRIBUTE_DATA attributes;
+    if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard,
+                                &attributes)) {
+      return std::nullopt;
+    }
+    const HANDLE handle = ::CreateFileW(
+        wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    const std::optional<FileIdentity> identity = IdentityOfHandle(handle);
+    (void)::CloseHandle(handle);
+    return identity;
+  }
+
+  std::int64_t Milliseconds() override {
+    return static_cast<std::int64_t>(::GetTickCount64());
+  }
+
+  void Sleep(std::int64_t milliseconds) override {
+    ::Sleep(static_cast<DWORD>(milliseconds));
+  }
+
+  std::string LocalTime() override {
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    char text[32];
+    (void)std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u",
+                        now.wYear, now.wMonth, now.wDay, now.wHour,
+                        now.wMinute, now.wSecond);
+    return text;
   }
 
   std::unique_ptr<TextDecoder> OpenDecoder(const std::string& charset) override {

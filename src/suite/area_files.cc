@@ -42,7 +42,8 @@ AreaIndexEntry DecodeIndexEntry(const std::uint8_t* bytes) {
   std::uint8_t tag[kIndexEntrySize];
   std::memcpy(tag, bytes, kIndexEntrySize);
   CountedToText(tag + kTagAt, kTagMax);
-  return {reinterpret_cast<const char*>(tag + kTagAt), RecordOffset(bytes)};
+  return {reinterpret_cast<const char*>(tag + kTagAt), RecordOffset(bytes),
+          bytes[kTagAt] > kTagMax};
 }
 
 std::int32_t RecordOffset(const std::uint8_t* entry) {

@@ -37,6 +37,7 @@ inline constexpr std::size_t kIndexTableSize =
 struct AreaIndexEntry {
   std::string tag;
   std::int32_t recordOffset = 0;
+  bool tagTooLong = false;  // the length byte is over 20: the tag is "JunK"
 };
 
 struct AreaIndexTable {

@@ -1,0 +1,130 @@
+#include "app/area_export.h"
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "app/area_match.h"
+#include "list/backbone_list.h"
+#include "list/text_list.h"
+#include "strings/string_routines.h"
+
+namespace kx {
+namespace {
+
+// The list reader cleans an entry from this position on (counted from 0).
+constexpr std::size_t kCleanedFrom = 16;
+
+// A byte that would end or cut the line as the list reader reads it.
+bool BreaksLine(char c) {
+  return c == '\r' || c == '\n' || c == '\x1A' || c == '\0';
+}
+
+// A byte that the list reader keeps where it cleans: a space, an ASCII
+// letter or digit, or one of !"#$%&'()*+,-./:;<=>?[\]_|.
+bool KeptByCleaning(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if ((byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
+      (byte >= 'a' && byte <= 'z')) {
+    return true;
+  }
+  return (byte >= 0x20 && byte <= 0x2F) || (byte >= 0x3A && byte <= 0x3F) ||
+         byte == '[' || byte == '\\' || byte == ']' || byte == '_' ||
+         byte == '|';
+}
+
+// A list of the one line `line`, read once through.
+class LineStream : public BinaryFile {
+ public:
+  explicit LineStream(std::string text) : text_(std::move(text)) {}
+
+  ReadResult Read(void* buffer, std::size_t size) override {
+    const std::size_t n = std::min(size, text_.size() - at_);
+    std::memcpy(buffer, text_.data() + at_, n);
+    at_ += n;
+    return {n, false};
+  }
+  bool Close() override { return true; }
+
+ private:
+  const std::string text_;
+  std::size_t at_ = 0;
+};
+
+// Whether a run with the list of `line` alone would give `entry` exactly
+// `stored`.
+bool ReadsBack(const std::string& line, const AreaIndexEntry& entry,
+               std::string_view stored) {
+  LineStream stream(line + "\r\n");
+  bool invalid = false;
+  const std::optional<TextList> list =
+      ReadBackboneList(stream, [&](long, const char*) { invalid = true; });
+  if (!list || invalid) return false;
+  const std::vector<AreaMatch> matches = MatchAreas({entry}, *list);
+  return matches.size() == 1 && matches[0].listed &&
+         matches[0].description == stored;
+}
+
+// Why `entry` with `stored` cannot be an area line; null when it can.
+const char* Obstacle(const AreaIndexEntry& entry, std::uint8_t storedLength,
+                     std::string_view stored, bool tagTaken) {
+  const std::string& tag = entry.tag;
+  if (entry.tagTooLong) return "the index gives its tag a length over 20";
+  if (tag.empty() || tag.find(' ') != std::string::npos) {
+    return "its tag is not one word";
+  }
+  if (tagTaken) return "its tag was exported already, on an earlier line";
+  if (storedLength > kDescriptionMax) {
+    return "its description's length byte is over 50";
+  }
+  for (const char c : tag + std::string(stored)) {
+    if (BreaksLine(c)) return "it holds a line end, a Ctrl-Z or a zero byte";
+  }
+  if (!stored.empty() && (stored.front() == ' ' || stored.back() == ' ')) {
+    return "its description begins or ends with a space";
+  }
+  if (stored.find_first_not_of(' ') == std::string_view::npos ||
+      stored.find(' ') == std::string_view::npos) {
+    return "its description has fewer than two words";
+  }
+  const std::string entryText = tag + " " + std::string(stored);
+  if (entryText.size() > static_cast<std::size_t>(kEntryMax)) {
+    return "its tag and description are longer than the 59 characters the "
+           "list reader keeps";
+  }
+  for (std::size_t i = kCleanedFrom; i < entryText.size(); ++i) {
+    if (!KeptByCleaning(entryText[i])) {
+      return "it holds characters that the list reader turns into spaces";
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+ExportedArea AreaExport::ExportArea(const AreaIndexEntry& entry,
+                                    std::uint8_t storedLength,
+                                    std::string_view stored) {
+  const std::string key = UpperCased(entry.tag);
+  ExportedArea area;
+  area.line = "AREA " + entry.tag + " 0 - " + std::string(stored);
+  area.reason = Obstacle(entry, storedLength, stored, exported_.count(key) != 0);
+  // The reader itself has the last word: what it would not give back is
+  // not exported, whatever the rules above let through.
+  if (area.reason == nullptr && !ReadsBack(area.line, entry, stored)) {
+    area.reason = "the list reader would not give it back as it is stored";
+  }
+  if (area.reason == nullptr) {
+    exported_.insert(key);
+    return area;
+  }
+  // A comment of one line that the reader skips whole: no byte of it may
+  // end the line early.
+  for (char& c : area.line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = '?';
+  }
+  return area;
+}
+
+}  // namespace kx

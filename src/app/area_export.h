@@ -1,0 +1,40 @@
+#ifndef KX_APP_AREA_EXPORT_H_
+#define KX_APP_AREA_EXPORT_H_
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "suite/area_files.h"
+
+// The suite's areas written as a list that kx_desc reads back: one area
+// line per area, "AREA TAG 0 - DESCRIPTION", the stored bytes as they are.
+// An area that the list reader would not give back exactly as it is stored
+// is written as a comment instead, with the reason.
+namespace kx {
+
+struct ExportedArea {
+  // The area line, without its line end; for a comment, each control byte
+  // of it as "?", and "%" is to go before it.
+  std::string line;
+  const char* reason = nullptr;  // why the line is a comment; null for none
+};
+
+// Keeps the tags exported so far, upper-cased as a run compares them, so
+// that an area whose tag is taken already becomes a comment: a run gives
+// every area of one tag the description of its first line.
+class AreaExport {
+ public:
+
+  [[nodiscard]] ExportedArea ExportArea(const AreaIndexEntry& entry,
+                                        std::uint8_t storedLength,
+                                        std::string_view stored);
+
+ private:
+  std::set<std::string> exported_;
+};
+
+}  // namespace kx
+
+#endif  // KX_APP_AREA_EXPORT_H_
