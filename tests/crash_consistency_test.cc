@@ -22,6 +22,7 @@
 #include "fixture.h"
 #include "generated_suite.h"
 #include "run_program.h"
+#include "traced_run.h"
 
 namespace kx::test {
 namespace {
@@ -57,68 +58,13 @@ class CrashConsistency : public ::testing::Test {
 
 GeneratedSuite* CrashConsistency::suite_ = nullptr;
 
-// Whether a system call, by its number and arguments, is the one to stop at.
-using SyscallFilter = std::function<bool(std::uint64_t nr, const std::uint64_t* args)>;
-
-// Starts kx_desc in `directory` with `args`, no terminal and no output,
-// traced, and kills it as it is about to make the `count`-th system call
-// that `filter` picks, after every call before it has been made. Gives the
-// number of such calls the run had begun when it ended: `count`, or fewer
-// when it finished first.
+// Starts kx_desc in `directory` with `args` and kills it as it is about to
+// make the `count`-th system call that `filter` picks. Gives the number of
+// such calls the run had begun when it ended: `count`, or fewer when it
+// finished first.
 int KillAt(const std::string& directory, const std::vector<std::string>& args,
            const SyscallFilter& filter, int count) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    (void)::setsid();
-    const int null = ::open("/dev/null", O_RDWR);
-    (void)::dup2(null, STDIN_FILENO);
-    (void)::dup2(null, STDOUT_FILENO);
-    (void)::dup2(null, STDERR_FILENO);
-    if (::chdir(directory.c_str()) != 0) ::_exit(120);
-    if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(122);
-    (void)::raise(SIGSTOP);
-    std::vector<char*> argv = {const_cast<char*>(KX_DESC_PATH)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    char* envp[] = {nullptr};
-    ::execve(KX_DESC_PATH, argv.data(), envp);
-    ::_exit(121);
-  }
-  EXPECT_GT(child, 0);
-  int status = 0;
-  EXPECT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFSTOPPED(status));
-  EXPECT_EQ(::ptrace(PTRACE_SETOPTIONS, child, nullptr,
-                     PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL),
-            0);
-  int seen = 0;
-  int signal = 0;
-  for (;;) {
-    if (::ptrace(PTRACE_SYSCALL, child, nullptr, signal) != 0) break;
-    if (::waitpid(child, &status, 0) != child || WIFEXITED(status) ||
-        WIFSIGNALED(status)) {
-      return seen;
-    }
-    signal = 0;
-    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
-      // A signal for the program itself, passed on; the first is the
-      // stop that the exec brings.
-      if (WSTOPSIG(status) != SIGTRAP) signal = WSTOPSIG(status);
-      continue;
-    }
-    __ptrace_syscall_info info{};
-    if (::ptrace(PTRACE_GET_SYSCALL_INFO, child,
-                 reinterpret_cast<void*>(sizeof info), &info) <= 0) {
-      continue;
-    }
-    if (info.op == PTRACE_SYSCALL_INFO_ENTRY &&
-        filter(info.entry.nr, info.entry.args) && ++seen == count) {
-      break;
-    }
-  }
-  (void)::kill(child, SIGKILL);
-  (void)::waitpid(child, &status, 0);
-  return seen;
+  return SignalAt(KX_DESC_PATH, directory, args, filter, count, SIGKILL).seen;
 }
 
 // Kills a plain run as it is about to make its `write`-th record write.

@@ -399,34 +399,54 @@ TEST_F(EndToEnd, AListNamedDashIsStandardInput) {
   }
 }
 
-// A dry run needs no write permission: a suite the user may only read.
-TEST_F(EndToEnd, DryRunWorksOnAReadOnlySuite) {
+// A suite the user may only read: the dry run, the gate and the run agree
+// that a run is refused, run by another user and (below) by root.
+TEST_F(EndToEnd, AReadOnlySuiteIsRefusedByTheDryRunTheGateAndTheRun) {
   if (WindowsPrograms() && ::geteuid() == 0) {
     GTEST_SKIP() << "another user cannot use root's wine prefix";
   }
   Place("suite/");
   dir_.Write("FILEBONE.NA", kSmallList);
+  ASSERT_EQ(::chmod(dir_.File("suite").c_str(), 0755), 0);
   for (const char* name : {"suite/AREAFILE.KXX", "suite/AREAFILE.KX"}) {
-    ASSERT_EQ(::chmod(dir_.File(name).c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(dir_.File(name).c_str(), 0644), 0);
   }
   RunOptions options;
-  options.args = {"-n"};
   options.environment = {"KESTRIX=" + dir_.File("suite")};
   options.directory = dir_.path();
   // As root every file can be written; the check needs another user.
   options.runAs = ::geteuid() == 0 ? 65534 : 0;
   ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
   ASSERT_EQ(::chmod(dir_.File("FILEBONE.NA").c_str(), 0644), 0);
+  options.args = {"-n"};
   const RunResult dry = RunProgram(KX_DESC_PATH, options);
   if (dry.exitCode == 120 || dry.exitCode == 121) {
     GTEST_SKIP() << "that user cannot reach the temporary directory here";
   }
-  EXPECT_EQ(dry.exitCode, 0) << dry.standardOutput << dry.standardError;
-  EXPECT_NE(dry.standardOutput.find("2 FILEBONE areas would be rewritten"),
-            std::string::npos);
   options.args = {};
   const RunResult run = RunProgram(KX_DESC_PATH, options);
-  EXPECT_EQ(run.exitCode, 255);  // a run must write, and may not
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_EQ(dry.exitCode, run.exitCode);
+  EXPECT_EQ(dry.standardOutput, run.standardOutput);
+  EXPECT_EQ(dry.standardError, run.standardError);
+  EXPECT_NE(run.standardOutput.find("Cannot open " + dir_.File("suite") +
+                                    "\\AREAFILE.KXX\r\n"),
+            std::string::npos);
+  options.args = {"--check", "-q", "FILEBONE.NA"};
+  const RunResult check = RunProgram(KX_AREAS_PATH, options);
+  EXPECT_EQ(check.exitCode, 1);
+  EXPECT_EQ(check.standardOutput, "");
+  EXPECT_EQ(check.standardError,
+            "kx_areas: a run would be refused: " +
+                ShownHostName(dir_.File("suite") + "\\AREAFILE.KXX") + ": " +
+                SystemReason("Permission denied") +
+                "\nkx_areas: a run would be refused: " +
+                ShownHostName(dir_.File("suite") + "\\AREAFILE.KX") + ": " +
+                SystemReason("Permission denied") +
+                "\n\n! Invalid line #3: AREA GAMES 2\n");
+  // The table of a suite that may only be read is shown all the same.
+  options.args = {"FILEBONE.NA"};
+  EXPECT_EQ(RunProgram(KX_AREAS_PATH, options).exitCode, 0);
   EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), suite_.records));
 }
 
@@ -536,7 +556,8 @@ TEST_F(EndToEnd, TheDocumentedNightlyJobLogsItsErrors) {
 
 // A read-only AREAFILE.KX (mode 0444 on Linux, the read-only attribute on
 // Windows, which wine shows for such a mode) is refused by a run whoever
-// runs it, root included, and left unchanged; a dry run and kx_areas read it.
+// runs it, root included, and left unchanged; the dry run and the gate say
+// so, and kx_areas without --check still shows it.
 TEST_F(EndToEnd, AReadOnlyRecordFileIsRefusedToEveryone) {
   Place("suite/");
   dir_.Write("FILEBONE.NA", kSmallList);
@@ -554,14 +575,35 @@ TEST_F(EndToEnd, AReadOnlyRecordFileIsRefusedToEveryone) {
   EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), suite_.records));
 
   const RunResult dry = Run({"-n"}, {kestrix});
-  EXPECT_EQ(dry.exitCode, 0);
+  EXPECT_EQ(dry.exitCode, 255);
+  EXPECT_EQ(dry.standardOutput, run.standardOutput);
+  EXPECT_EQ(dry.standardError, run.standardError);
   RunOptions options;
   options.environment = {kestrix};
   options.directory = dir_.path();
   options.args = {"FILEBONE.NA"};
   EXPECT_EQ(RunProgram(KX_AREAS_PATH, options).exitCode, 0);
+  options.args = {"--check", "FILEBONE.NA"};
+  const RunResult check = RunProgram(KX_AREAS_PATH, options);
+  EXPECT_EQ(check.exitCode, 1);
+  EXPECT_NE(check.standardOutput.find("TOOLS"), std::string::npos);
+  EXPECT_EQ(check.standardError,
+            "kx_areas: a run would be refused: " +
+                ShownHostName(dir_.File("suite") + "\\AREAFILE.KX") +
+                ": Read-only file\n\n! Invalid line #3: AREA GAMES 2\n");
   EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), suite_.records));
   ASSERT_EQ(::chmod(records.c_str(), 0644), 0);
+  // A read-only index too: the run opens it for writing, and is refused.
+  const std::string index = dir_.File("suite/AREAFILE.KXX");
+  ASSERT_EQ(::chmod(index.c_str(), 0444), 0);
+  EXPECT_EQ(Run({}, {kestrix}).exitCode, 255);
+  EXPECT_EQ(Run({"-n"}, {kestrix}).exitCode, 255);
+  options.args = {"--check", "-q", "FILEBONE.NA"};
+  EXPECT_EQ(RunProgram(KX_AREAS_PATH, options).standardError,
+            "kx_areas: a run would be refused: " +
+                ShownHostName(dir_.File("suite") + "\\AREAFILE.KXX") +
+                ": Read-only file\n\n! Invalid line #3: AREA GAMES 2\n");
+  ASSERT_EQ(::chmod(index.c_str(), 0644), 0);
 }
 
 // A suite whose path is over 300 characters long works as any other: the

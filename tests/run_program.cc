@@ -235,7 +235,9 @@ RunResult RunProgram(const std::string& givenPath, const RunOptions& options) {
   RunResult result;
   const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
   int input = -1;
-  if (!options.standardInput.empty()) {
+  if (options.standardInputDescriptor >= 0) {
+    input = ::fcntl(options.standardInputDescriptor, F_DUPFD_CLOEXEC, 0);
+  } else if (!options.standardInput.empty()) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0 ||
         ::write(ends[1], options.standardInput.data(),

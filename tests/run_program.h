@@ -43,6 +43,9 @@ struct RunOptions {
   // Fed to standard input through a pipe (at most 64 KiB); with none,
   // standard input is /dev/null.
   std::string standardInput;
+  // When not -1, standard input is this descriptor (the read end of a pipe
+  // that the test holds open, say) instead.
+  int standardInputDescriptor = -1;
   // When not 0, the child's address space is limited to this many bytes.
   std::size_t addressSpaceLimit = 0;
   // When running as root: run the program as this user and group id instead

@@ -1,0 +1,37 @@
+#ifndef KX_TESTS_TRACED_RUN_H_
+#define KX_TESTS_TRACED_RUN_H_
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Runs a Linux program traced, to stop it at a chosen system call: where
+// it lands depends on the program's own calls, never on how busy the
+// machine is.
+namespace kx::test {
+
+// Whether a system call, by its number and arguments, is the one to stop at.
+using SyscallFilter =
+    std::function<bool(std::uint64_t nr, const std::uint64_t* args)>;
+
+struct TracedEnd {
+  int seen = 0;     // the calls that `filter` picked, up to `count`
+  int status = 0;   // the wait status of the program's end
+};
+
+// Starts `program` in `directory` with `args`, an empty environment, no
+// terminal and no output, traced. As it is about to make the `count`-th
+// system call that `filter` picks, it is sent `signal`: SIGKILL ends it
+// there; any other signal is delivered as the program goes on, and the
+// program then runs to its end. When it ends first, `seen` is below
+// `count`.
+[[nodiscard]] TracedEnd SignalAt(const std::string& program,
+                                 const std::string& directory,
+                                 const std::vector<std::string>& args,
+                                 const SyscallFilter& filter, int count,
+                                 int signal);
+
+}  // namespace kx::test
+
+#endif  // KX_TESTS_TRACED_RUN_H_
