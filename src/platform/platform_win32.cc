@@ -251,7 +251,7 @@ std::string NameErrorText(DWORD error, const std::string& name) {
 // It is opened with FILE_SHARE_DELETE, so that deleting it while it is
 // still open takes effect as the process ends.
 CRITICAL_SECTION temporaryGuard;
-std::wstring* interruptedTemporary = nullptr;
+const std::wstring* interruptedTemporary = nullptr;
 
 BOOL WINAPI RemoveTemporaryOnInterrupt(DWORD /*event*/) {
   ::EnterCriticalSection(&temporaryGuard);
@@ -262,7 +262,7 @@ BOOL WINAPI RemoveTemporaryOnInterrupt(DWORD /*event*/) {
   return FALSE;  // the system's own handler then ends the process
 }
 
-void SetInterruptedTemporary(std::wstring* temporary) {
+void SetInterruptedTemporary(const std::wstring* temporary) {
   static const bool ready = (::InitializeCriticalSection(&temporaryGuard),
                              ::SetConsoleCtrlHandler(RemoveTemporaryOnInterrupt,
                                                      TRUE),
