@@ -136,7 +136,7 @@ for text in QUICKSTART.txt LICENSE.txt; do
   fi
 done
 # The text for Windows users holds no Linux path or shell.
-if grep -nE '/srv|/dev/|/usr|bash|cron|\$HOME|export ' "$check/$name/QUICKSTART.txt"; then
+if grep -nE '/srv|/dev/|/usr|bash|cron|\$HOME|(^| )export [A-Za-z_]+=' "$check/$name/QUICKSTART.txt"; then
   echo "QUICKSTART.txt speaks of Linux above"; exit 1
 fi
 cmp "$check/$name/example/suite/AREAFILE.KX" examples/suite/AREAFILE.KX

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -511,8 +512,9 @@ TEST_F(EndToEnd, KxAreasFitsTheTerminalsWidth) {
 }
 
 // The nightly job of the manual page, run as cron would run it (by the
-// shell, with no terminal), on a suite whose run fails: its log holds the
-// error and what follows it, and a missing list's reason.
+// shell, with no terminal), three nights: a list that did not come, a suite
+// that the gate stops, and a run. Each night appends a dated line and both
+// streams to the log; the backup directory is made; the run keeps a backup.
 TEST_F(EndToEnd, TheDocumentedNightlyJobLogsItsErrors) {
   if (WindowsPrograms()) GTEST_SKIP() << "the cron line is for Linux";
   std::ifstream page(std::string(KX_MANUAL_DIR) + "/kx_desc.1");
@@ -521,6 +523,10 @@ TEST_F(EndToEnd, TheDocumentedNightlyJobLogsItsErrors) {
     if (line.rfind("30 2 * * * ", 0) == 0) job = line.substr(11);
   }
   ASSERT_NE(job, "") << "no cron line in the manual page";
+  for (const char* option : {"--check", "--wait", "-c", "--backup", "mkdir -p",
+                             "2>&1"}) {
+    EXPECT_NE(job.find(option), std::string::npos) << option;
+  }
   auto replace = [&](const std::string& from, const std::string& to) {
     for (std::size_t at = 0; (at = job.find(from, at)) != std::string::npos;
          at += to.size()) {
@@ -529,7 +535,9 @@ TEST_F(EndToEnd, TheDocumentedNightlyJobLogsItsErrors) {
   };
   replace("/srv/lists", dir_.File("lists"));
   replace("/srv/suite", dir_.File("suite"));
-  replace("kx_desc", KX_DESC_PATH);
+  replace("/srv/backup", dir_.File("backup"));
+  replace("kx_desc ", std::string(KX_DESC_PATH) + " ");
+  replace("kx_areas ", std::string(KX_AREAS_PATH) + " ");
   ASSERT_EQ(::mkdir(dir_.File("lists").c_str(), 0755), 0);
   suite_ = BuildSuite({{"TOOLS", "old tools", 0}, {"GAMES", "old", -724}});
   Place("suite/");
@@ -540,18 +548,38 @@ TEST_F(EndToEnd, TheDocumentedNightlyJobLogsItsErrors) {
   RunResult missing = RunProgram("/bin/sh", options);
   EXPECT_EQ(missing.exitCode, 255);
   dir_.Write("lists/FILEBONE.NA", kSmallList);
-  RunResult failing = RunProgram("/bin/sh", options);
-  EXPECT_EQ(failing.exitCode, 1);
+  RunResult stopped = RunProgram("/bin/sh", options);
+  EXPECT_EQ(stopped.exitCode, 1);
+  EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), suite_.records));
+  suite_ = BuildSuite({{"TOOLS", "old tools"}, {"GAMES", "old games"}});
+  Place("suite/");
+  RunResult run = RunProgram("/bin/sh", options);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(SameBytes(dir_.Read("backup/AREAFILE.KX"), suite_.records));
+  EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), UpdatedRecords()));
+
   const std::string log = dir_.Read("lists/desc.log");
-  EXPECT_NE(log.find("Cannot find FILEBONE.NA file\r\nkx_desc: FILEBONE.NA: No "
+  EXPECT_NE(log.find("Cannot find FILEBONE.NA file\nkx_areas: FILEBONE.NA: No "
                      "such file or directory (looked for in the current "
-                     "directory, " + dir_.File("lists") + ")\r\n"),
+                     "directory, " + dir_.File("lists") + ")\n"),
             std::string::npos)
       << log;
-  EXPECT_NE(log.find("\r\nError in fseek Af\r\nkx_desc: entry 2 (GAMES) has the "
-                     "record offset -724; 1 area was rewritten before it\r\n"),
+  EXPECT_NE(log.find("kx_areas: entry 2 (GAMES) has the record offset -724; a "
+                     "run would stop there\n"),
             std::string::npos)
       << log;
+  EXPECT_NE(log.find("TOOLS: \"old tools\" -> \"Disk and file tools\"\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("\xFE 2 FILEBONE areas found and changed\r\n"),
+            std::string::npos)
+      << log;
+  // One dated line a night, as date(1) writes it.
+  const std::regex dated("(^|\n)[A-Z][a-z]{2} [A-Z][a-z]{2} +[0-9]+ "
+                         "[0-9]{2}:[0-9]{2}:[0-9]{2} [^\n]*[0-9]{4}\n");
+  const auto lines = std::distance(
+      std::sregex_iterator(log.begin(), log.end(), dated), std::sregex_iterator());
+  EXPECT_EQ(lines, 3) << log;
 }
 
 // A read-only AREAFILE.KX (mode 0444 on Linux, the read-only attribute on

@@ -447,7 +447,7 @@ TEST_F(KxDescTest, ReasonsSayWhereAFileWasLookedFor) {
   MemoryPlatform named;
   named.environment = platform_.environment;
   named.files = platform_.files;
-  EXPECT_EQ(RunKxDesc({"/lists/none.na"}, named), ExitCode::kCannotOpen);
+  EXPECT_EQ(RunKxDesc({"--", "/lists/none.na"}, named), ExitCode::kCannotOpen);
   EXPECT_EQ(named.standardError,
             "kx_desc: /host//lists/none.na: No such file or directory\r\n");
 }
