@@ -647,7 +647,7 @@ TEST_F(EndToEnd, ASuiteOnALongPathWorks) {
   dir_.Write(relative + "/AREAFILE.KX", suite_.records);
   dir_.Write(relative + "/FILEBONE.NA", kSmallList);
   const RunResult result =
-      Run({path + "/FILEBONE.NA", "--backup", path + "/backup.kx"},
+      Run({"--backup", path + "/backup.kx", "--", path + "/FILEBONE.NA"},
           {"KESTRIX=" + path});
   EXPECT_EQ(result.exitCode, 0) << result.standardError;
   EXPECT_EQ(result.standardError, "");

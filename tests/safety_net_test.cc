@@ -122,10 +122,9 @@ TEST_F(SafetyNet, ABackupOverTheSuiteOrTheListIsRefused) {
 TEST_F(SafetyNet, ABackupIntoAMissingDirectoryWritesNoRecord) {
   const RunResult run = Run(KX_DESC_PATH, {"--backup", "nowhere/AREAFILE.KX"});
   EXPECT_EQ(run.exitCode, 1);
-  const std::string shown =
-      WindowsPrograms() ? "nowhere/AREAFILE.KX" : "nowhere/AREAFILE.KX";
+  const std::string shown = "nowhere/AREAFILE.KX";
   const std::string reason =
-      WindowsPrograms() ? "The system cannot find the path specified"
+      WindowsPrograms() ? "Path not found"
                         : "No such file or directory";
   EXPECT_EQ(run.standardError, "kx_desc: the backup " + shown +
                                    " could not be made: " + reason +
@@ -287,7 +286,7 @@ TEST_F(SafetyNet, WaitGivesUpOnASuiteHeldByAnotherRun) {
     holder = RunProgram(KX_DESC_PATH, options);
   });
   // A run that finds the suite free changes nothing with an empty list.
-  const std::string kestrix = ShownDirectory(dir_.File("suite"));
+  const std::string kestrix = dir_.File("suite");
   const std::string gaveUp = "kx_desc: another run still holds " + kestrix +
                              "\\AREAFILE.KX after 0 seconds; nothing was "
                              "written\r\n";
