@@ -134,9 +134,7 @@ TEST_F(CrashConsistency, ABackupIsWholeOrNotThere) {
     SyscallFilter filter;
   } cases[] = {
       {"at the first write of the backup",
-       [](std::uint64_t nr, const std::uint64_t* args) {
-         return nr == SYS_write && args[0] > 2;
-       }},
+       IsFileWrite},
       {"at its rename",
        [](std::uint64_t nr, const std::uint64_t*) {
          return nr == SYS_rename || nr == SYS_renameat || nr == SYS_renameat2;

@@ -167,9 +167,7 @@ TEST_F(SafetyNet, AnInterruptedBackupLeavesNoTemporaryFile) {
     SyscallFilter filter;
   } cases[] = {
       {"at its first write",
-       [](std::uint64_t nr, const std::uint64_t* args) {
-         return nr == SYS_write && args[0] > 2;
-       }},
+       IsFileWrite},
       {"at its flush",
        [](std::uint64_t nr, const std::uint64_t*) { return nr == SYS_fsync; }},
   };

@@ -3,12 +3,17 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ptrace.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 namespace kx::test {
+
+bool IsFileWrite(std::uint64_t nr, const std::uint64_t* args) {
+  return nr == SYS_write && args[0] > 2;
+}
 
 TracedEnd SignalAt(const std::string& program, const std::string& directory,
                    const std::vector<std::string>& args,

@@ -15,6 +15,10 @@ namespace kx::test {
 using SyscallFilter =
     std::function<bool(std::uint64_t nr, const std::uint64_t* args)>;
 
+// A write to a descriptor other than the standard streams: the backup's,
+// since the records are written with pwrite.
+[[nodiscard]] bool IsFileWrite(std::uint64_t nr, const std::uint64_t* args);
+
 struct TracedEnd {
   int seen = 0;     // the calls that `filter` picked, up to `count`
   int status = 0;   // the wait status of the program's end

@@ -111,6 +111,33 @@ Options ParseOptions(Program program, const std::vector<std::string>& args,
     options.problem = std::move(problem);
     return options;
   };
+  // Takes the option `option` written as `word`, `shown` as the messages
+  // name it, its value after `split` in the word or in the next one;
+  // false, with the usage error made, when that cannot be done.
+  auto takeNamed = [&](const KnownOption* option, const std::string& shown,
+                       const std::string& word, std::size_t split,
+                       std::size_t& at) {
+    auto refuse = [&](const std::string& problem) {
+      (void)fail(problem);
+      return false;
+    };
+    if (option == nullptr) return refuse("unknown option " + shown);
+    const bool inWord = split != std::string::npos;
+    if (!option->takesValue && inWord) {
+      return refuse("option " + shown + " takes no value");
+    }
+    std::string value;
+    if (option->takesValue) {
+      if (inWord) {
+        value = word.substr(split + 1);
+      } else if (at + 1 < args.size()) {
+        value = args[++at];
+      }
+      if (value.empty()) return refuse("option " + shown + " needs a value");
+    }
+    take(*option, value);
+    return true;
+  };
   for (std::size_t at = 0; at < args.size(); ++at) {
     const std::string& word = args[at];
     if (!optionsEnded && slashOptions && word.size() > 1 && word[0] == '/') {
@@ -122,24 +149,12 @@ Options ParseOptions(Program program, const std::vector<std::string>& args,
       // value after a colon or in the next word.
       const std::size_t colon = word.find(':');
       const std::string name = word.substr(1, colon - 1);
-      const std::string shown = "'/" + name + "'";
       const KnownOption* option = name.size() == 1
                                       ? FindShort(program, name[0])
                                       : FindLong(program, name, true);
-      if (option == nullptr) return fail("unknown option " + shown);
-      std::string value;
-      if (!option->takesValue && colon != std::string::npos) {
-        return fail("option " + shown + " takes no value");
+      if (!takeNamed(option, "'/" + name + "'", word, colon, at)) {
+        return options;
       }
-      if (option->takesValue) {
-        if (colon != std::string::npos) {
-          value = word.substr(colon + 1);
-        } else if (at + 1 < args.size()) {
-          value = args[++at];
-        }
-        if (value.empty()) return fail("option " + shown + " needs a value");
-      }
-      take(*option, value);
       continue;
     }
     if (optionsEnded || word == "-" || word.empty() || word[0] != '-') {
@@ -156,23 +171,10 @@ Options ParseOptions(Program program, const std::vector<std::string>& args,
     if (word[1] == '-') {
       const std::size_t equals = word.find('=');
       const std::string name = word.substr(2, equals - 2);
-      const KnownOption* option = FindLong(program, name);
-      if (option == nullptr) return fail("unknown option '--" + name + "'");
-      std::string value;
-      if (!option->takesValue && equals != std::string::npos) {
-        return fail("option '--" + name + "' takes no value");
+      if (!takeNamed(FindLong(program, name), "'--" + name + "'", word, equals,
+                     at)) {
+        return options;
       }
-      if (option->takesValue) {
-        if (equals != std::string::npos) {
-          value = word.substr(equals + 1);
-        } else if (at + 1 < args.size()) {
-          value = args[++at];
-        } else {
-          return fail("option '--" + name + "' needs a value");
-        }
-        if (value.empty()) return fail("option '--" + name + "' needs a value");
-      }
-      take(*option, value);
       continue;
     }
     for (std::size_t i = 1; i < word.size(); ++i) {
