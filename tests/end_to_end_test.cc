@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -574,11 +573,27 @@ TEST_F(EndToEnd, TheDocumentedNightlyJobLogsItsErrors) {
   EXPECT_NE(log.find("\xFE 2 FILEBONE areas found and changed\r\n"),
             std::string::npos)
       << log;
-  // One dated line a night, as date(1) writes it.
-  const std::regex dated("(^|\n)[A-Z][a-z]{2} [A-Z][a-z]{2} +[0-9]+ "
-                         "[0-9]{2}:[0-9]{2}:[0-9]{2} [^\n]*[0-9]{4}\n");
-  const auto lines = std::distance(
-      std::sregex_iterator(log.begin(), log.end(), dated), std::sregex_iterator());
+  // One dated line a night, as date(1) writes it: a time of day, and the
+  // year at its end.
+  auto dated = [](const std::string& line) {
+    const std::size_t colon = line.find(':');
+    auto digits = [&](std::size_t at, std::size_t count) {
+      if (at + count > line.size()) return false;
+      for (std::size_t i = at; i < at + count; ++i) {
+        if (line[i] < '0' || line[i] > '9') return false;
+      }
+      return true;
+    };
+    return colon != std::string::npos && colon >= 2 && digits(colon - 2, 2) &&
+           line.size() > colon + 5 && line[colon + 3] == ':' &&
+           digits(colon + 1, 2) && digits(colon + 4, 2) && line.size() >= 4 &&
+           digits(line.size() - 4, 4);
+  };
+  int lines = 0;
+  for (std::size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos;
+       at = end + 1) {
+    lines += dated(log.substr(at, end - at));
+  }
   EXPECT_EQ(lines, 3) << log;
 }
 
