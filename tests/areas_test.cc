@@ -69,7 +69,8 @@ TEST(KxAreas, ReportsWhatARunWouldDoWithAList) {
   dir.Write("AREAFILE.KXX", suite.index);
   dir.Write("AREAFILE.KX", suite.records);
   const std::string list =
-      // The tab stands before the 17th character, so it is kept.
+      // The tab stands before the 17th character, and becomes a space all
+      // the same: no control character of a list reaches a record.
       "AREA tools 1 X Disk\tand file tools\n"
       "AREA SAME 1 X Same text\n"
       "AREA NEW 1 X Not in the suite\n"
@@ -84,7 +85,7 @@ TEST(KxAreas, ReportsWhatARunWouldDoWithAList) {
   EXPECT_TRUE(SameBytes(
       table.standardOutput,
       "Entry  Tag                        Offset  Status       Description\n"
-      "    1  TOOLS                           0  change       old tools -> Disk\tand file tools\n"
+      "    1  TOOLS                           0  change       old tools -> Disk and file tools\n"
       "    2  SAME                          724  same         Same text\n"
       "    3  OTHER                        1448  unlisted     other\n"
       "    4  SHORT                        2896  no record    \n"
@@ -105,7 +106,7 @@ TEST(KxAreas, ReportsWhatARunWouldDoWithAList) {
   EXPECT_EQ(tsv.exitCode, 0);
   EXPECT_TRUE(SameBytes(tsv.standardOutput,
                         "entry\ttag\toffset\tstatus\tdescription\tnew\n"
-                        "1\tTOOLS\t0\tchange\told tools\tDisk\\tand file tools\n"
+                        "1\tTOOLS\t0\tchange\told tools\tDisk and file tools\n"
                         "2\tSAME\t724\tsame\tSame text\tSame text\n"
                         "3\tOTHER\t1448\tunlisted\tother\t\n"
                         "4\tSHORT\t2896\tno record\t\t\n"

@@ -54,6 +54,11 @@ ListReading ReferenceRead(const std::string& listBytes) {
     (void)ExtractWords(description, 5, static_cast<std::uint8_t>(words - 4),
                        line);
     (void)ExtractWords(tag, 2, 1, line);
+    // No control character of the description reaches a record, wherever
+    // it stands; the cleaning does the rest.
+    for (char* c = description; *c != '\0'; ++c) {
+      if (static_cast<unsigned char>(*c) < 0x20 || *c == '\x7F') *c = ' ';
+    }
     std::snprintf(entry, sizeof entry, "%s %s", tag, description);
     CleanEntryText(entry, kEntryMax);
     result.entries.emplace_back(entry);

@@ -275,5 +275,35 @@ TEST_F(TerminalTest, KxAreasShowsTheTableAndTheTsvInTheTerminalsCharacters) {
       << HexDump(stored.standardOutput);
 }
 
+// A list with ESC, BEL and DEL behind a short tag, where the cleaning of
+// the list does not reach: the report under a terminal shows no control,
+// and the run stores a space in the place of each.
+TEST_F(TerminalTest, AListSendsNoControlToTheTerminalOrToARecord) {
+  if (UnderWrapper()) GTEST_SKIP() << "the wrapper writes to the terminal too";
+  const Suite suite = BuildSuite({{"T", "old"}});
+  dir_.Write("AREAFILE.KXX", suite.index);
+  dir_.Write("AREAFILE.KX", suite.records);
+  dir_.Write("E.NA", "AREA T 0 X \x1b]0;pwned\x07\x1b[2J gone\x7f now\n");
+  RunOptions options;
+  options.directory = dir_.path();
+  options.environment = {"LANG=C.UTF-8"};
+  options.terminal = TerminalKind::kPseudoForAll;
+  options.terminalColumns = 120;
+  options.args = {"E.NA"};
+  const RunResult report = RunProgram(KX_AREAS_PATH, options);
+  EXPECT_EQ(report.exitCode, 0);
+  EXPECT_NE(report.terminal.find("-> ]0;pwned  [2J gone  now\n"),
+            std::string::npos)
+      << HexDump(report.terminal);
+  for (const char control : {'\x1b', '\x07', '\x7f'}) {
+    EXPECT_EQ(report.terminal.find(control), std::string::npos)
+        << HexDump(report.terminal);
+  }
+  options.terminal = TerminalKind::kNone;
+  ASSERT_EQ(RunProgram(KX_DESC_PATH, options).exitCode, 0);
+  EXPECT_EQ(DescriptionAt(dir_.Read("AREAFILE.KX"), 0),
+            "]0;pwned  [2J gone  now");
+}
+
 }  // namespace
 }  // namespace kx::test

@@ -131,7 +131,7 @@ class Listing {
       Line(Columns(entry, row.tag, offset, row.status, shown));
       if (row.changes) {
         Line(std::string(kAreasIndent, ' ') + kAreasChangeArrow +
-             row.newDescription);
+             ShownOnTerminal(row.newDescription));
       }
       return;
     }

@@ -105,8 +105,9 @@ LineKind ClassifyLine(const char* line, std::size_t length, AreaLine& area) {
   return LineKind::kArea;
 }
 
-// The entry of an area line: the tag, one space, the description, cleaned
-// (CleanEntryText with kEntryMax). Only the first kEntryMax characters are
+// The entry of an area line: the tag, one space, the description with
+// each control character as a space, cleaned (CleanEntryText with
+// kEntryMax). Only the first kEntryMax characters are
 // composed, as the cleaning drops the rest.
 std::size_t ComposeEntry(const AreaLine& area, char* entry) {
   constexpr auto kMax = static_cast<std::size_t>(kEntryMax);
@@ -117,6 +118,16 @@ std::size_t ComposeEntry(const AreaLine& area, char* entry) {
   const std::size_t descriptionLength = std::min(
       static_cast<std::size_t>(area.end - area.description), kMax - n);
   std::memcpy(entry + n, area.description, descriptionLength);
+  // No control character of the description reaches a record, where the
+  // suite's other programs would show it to everyone who lists the areas:
+  // the cleaning takes them from the 17th character on, and here they go
+  // before it too. The tag stays as the list writes it.
+  const std::size_t uncleaned = std::min(
+      n + descriptionLength, static_cast<std::size_t>(kFirstCleanedPosition - 1));
+  for (std::size_t i = n; i < uncleaned; ++i) {
+    const auto c = static_cast<unsigned char>(entry[i]);
+    if (c < 0x20 || c == 0x7F) entry[i] = ' ';
+  }
   return CleanEntry(entry, n + descriptionLength, kEntryMax);
 }
 

@@ -15,7 +15,8 @@
 //   keyword tag word word description...
 // Lines that begin with "%" and blank lines are skipped, lines of five words
 // or fewer are reported, and every other line becomes a BackboneEntry, the
-// tag and the description joined by one space.
+// tag and the description joined by one space, each control character of
+// the description (0x01 to 0x1F, 0x7F) a space, cleaned by CleanEntryText.
 namespace kx {
 
 // The longest BackboneEntry.
