@@ -12,6 +12,8 @@ if [ "${1:-}" != --programs-only ]; then
   [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
   # The end-to-end tests also run every program under memcheck.
   command -v valgrind >/dev/null 2>&1 || missing+=(valgrind)
+  # Tests trace the programs' system calls, and fail some of them.
+  [ -x /usr/bin/strace ] || missing+=(strace)
   # The terminal tests make an ISO-8859-1 locale of their own.
   [ -f /usr/share/i18n/charmaps/ISO-8859-1.gz ] || missing+=(locales)
 fi

@@ -87,6 +87,15 @@ std::string TagAt(std::int32_t offset) {
   return "?";
 }
 
+// The entry number, from 1, of the area whose record is at `offset`.
+int EntryAt(std::int32_t offset) {
+  const std::vector<Area> areas = Areas();
+  for (std::size_t i = 0; i < areas.size(); ++i) {
+    if (areas[i].offset == offset) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
 // Each record is its old self or its fully rewritten self, and the records
 // written by the successful writes among `done` are rewritten.
 void CheckRecords(const std::string& records,
@@ -114,10 +123,24 @@ TEST(FaultInjection, EveryOperationOnTheRecordsFailsInTurn) {
   const Outcome clean = RunWith(0, false);
   ASSERT_EQ(clean.code, ExitCode::kSuccess);
   const std::vector<std::string>& reference = clean.platform.operations;
-  // A read per area, a write per area found, then the close.
-  ASSERT_EQ(reference.size(), 6u + 4u + 1);
+  // A read per area, a write per area found, the flush to the disk, then
+  // the close.
+  ASSERT_EQ(reference.size(), 6u + 4u + 2);
+  ASSERT_EQ(reference[reference.size() - 2], "sync");
 
   const std::string writeError = "\r\nError writing S\\AREAFILE.KX\r\n";
+  const std::string unflushed =
+      writeError + "kx_desc: /host/S\\AREAFILE.KX: Input/output error\r\n";
+  // A write that failed, with the writes that succeeded before it.
+  auto unwritten = [&](const std::string& op, const std::vector<std::string>& done) {
+    const long before = std::count_if(done.begin(), done.end(), IsWrite);
+    const std::int32_t offset = OffsetOf(op);
+    return writeError + "kx_desc: entry " + std::to_string(EntryAt(offset)) +
+           " (" + TagAt(offset) + "): its record at offset " +
+           std::to_string(offset) + " could not be written; " +
+           std::to_string(before) +
+           (before == 1 ? " area was" : " areas were") + " rewritten before it\r\n";
+  };
   auto unreadable = [](std::int32_t offset) {
     return "\r\n! Cannot read the record of area " + TagAt(offset) +
            " at offset " + std::to_string(offset) + "\r\n";
@@ -147,15 +170,19 @@ TEST(FaultInjection, EveryOperationOnTheRecordsFailsInTurn) {
                                   "write 724 at " + std::to_string(OffsetOf(op))),
                       written.end());
       } else if (IsRead(op)) {
-        // Every record from there on is unreadable, and the close fails.
+        // Every record from there on is unreadable, and the flush to the
+        // disk fails (or the close, when nothing was written to flush).
         for (std::size_t i = static_cast<std::size_t>(n) - 1;
              i < reference.size(); ++i) {
           if (IsRead(reference[i])) error += unreadable(OffsetOf(reference[i]));
         }
-        error += writeError;
+        error += std::any_of(done.begin(), done.end(), IsWrite) ? unflushed
+                                                                 : writeError;
+      } else if (IsWrite(op)) {
+        error = unwritten(op, done);
       } else {
-        error = writeError;  // a write, or the close
-        if (!IsWrite(op)) written = reference;
+        error = op == "sync" ? unflushed : writeError;
+        written = reference;
       }
       EXPECT_EQ(run.code, code) << at;
       EXPECT_EQ(run.platform.standardError, error) << at;

@@ -344,3 +344,89 @@ TEST_F(IoEdges, FirstOfTwoDifferentlyCasedKestrixEntriesCounts) {
 
 }  // namespace
 }  // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+constexpr char kStrace[] = "/usr/bin/strace";
+
+// The run under strace, with `straceArgs` before the program's own; the
+// trace goes to the file "trace" of the test's directory.
+class TracedRun : public IoEdges {
+ protected:
+  void SetUp() override {
+    if (WindowsPrograms() || UnderWrapper()) {
+      GTEST_SKIP() << "the calls of a program under a wrapper are the wrapper's";
+    }
+    if (::access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  }
+
+  RunResult Trace(std::vector<std::string> straceArgs,
+                   const std::vector<std::string>& args) {
+    RunOptions options;
+    options.args = {"-f", "-qq", "-s", "4096", "-o", dir_.File("trace")};
+    options.args.insert(options.args.end(), straceArgs.begin(), straceArgs.end());
+    options.args.push_back(KX_DESC_PATH);
+    options.args.insert(options.args.end(), args.begin(), args.end());
+    options.output = OutputKind::kCombined;
+    return Run(options, kStrace);
+  }
+};
+
+// The records are flushed to the disk after the last write and before the
+// count line is written; a run that writes nothing flushes nothing; a
+// flush that fails is the write error, with the system's reason.
+TEST_F(TracedRun, RecordsAreOnTheDiskBeforeTheCountLine) {
+  const RunResult run = Trace({"-e", "trace=pwrite64,fdatasync,write"}, {});
+  ASSERT_EQ(run.exitCode, 0) << run.standardOutput;
+  const std::string trace = dir_.Read("trace");
+  const std::size_t lastRecord = trace.rfind("pwrite64(");
+  const std::size_t flush = trace.find("fdatasync(");
+  const std::size_t count = trace.find("found and changed");
+  ASSERT_NE(lastRecord, std::string::npos) << trace;
+  ASSERT_NE(flush, std::string::npos) << trace;
+  ASSERT_NE(count, std::string::npos) << trace;
+  EXPECT_LT(lastRecord, flush) << trace;
+  EXPECT_LT(flush, count) << trace;
+  EXPECT_EQ(trace.find("fdatasync(", flush + 1), std::string::npos) << trace;
+
+  const RunResult quiet = Trace({"-e", "trace=fdatasync"}, {"-c"});
+  EXPECT_EQ(quiet.exitCode, 0);
+  EXPECT_EQ(dir_.Read("trace").find("fdatasync("), std::string::npos);
+
+  dir_.Write("AREAFILE.KX", suite_.records);
+  const RunResult failed =
+      Trace({"-e", "trace=fdatasync", "-e", "inject=fdatasync:error=EIO"}, {});
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_NE(failed.standardOutput.find("\r\nError writing AREAFILE.KX\r\n"
+                                       "kx_desc: AREAFILE.KX: Input/output "
+                                       "error\r\n"),
+            std::string::npos)
+      << failed.standardOutput;
+  EXPECT_EQ(failed.standardOutput.find("found and changed"), std::string::npos);
+}
+
+// With -v, a line is written once its record is; a record that cannot be
+// written has no line, and the error names its entry.
+TEST_F(TracedRun, AVerboseLineFollowsItsWrite) {
+  const RunResult run = Trace(
+      {"-e", "trace=pwrite64", "-e", "inject=pwrite64:error=EIO:when=2"}, {"-v"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.standardOutput.find(
+                "TOOLS: \"old tools\" -> \"Disk and file tools\"\r\n"),
+            std::string::npos)
+      << run.standardOutput;
+  EXPECT_EQ(run.standardOutput.find("GAMES: "), std::string::npos)
+      << run.standardOutput;
+  EXPECT_NE(run.standardOutput.find(
+                "\r\nError writing AREAFILE.KX\r\nkx_desc: entry 2 (GAMES): its "
+                "record at offset 724 could not be written; 1 area was "
+                "rewritten before it\r\n"),
+            std::string::npos)
+      << run.standardOutput;
+  EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"),
+                        WithDescription(suite_.records, 0, "Disk and file tools")));
+}
+
+}  // namespace
+}  // namespace kx::test

@@ -66,6 +66,12 @@ class MemoryFile : public BinaryFile {
 
   bool Close() override { return !platform_.Operation(name_, "close"); }
 
+  bool Sync(std::string& reason) override {
+    if (!platform_.Operation(name_, "sync")) return true;
+    reason = "Input/output error";
+    return false;
+  }
+
   std::optional<FileIdentity> Identity() const override {
     return platform_.IdentityOf(name_);
   }

@@ -249,15 +249,29 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
       sayBackupKept();
       return ExitCode::kFailure;
     }
-    case WalkEnd::kWriteFailed:
+    case WalkEnd::kWriteFailed: {
       // A backup that failed has said why, and nothing was written.
-      if (!backedUp.failed()) console.Err(kWriteError, SystemText{directory});
+      if (backedUp.failed()) return ExitCode::kFailure;
+      console.Err(kWriteError, SystemText{directory});
+      const AreaIndexEntry& entry = index->entries[result.stoppedAt - 1];
+      console.Err(result.found == 1 ? kRecordNotWrittenOne
+                                    : kRecordNotWrittenMany,
+                  static_cast<unsigned long>(result.stoppedAt), entry.tag,
+                  static_cast<long>(entry.recordOffset),
+                  static_cast<long>(result.found));
       return ExitCode::kFailure;
+    }
     case WalkEnd::kDone:
       break;
   }
-  // The count is a promise that the records reached the file, so it is only
-  // printed once the file closed cleanly.
+  // The count is a promise that the records are on the disk, so it is only
+  // printed once they were flushed there and the file closed cleanly.
+  std::string reason;
+  if (!dryRun && result.found > 0 && !files.records->Sync(reason)) {
+    console.Err(kWriteError, SystemText{directory});
+    console.Err(kOpenFailure, SystemText{files.recordsName}, SystemText{reason});
+    return ExitCode::kFailure;
+  }
   if (!files.records->Close() && !dryRun) {
     console.Err(kWriteError, SystemText{directory});
     return ExitCode::kFailure;

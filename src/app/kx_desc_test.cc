@@ -221,6 +221,12 @@ TEST_F(KxDescTest, EveryFailedOperationOnTheRecordsIsReported) {
       WithDescription(suite_.records, 724 * 2, "Second games line");
   const std::string both = WithDescription(tools, 724 * 2, "Second games line");
   const std::string writeError = "\r\nError writing S\\AREAFILE.KX\r\n";
+  auto unwritten = [&](const std::string& entry, int offset, int before) {
+    return writeError + "kx_desc: entry " + entry + ": its record at offset " +
+           std::to_string(offset) + " could not be written; " +
+           std::to_string(before) +
+           (before == 1 ? " area was" : " areas were") + " rewritten before it\r\n";
+  };
   auto unreadable = [](const std::string& tag, int offset) {
     return "\r\n! Cannot read the record of area " + tag + " at offset " +
            std::to_string(offset) + "\r\n";
@@ -233,12 +239,17 @@ TEST_F(KxDescTest, EveryFailedOperationOnTheRecordsIsReported) {
     const char* dots;
   } cases[] = {
       {1, unreadable("TOOLS", 0), ExitCode::kSuccess, games, ".\r\n"},
-      {2, writeError, ExitCode::kFailure, none, ""},
+      {2, unwritten("1 (TOOLS)", 0, 0), ExitCode::kFailure, none, ""},
       {3, unreadable("OTHER", 724), ExitCode::kSuccess, both, "..\r\n"},
       {4, unreadable("games", 1448), ExitCode::kSuccess, tools, ".\r\n"},
-      {5, writeError, ExitCode::kFailure, tools, ".\r\n"},
-      {6, writeError, ExitCode::kFailure, both, "..\r\n"},
-      {7, "", ExitCode::kSuccess, both, "..\r\n"},
+      {5, unwritten("3 (games)", 1448, 1), ExitCode::kFailure, tools,
+       ".\r\n"},
+      // The flush to the disk, with the system's reason, then the close.
+      {6,
+       writeError + "kx_desc: /host/S\\AREAFILE.KX: Input/output error\r\n",
+       ExitCode::kFailure, both, "..\r\n"},
+      {7, writeError, ExitCode::kFailure, both, "..\r\n"},
+      {8, "", ExitCode::kSuccess, both, "..\r\n"},
   };
   for (const auto& c : cases) {
     MemoryPlatform platform;
@@ -637,7 +648,7 @@ TEST_F(KxDescTest, ABackupIsTheFileBeforeTheRun) {
             (std::vector<std::string>{"read 724 at 0", "read 65536 at 0",
                                       "read 65536 at 2172", "write 724 at 0",
                                       "read 724 at 724", "read 724 at 1448",
-                                      "write 724 at 1448", "close"}));
+                                      "write 724 at 1448", "sync", "close"}));
 }
 
 // A backup that fails at any of its steps (reading the records, writing the
@@ -813,7 +824,7 @@ TEST_F(KxDescTest, ChangedOnlyWritesOnlyWhatChanges) {
   EXPECT_EQ(platform_.operations,
             (std::vector<std::string>{"read 724 at 0", "read 724 at 724",
                                       "read 724 at 1448", "write 724 at 1448",
-                                      "close"}));
+                                      "sync", "close"}));
   EXPECT_EQ(platform_.terminal, ".\r\n");
   EXPECT_NE(platform_.standardOutput.find("1 FILEBONE areas found and changed"),
             std::string::npos);

@@ -146,6 +146,16 @@ inline constexpr char kBackupFailed[] =
     "kx_desc: the backup %s could not be made: %s; no record was written\n";
 inline constexpr char kBackupUnreadable[] = "AREAFILE.KX could not be read";
 inline constexpr char kWriteError[] = "\nError writing %sAREAFILE.KX\n";
+// Standard error, after it, when a record could not be written: the entry
+// (number, tag, offset) and how many were rewritten before it. When the
+// records could not be flushed to the disk, kOpenFailure follows instead,
+// with the system's reason.
+inline constexpr char kRecordNotWrittenOne[] =
+    "kx_desc: entry %lu (%s): its record at offset %ld could not be written; "
+    "1 area was rewritten before it\n";
+inline constexpr char kRecordNotWrittenMany[] =
+    "kx_desc: entry %lu (%s): its record at offset %ld could not be written; "
+    "%ld areas were rewritten before it\n";
 inline constexpr char kOutOfMemory[] = "\nNot enough memory\n";
 
 // Standard output, at the end of a complete run, and of a complete dry run.
@@ -184,6 +194,7 @@ inline constexpr const char* kMessageTable[] = {
     kUpdating,        kAreaLine,         kRecordUnreadable,
     kSeekError,       kBadOffsetOne,     kBadOffsetMany,
     kBadOffsetDryOne, kBadOffsetDryMany, kBackupFailed,     kWriteError,
+    kRecordNotWrittenOne, kRecordNotWrittenMany,
     kOutOfMemory,     kFoundCount,       kDryRunCount,
     kNothingListed,   kBackupKept,       kOutputError,
 };

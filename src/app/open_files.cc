@@ -66,14 +66,17 @@ AreaFiles OpenAreaFiles(Platform& platform, Console& console,
       platform, console, platform.Open(directory + kIndexFileName, mode),
       place, reporting, kCannotOpenIndex, directory);
   if (!files.index) return {};
+  OpenResult records = platform.Open(
+      recordsName.empty() ? directory + kRecordFileName : recordsName, mode);
+  files.recordsName = records.name;
   if (recordsName.empty()) {
-    files.records = OpenedOrReported(
-        platform, console, platform.Open(directory + kRecordFileName, mode),
-        place, reporting, kCannotOpenRecords, directory);
+    files.records = OpenedOrReported(platform, console, std::move(records),
+                                     place, reporting, kCannotOpenRecords,
+                                     directory);
   } else {
-    files.records = OpenedOrReported(
-        platform, console, platform.Open(recordsName, mode), Place::kList,
-        reporting, kAreasCannotOpenNamed, recordsName);
+    files.records = OpenedOrReported(platform, console, std::move(records),
+                                     Place::kList, reporting,
+                                     kAreasCannotOpenNamed, recordsName);
   }
   if (!files.records) return {};
   return files;

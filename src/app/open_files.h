@@ -27,6 +27,7 @@ struct Reporting {
 struct AreaFiles {
   std::unique_ptr<BinaryFile> index;    // AREAFILE.KXX
   std::unique_ptr<BinaryFile> records;  // AREAFILE.KX
+  std::string recordsName;  // as the system has it, for its messages
 };
 
 // Opens AREAFILE.KXX, then AREAFILE.KX, in `directory`; with

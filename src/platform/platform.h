@@ -71,6 +71,14 @@ class BinaryFile {
     return {0, true};
   }
 
+  // Puts what was written to an area file on the disk, so that it is there
+  // after a power loss; false, with the system's text in `reason`, when
+  // the system reports an error. A stream has nothing to put and fails.
+  [[nodiscard]] virtual bool Sync(std::string& reason) {
+    reason = "not a file";
+    return false;
+  }
+
   // Takes an exclusive advisory lock on the file, held until it is closed.
   // With `wait`, waits while another process holds it; without, reports
   // kHeld at once. What cannot be locked reports kRefused.

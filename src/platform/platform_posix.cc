@@ -112,6 +112,15 @@ class PosixFile : public PosixDescriptor {
     return result;
   }
 
+  bool Sync(std::string& reason) override {
+    while (::fdatasync(fd_) != 0) {
+      if (errno == EINTR) continue;
+      reason = std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
+
   bool WriteAt(std::int64_t offset, const void* data,
                std::size_t size) override {
     if (offset < 0) return false;

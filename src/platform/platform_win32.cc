@@ -160,6 +160,12 @@ class WindowsFile : public WindowsHandle {
     return result;
   }
 
+  bool Sync(std::string& reason) override {
+    if (::FlushFileBuffers(handle_) != 0) return true;
+    reason = ErrorText(::GetLastError());
+    return false;
+  }
+
   bool WriteAt(std::int64_t offset, const void* data,
                std::size_t size) override {
     if (offset < 0) return false;
