@@ -233,6 +233,8 @@ TEST_F(HostileInput, SomethingElseInPlaceOfAFile) {
       } else {
         ASSERT_EQ(::symlink("nowhere", path.c_str()), 0);
       }
+      // A list may be a FIFO, read once its writer comes (IoEdges).
+      if (what == "FILEBONE.NA as fifo" && !WindowsPrograms()) continue;
       RunOptions options;
       options.directory = dir.path();
       const RunResult result = RunProgram(KX_DESC_PATH, options);
@@ -241,15 +243,6 @@ TEST_F(HostileInput, SomethingElseInPlaceOfAFile) {
       std::string shownReason = SystemReason(reason);
       if (WindowsPrograms() && std::string(kind) == "fifo") {
         shownReason = "Invalid parameter";
-      }
-      if (what == "FILEBONE.NA as fifo" && !WindowsPrograms()) {
-        // A list may be a FIFO; without a writer it is an empty list.
-        EXPECT_EQ(result.exitCode, 0) << what;
-        EXPECT_TRUE(SameBytes(result.standardOutput,
-                              kHead + CrLf("\xFE Reading FILEBONE.NA file\n") +
-                                  Tail(0)));
-        EXPECT_EQ(result.standardError, kNothingListed);
-        continue;
       }
       EXPECT_EQ(result.exitCode, 255) << what;
       EXPECT_TRUE(SameBytes(result.standardOutput, kHead + CrLf(file.message)))

@@ -177,6 +177,40 @@ TEST_F(IoEdges, ListFromAPipe) {
 
 // The writer holds the FIFO open before kx_desc opens it, and writes once
 // kx_desc reads: the whole list arrives.
+// A FIFO whose writer opens it only after kx_desc has: the run waits for
+// the writer, as cat does, and reads the whole list.
+TEST_F(IoEdges, AFifoAsTheListWaitsForItsWriter) {
+  if (WindowsPrograms()) GTEST_SKIP() << "Windows has no FIFOs";
+  ASSERT_EQ(::mkfifo(dir_.File("late.na").c_str(), 0600), 0);
+  RunResult result;
+  std::thread run([&] {
+    RunOptions options;
+    options.args = {"late.na"};
+    result = Run(options);
+  });
+  // The writer opens the FIFO once the run has (it cannot before: there
+  // is no reader), and writes a moment later: the run must wait for it,
+  // however long that moment is.
+  const std::string fifo = dir_.File("late.na");
+  int writer = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while ((writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK)) < 0 &&
+         errno == ENXIO && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (writer >= 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(::write(writer, kList.data(), kList.size()),
+              static_cast<ssize_t>(kList.size()));
+    (void)::close(writer);
+  }
+  run.join();
+  EXPECT_GE(writer, 0) << "no one was reading the FIFO";
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(SameBytes(result.standardOutput, kHead + Tail("LATE.NA", 2)));
+  EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), Updated()));
+}
+
 TEST_F(IoEdges, ListFromAFifoWithAWriter) {
   if (WindowsPrograms()) GTEST_SKIP() << "Windows has no FIFOs";
   ASSERT_EQ(::mkfifo(dir_.File("net.na").c_str(), 0600), 0);

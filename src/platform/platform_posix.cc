@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -156,9 +157,10 @@ class PosixStream : public PosixDescriptor {
 
 constexpr char kReadOnlyReason[] = "Read-only file";
 
-// Opens without blocking, so that a FIFO is never waited on: in place of an
-// area file it is refused, and as a list without a writer it reads as empty.
-// The area files must be regular files, since they are read at positions.
+// Opens without blocking, so that a FIFO in place of an area file is
+// refused, never waited on; a FIFO as the list is then waited on, as cat
+// waits, until a program writes the list to it. The area files must be
+// regular files, since they are read at positions.
 OpenResult OpenFile(const std::string& name, OpenMode mode) {
   OpenResult result;
   result.name = HostFileName(name);
@@ -187,6 +189,14 @@ OpenResult OpenFile(const std::string& name, OpenMode mode) {
   if (!result.reason.empty()) {
     (void)::close(fd);
     return result;
+  }
+  if (mode == OpenMode::kStream && S_ISFIFO(info.st_mode)) {
+    // A FIFO opened without blocking reads as empty until a writer comes;
+    // poll waits for the writer's first bytes, or for a writer that came
+    // and went with none.
+    pollfd ready{fd, POLLIN, 0};
+    while (::poll(&ready, 1, -1) < 0 && errno == EINTR) {
+    }
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);

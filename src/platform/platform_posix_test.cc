@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +9,9 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "fixture.h"
 
@@ -140,13 +143,28 @@ TEST(SystemPlatform, ReadsAListFromAnyStreamButADirectory) {
   EXPECT_EQ(directory.file, nullptr);
   EXPECT_EQ(directory.reason, "Is a directory");
 
-  // A FIFO without a writer opens at once and reads as empty.
-  const OpenResult fifo = platform.Open(dir.File("fifo"), OpenMode::kStream);
-  ASSERT_NE(fifo.file, nullptr) << fifo.reason;
+  // A FIFO waits for its writer, as cat does; one that comes and goes
+  // without a byte gives an empty list.
+  for (const std::string text : {"AB\n", ""}) {
+    std::thread writer([&] {
+      int fd;
+      while ((fd = ::open(dir.File("fifo").c_str(), O_WRONLY | O_NONBLOCK)) < 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      EXPECT_EQ(::write(fd, text.data(), text.size()),
+                static_cast<ssize_t>(text.size()));
+      (void)::close(fd);
+    });
+    const OpenResult fifo = platform.Open(dir.File("fifo"), OpenMode::kStream);
+    ASSERT_NE(fifo.file, nullptr) << fifo.reason;
+    char got[16];
+    const ReadResult read = fifo.file->Read(got, sizeof got);
+    writer.join();
+    EXPECT_EQ(std::string(got, read.size), text);
+    EXPECT_FALSE(read.failed);
+  }
   char buffer[16];
-  const ReadResult none = fifo.file->Read(buffer, sizeof buffer);
-  EXPECT_EQ(none.size, 0u);
-  EXPECT_FALSE(none.failed);
 
   // A pipe, through its /dev/fd name.
   int ends[2];
