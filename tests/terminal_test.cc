@@ -275,6 +275,23 @@ TEST_F(TerminalTest, KxAreasShowsTheTableAndTheTsvInTheTerminalsCharacters) {
       << HexDump(stored.standardOutput);
 }
 
+// A usage error quotes what was typed as the system gave it, not as code
+// page 437.
+TEST_F(TerminalTest, AUsageErrorShowsWhatWasTyped) {
+  if (UnderWrapper()) GTEST_SKIP() << "the wrapper writes to the terminal too";
+  RunOptions options;
+  options.directory = dir_.path();
+  options.environment = {"LANG=C.UTF-8"};
+  options.terminal = TerminalKind::kPseudoForAll;
+  options.args = {"--from=l\xC3\xA4st1"};
+  const RunResult result = RunProgram(KX_DESC_PATH, options);
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_NE(result.terminal.find("kx_desc: unknown character set "
+                                 "'l\xC3\xA4st1'\r\n"),
+            std::string::npos)
+      << HexDump(result.terminal);
+}
+
 // A list with ESC, BEL and DEL behind a short tag, where the cleaning of
 // the list does not reach: the report under a terminal shows no control,
 // and the run stores a space in the place of each.

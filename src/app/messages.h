@@ -32,7 +32,11 @@ inline constexpr char kHelp[] =
     "                      it takes\n"
     "  --from CHARSET      the list's character set (UTF-8, ISO-8859-1, ...)\n"
     "  -h, --help          show this help\n"
-    "  -V, --version       show the version\n";
+    "  -V, --version       show the version\n"
+    "Exit codes: 0 a complete run; 1 the run failed after the files were\n"
+    "opened (the reason is on standard error); 2 the command line was not\n"
+    "understood; 255 a file could not be opened. The manual page, kx_desc(1)\n"
+    "(kx_desc.html beside the Windows programs), says more.\n";
 inline constexpr char kVersion[] = "kx_desc %s\n";
 
 // After the help, where options are written with a slash too (Windows).
@@ -226,7 +230,11 @@ inline constexpr char kAreasHelp[] =
     "                   the suite's AREAFILE.KX\n"
     "  --from CHARSET   the list's character set (UTF-8, ISO-8859-1, ...)\n"
     "  -h, --help       show this help\n"
-    "  -V, --version    show the version\n";
+    "  -V, --version    show the version\n"
+    "Exit codes: 0 done; 1 with --check, a run is not safe to make, or the\n"
+    "index, the list or standard output failed; 2 the command line was not\n"
+    "understood; 255 a file could not be opened. The manual page,\n"
+    "kx_areas(1) (kx_areas.html beside the Windows programs), says more.\n";
 inline constexpr char kAreasVersion[] = "kx_areas %s\n";
 // With --records, in place of "Cannot open %sAREAFILE.KX": the file named.
 inline constexpr char kAreasCannotOpenNamed[] = "Cannot open %s\n";

@@ -179,6 +179,10 @@ Options ParseOptions(Program program, const std::vector<std::string>& args,
     }
     for (std::size_t i = 1; i < word.size(); ++i) {
       const KnownOption* option = FindShort(program, word[i]);
+      if (option == nullptr && word[i] == '-') {
+        // "-n-": a dash among short options, not an option of its own.
+        return fail("unknown option character '-' in '" + word + "'");
+      }
       if (option == nullptr) {
         return fail(std::string("unknown option '-") + word[i] + "'");
       }

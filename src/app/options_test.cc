@@ -77,6 +77,7 @@ TEST(ParseOptions, UsageErrorsSayWhatWasWrong) {
   } cases[] = {
       {Program::kKxDesc, {"-x"}, "unknown option '-x'"},
       {Program::kKxDesc, {"list.na", "-nx"}, "unknown option '-x'"},
+      {Program::kKxDesc, {"-n-"}, "unknown option character '-' in '-n-'"},
       {Program::kKxDesc, {"--dryrun"}, "unknown option '--dryrun'"},
       {Program::kKxDesc, {"--dry-run=yes"}, "option '--dry-run' takes no value"},
       {Program::kKxDesc, {"-t"}, "unknown option '-t'"},

@@ -19,7 +19,8 @@ ExitCode RunCommandLine(Console& console, const Options& options,
     }
     switch (options.action) {
       case Action::kUsageError:
-        console.Err(kUsageProblem, texts.name, options.problem);
+        // The problem quotes what was typed, as the system gave it.
+        console.Err(kUsageProblem, texts.name, SystemText{options.problem});
         console.Err(texts.usage);
         return ExitCode::kUsage;
       case Action::kHelp:
