@@ -41,30 +41,6 @@ struct Row {
   bool changes = false;        // a run would store something else
 };
 
-// The list as it is, passed through, with a call of `seen` when it starts
-// with a UTF-8 byte-order mark, which a list saved as UTF-8 often does.
-class MarkWatch : public BinaryFile {
- public:
-  MarkWatch(BinaryFile& source, std::function<void()> seen)
-      : source_(source), seen_(std::move(seen)) {}
-
-  ReadResult Read(void* buffer, std::size_t size) override {
-    const ReadResult got = source_.Read(buffer, size);
-    if (first_ && got.size >= 3 &&
-        std::memcmp(buffer, "\xEF\xBB\xBF", 3) == 0) {
-      seen_();
-    }
-    first_ = first_ && got.size == 0 && !got.failed;
-    return got;
-  }
-  bool Close() override { return source_.Close(); }
-
- private:
-  BinaryFile& source_;
-  std::function<void()> seen_;
-  bool first_ = true;
-};
-
 // `text` cut to `width` columns, its end replaced by a mark where it was
 // cut. Each byte is one column: a character of the console's code page.
 std::string Fit(std::string text, std::size_t width) {
@@ -267,20 +243,19 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
   std::optional<TextList> entries;
   std::vector<AreaMatch> matches;
   if (list) {
-    std::unique_ptr<BinaryFile> converted =
+    const std::unique_ptr<BinaryFile> converted =
         InCharset(platform, console, *list, options.from, "kx_areas");
-    if (!converted) {
-      converted = std::make_unique<MarkWatch>(*list, [&] {
-        console.Err(kAreasByteOrderMark);
-      });
-    }
-    entries = ReadBackboneList(*converted, [&](long number, const char* text) {
-      console.Err(kInvalidLine, number, text);
-    });
+    Utf8Watch watch(*list);
+    entries = ReadBackboneList(
+        converted ? *converted : static_cast<BinaryFile&>(watch),
+        [&](long number, const char* text) {
+          console.Err(kInvalidLine, number, text);
+        });
     if (!entries) {
       console.Err(kListReadError, SystemText{shownListName});
       return ExitCode::kFailure;
     }
+    if (!converted) ReportUtf8(console, watch, "kx_areas");
     matches = MatchAreas(areas, *entries);
   }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/kx_desc.h"
 #include "fixture.h"
 #include "memory_platform.h"
 
@@ -187,24 +188,62 @@ TEST(KxAreas, TheTableFitsTheTerminal) {
 
 // A list saved as UTF-8 with a byte-order mark is warned about, unless its
 // character set is named.
-TEST(KxAreas, WarnsOfAUtf8ByteOrderMark) {
+// A list read as it is that looks saved as UTF-8 (a byte-order mark, or
+// UTF-8 sequences and no byte that is not UTF-8) is warned of once, by both
+// programs, after it is read, however its reads come in pieces.
+TEST(KxAreas, BothProgramsWarnOfAListInUtf8) {
   const test::Suite suite = BuildSuite({{"TOOLS", "Old tools"}});
-  for (const bool from : {false, true}) {
-    MemoryPlatform platform;
-    platform.files = {{"AREAFILE.KXX", suite.index},
-                      {"AREAFILE.KX", suite.records},
-                      {"NET.NA", "\xEF\xBB\xBF% a list\nAREA TOOLS 1 X Caf\xC3\xA9 ok\n"}};
-    std::vector<std::string> args = {"NET.NA"};
-    if (from) args = {"--from", "UTF-8", "NET.NA"};
-    ASSERT_EQ(RunKxAreas(args, platform), ExitCode::kSuccess);
-    // Read as it is, the mark makes the first line, a comment, an invalid
-    // line.
-    EXPECT_EQ(platform.standardError,
-              from ? "" : "kx_areas: the list starts with a UTF-8 byte-order mark; "
-                          "read it with --from UTF-8\n"
-                          "\n! Invalid line #1: \xEF\xBB\xBF% a list\n");
-    EXPECT_NE(platform.standardOutput.find(from ? "Caf\x82 ok" : "Caf\xC3\xA9 ok"),
-              std::string::npos);
+  const std::string bom = "the list starts with a UTF-8 byte-order mark; read it "
+                          "with --from UTF-8\n";
+  const std::string utf8 = "the list holds UTF-8 characters; read it with --from "
+                           "UTF-8, or each is taken as two or three characters "
+                           "of code page 437\n";
+  const struct {
+    const char* what;
+    std::string list;
+    bool from;
+    std::string warning;
+  } cases[] = {
+      {"a byte-order mark", "\xEF\xBB\xBF% a list\nAREA TOOLS 1 X Caf\xC3\xA9 ok\n",
+       false, bom},
+      {"a byte-order mark, with --from", "\xEF\xBB\xBF% a list\nAREA TOOLS 1 X Caf\xC3\xA9 ok\n",
+       true, ""},
+      {"UTF-8 sequences", "AREA TOOLS 1 X R\xC3\xA9seau \xE2\x82\xAC ok\n", false, utf8},
+      {"a sequence cut at the end", "AREA TOOLS 1 X R\xC3\xA9seau ok \xE2\x82", false, ""},
+      {"ISO-8859-1", "AREA TOOLS 1 X R\xE9seau ok\n", false, ""},
+      {"UTF-8 and one other byte", "AREA TOOLS 1 X R\xC3\xA9seau \xE9 ok\n", false, ""},
+      {"ASCII", "AREA TOOLS 1 X Reseau ok\n", false, ""},
+  };
+  for (const auto& c : cases) {
+    for (const bool desc : {false, true}) {
+      MemoryPlatform platform;
+      platform.files = {{"AREAFILE.KXX", suite.index},
+                        {"AREAFILE.KX", suite.records},
+                        {"NET.NA", c.list}};
+      platform.readSizes = {1, 2, 7};
+      std::vector<std::string> args = {"NET.NA"};
+      if (c.from) args = {"--from", "UTF-8", "NET.NA"};
+      if (desc) args.insert(args.begin(), "-n");
+      const ExitCode code = desc ? RunKxDesc(args, platform) : RunKxAreas(args, platform);
+      ASSERT_EQ(code, ExitCode::kSuccess) << c.what;
+      const std::string program = desc ? "kx_desc: " : "kx_areas: ";
+      const std::string expected =
+          c.warning.empty() ? "" : program + c.warning;
+      std::string err = platform.standardError;
+      // kx_desc ends its lines as the console program did.
+      if (desc) err = [&] {
+        std::string plain;
+        for (const char ch : err) {
+          if (ch != '\r') plain += ch;
+        }
+        return plain;
+      }();
+      // Read as it is, the mark makes the first line, a comment, an invalid
+      // line; the warning comes once the list is read.
+      const std::size_t at = err.find(program + "the list");
+      EXPECT_EQ(at == std::string::npos ? std::string() : err.substr(at), expected)
+          << c.what << (desc ? " (kx_desc)" : " (kx_areas)") << ": " << err;
+    }
   }
 }
 

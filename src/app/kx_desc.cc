@@ -182,12 +182,13 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
   // record is touched on the strength of part of it.
   const std::unique_ptr<BinaryFile> converted =
       InCharset(platform, console, *list, options.from, "kx_desc");
+  Utf8Watch watch(*list);
   // Only the first line for each of the suite's tags can change a record:
   // no other is kept.
   TagSet suiteTags = TagsOf(index->entries);
   std::vector<std::int32_t> positions;
   const std::optional<TextList> entries = ReadBackboneList(
-      converted ? *converted : *list,
+      converted ? *converted : static_cast<BinaryFile&>(watch),
       [&](long number, const char* text) {
         console.Out(kInvalidLine, number, text);
       },
@@ -196,6 +197,7 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
     console.Err(kListReadError, SystemText{shownListName});
     return ExitCode::kFailure;
   }
+  if (!converted) ReportUtf8(console, watch, "kx_desc");
   console.Out(kUpdating);
 
   // A run writes each record it rewrites to the file; a dry run keeps it in

@@ -30,7 +30,11 @@ inline constexpr char kHelp[] =
     "  --wait SECONDS      wait at most SECONDS for another run on the suite\n"
     "                      to finish (0: not at all); by default, as long as\n"
     "                      it takes\n"
-    "  --from CHARSET      the list's character set (UTF-8, ISO-8859-1, ...)\n"
+    "  --from CHARSET      the list's character set (UTF-8, ISO-8859-1, ...);\n"
+    "                      of what is not ASCII, the suite keeps only what\n"
+    "                      stands in the first 16 characters of \"tag\n"
+    "                      description\"; the list reader makes the rest\n"
+    "                      spaces\n"
     "  -h, --help          show this help\n"
     "  -V, --version       show the version\n"
     "Exit codes: 0 a complete run; 1 the run failed after the files were\n"
@@ -114,6 +118,15 @@ inline constexpr char kInvalidLine[] = "\n! Invalid line #%ld: %s\n";
 // Standard error, reading the list.
 inline constexpr char kListReadError[] = "\nError reading %s file\n";
 
+// Standard error, without --from, once the list is read, when it looks
+// like a list saved as UTF-8 (the program's name).
+inline constexpr char kByteOrderMark[] =
+    "%s: the list starts with a UTF-8 byte-order mark; read it with "
+    "--from UTF-8\n";
+inline constexpr char kListInUtf8[] =
+    "%s: the list holds UTF-8 characters; read it with --from UTF-8, or each "
+    "is taken as two or three characters of code page 437\n";
+
 
 // Standard output.
 inline constexpr char kUpdating[] = "\xFE Updating area descriptions\n";
@@ -195,7 +208,7 @@ inline constexpr const char* kMessageTable[] = {
     kOpenFailureNoSuite, kBackupIsRunFile, kWaitingForLock, kLockGaveUp,
     kCannotLock,      kIndexReadError,   kTooManyAreas,     kReadingNamed,
     kReadingDefault,  kInvalidText,      kInvalidLine,      kListReadError,
-    kUpdating,        kAreaLine,         kRecordUnreadable,
+    kByteOrderMark,   kListInUtf8,       kUpdating,        kAreaLine,         kRecordUnreadable,
     kSeekError,       kBadOffsetOne,     kBadOffsetMany,
     kBadOffsetDryOne, kBadOffsetDryMany, kBackupFailed,     kWriteError,
     kRecordNotWrittenOne, kRecordNotWrittenMany,
@@ -228,7 +241,9 @@ inline constexpr char kAreasHelp[] =
     "                   (CR LF line ends), to edit or to undo a run with\n"
     "  --records FILE   read the records from FILE (a backup) in place of\n"
     "                   the suite's AREAFILE.KX\n"
-    "  --from CHARSET   the list's character set (UTF-8, ISO-8859-1, ...)\n"
+    "  --from CHARSET   the list's character set (UTF-8, ISO-8859-1, ...);\n"
+    "                   of what is not ASCII, a run keeps only what stands\n"
+    "                   in the first 16 characters of \"tag description\"\n"
     "  -h, --help       show this help\n"
     "  -V, --version    show the version\n"
     "Exit codes: 0 done; 1 with --check, a run is not safe to make, or the\n"
@@ -245,11 +260,6 @@ inline constexpr char kAreasOpenFailureNoSuite[] =
     "kx_areas: %s: %s (KESTRIX is not set, so the suite was looked for in "
     "the current directory, %s)\n";
 
-// Standard error, without --from, when the list starts as a UTF-8 file
-// often does.
-inline constexpr char kAreasByteOrderMark[] =
-    "kx_areas: the list starts with a UTF-8 byte-order mark; read it with "
-    "--from UTF-8\n";
 
 // Standard error, when the index holds more entries than are shown: how
 // many it holds.
@@ -335,8 +345,8 @@ inline constexpr const char* kAreasMessageTable[] = {
     kAreasCannotOpenNamed,
     kCannotFindList,  kAreasOpenFailure, kAreasOpenFailureHere,
     kAreasOpenFailureNoSuite, kIndexReadError, kAreasTooManyAreas,
-    kInvalidText,     kAreasByteOrderMark, kInvalidLine,
-    kListReadError,   kCheckBadOffset,
+    kInvalidText,     kInvalidLine,
+    kListReadError,   kByteOrderMark,    kListInUtf8,       kCheckBadOffset,
     kCheckNoRecord,   kCheckNothingListed, kCheckRefused,
     kExportCommented, kExportNotRead,    kExportBadOffset,  kOutOfMemory,
     kOutputError,

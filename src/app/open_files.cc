@@ -112,6 +112,14 @@ std::unique_ptr<BinaryFile> OpenList(Platform& platform, Console& console,
                           reporting, kCannotFindList, shownName);
 }
 
+void ReportUtf8(Console& console, const Utf8Watch& watch, const char* program) {
+  if (watch.StartsWithByteOrderMark()) {
+    console.Err(kByteOrderMark, program);
+  } else if (watch.ReadsAsUtf8()) {
+    console.Err(kListInUtf8, program);
+  }
+}
+
 std::unique_ptr<BinaryFile> InCharset(Platform& platform, Console& console,
                                       BinaryFile& list,
                                       const std::string& charset,

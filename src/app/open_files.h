@@ -7,6 +7,7 @@
 
 #include "app/console.h"
 #include "platform/platform.h"
+#include "list/utf8_watch.h"
 #include "suite/area_files.h"
 
 // Opening the files of a run, with the messages for those that cannot be
@@ -55,6 +56,10 @@ inline constexpr char kStandardInputName[] = "-";
 [[nodiscard]] std::unique_ptr<BinaryFile> OpenList(
     Platform& platform, Console& console, const std::string& name,
     const std::string& shownName, const Reporting& reporting);
+
+// Says on standard error, as `program`'s, when a list read as it is
+// looks like a list saved as UTF-8.
+void ReportUtf8(Console& console, const Utf8Watch& watch, const char* program);
 
 // `list` read as code page 437 from `charset`, each line with a sequence
 // not valid in it reported on standard error as `program`'s; null when no

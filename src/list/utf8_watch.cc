@@ -1,0 +1,42 @@
+#include "list/utf8_watch.h"
+
+#include <string_view>
+
+#include "strings/utf8.h"
+
+namespace kx {
+
+ReadResult Utf8Watch::Read(void* buffer, std::size_t size) {
+  const ReadResult got = source_.Read(buffer, size);
+  const std::string_view bytes(static_cast<const char*>(buffer), got.size);
+  if (head_.size() < 3) head_.append(bytes.substr(0, 3 - head_.size()));
+  // Once a byte is not UTF-8, the list is not, whatever follows.
+  for (std::size_t at = 0; at < bytes.size() && !invalid_;) {
+    if (pending_.empty()) {
+      while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) {
+        ++at;
+      }
+      if (at == bytes.size()) break;
+    }
+    pending_ += bytes[at++];
+    char32_t code = 0;
+    const std::size_t length = Utf8Sequence(pending_, code);
+    if (length == 0) {
+      invalid_ = true;
+    } else if (length == pending_.size()) {
+      ++sequences_;
+      pending_.clear();
+    }
+  }
+  return got;
+}
+
+bool Utf8Watch::StartsWithByteOrderMark() const {
+  return head_ == "\xEF\xBB\xBF";
+}
+
+bool Utf8Watch::ReadsAsUtf8() const {
+  return sequences_ > 0 && !invalid_ && pending_.empty();
+}
+
+}  // namespace kx

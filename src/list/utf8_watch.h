@@ -1,0 +1,40 @@
+#ifndef KX_LIST_UTF8_WATCH_H_
+#define KX_LIST_UTF8_WATCH_H_
+
+#include <cstddef>
+#include <string>
+
+#include "platform/platform.h"
+
+// A list read as it is, watched for the signs of a list saved as UTF-8,
+// which a list read without --from takes as code page 437.
+namespace kx {
+
+// Passes `source` through unchanged, whatever pieces its reads deliver.
+//   "\xEF\xBB\xBF..." starts with a byte-order mark
+//   "R\xC3\xA9seau" reads as UTF-8; "R\xE9seau" does not
+class Utf8Watch : public BinaryFile {
+ public:
+  explicit Utf8Watch(BinaryFile& source) : source_(source) {}
+
+  [[nodiscard]] ReadResult Read(void* buffer, std::size_t size) override;
+  [[nodiscard]] bool Close() override { return source_.Close(); }
+
+  // Whether the bytes read so far begin with the UTF-8 byte-order mark.
+  [[nodiscard]] bool StartsWithByteOrderMark() const;
+
+  // Whether the bytes read so far hold UTF-8 sequences of two bytes or
+  // more, and every byte from 0x80 on is part of one.
+  [[nodiscard]] bool ReadsAsUtf8() const;
+
+ private:
+  BinaryFile& source_;
+  std::string head_;     // the first three bytes
+  std::string pending_;  // a sequence begun and not yet whole
+  std::size_t sequences_ = 0;
+  bool invalid_ = false;
+};
+
+}  // namespace kx
+
+#endif  // KX_LIST_UTF8_WATCH_H_
