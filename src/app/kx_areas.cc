@@ -243,14 +243,17 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
   std::optional<TextList> entries;
   std::vector<AreaMatch> matches;
   if (list) {
-    const std::unique_ptr<BinaryFile> converted =
-        InCharset(platform, console, *list, options.from, "kx_areas");
+    const std::unique_ptr<ConvertedList> converted =
+        InCharset(platform, *list, options.from);
+    const LineRead invalidText =
+        InvalidTextReporter(console, converted.get(), options.from, "kx_areas");
     Utf8Watch watch(*list);
     entries = ReadBackboneList(
         converted ? *converted : static_cast<BinaryFile&>(watch),
         [&](long number, const char* text) {
           console.Err(kInvalidLine, number, text);
-        });
+        },
+        nullptr, nullptr, invalidText ? &invalidText : nullptr);
     if (!entries) {
       console.Err(kListReadError, SystemText{shownListName});
       return ExitCode::kFailure;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,61 @@ TEST(KxAreas, BothProgramsWarnOfAListInUtf8) {
       EXPECT_EQ(at == std::string::npos ? std::string() : err.substr(at), expected)
           << c.what << (desc ? " (kx_desc)" : " (kx_areas)") << ": " << err;
     }
+  }
+}
+
+// Through --from, a line that holds a sequence not valid in the character
+// set is named by the number "Invalid line #" gives it, each piece of a
+// line over 255 characters counting, and its warning comes in the order of
+// the lines; a sequence cut short at the end of the list is one too.
+TEST(KxAreas, InvalidTextIsNamedAsTheLinesAreCounted) {
+  const test::Suite suite = BuildSuite({{"TOOLS", "Old tools"}});
+  const std::string list = std::string(300, 'x') + "\n" +
+                           "AREA TOOLS 1 X Disk tools \xFF\n"
+                           "short \xFF\n"
+                           "AREA OTHER 1 X Cut short \xE2\x82";
+  const std::string warning = "kx_areas: line %d of the list is not valid "
+                              "UTF-8; each such sequence is read as \"?\"\n";
+  auto line = [&](int number) {
+    char text[200];
+    std::snprintf(text, sizeof text, warning.c_str(), number);
+    return std::string(text);
+  };
+  MemoryPlatform platform;
+  platform.files = {{"AREAFILE.KXX", suite.index},
+                    {"AREAFILE.KX", suite.records},
+                    {"NET.NA", list}};
+  ASSERT_EQ(RunKxAreas({"--from", "UTF-8", "NET.NA"}, platform),
+            ExitCode::kSuccess);
+  EXPECT_EQ(platform.standardError,
+            "\n! Invalid line #1: " + std::string(255, 'x') + "\n" +
+                "\n! Invalid line #2: " + std::string(45, 'x') + "\n" +
+                line(3) + line(4) + "\n! Invalid line #4: short ?\n" + line(5));
+  EXPECT_NE(platform.standardOutput.find("Old tools -> Disk tools ?"),
+            std::string::npos)
+      << platform.standardOutput;
+  EXPECT_NE(platform.standardOutput.find("OTHER  "), std::string::npos);
+  EXPECT_NE(platform.standardOutput.find("Cut short ?"), std::string::npos);
+}
+
+// A read that fails through --from fails the run as any read of the list
+// does: no record is written on the strength of part of a list.
+TEST(KxAreas, AFailedReadThroughFromEndsTheRun) {
+  const test::Suite suite = BuildSuite({{"TOOLS", "Old tools"}});
+  for (const bool desc : {false, true}) {
+    MemoryPlatform platform;
+    platform.files = {{"AREAFILE.KXX", suite.index},
+                      {"AREAFILE.KX", suite.records},
+                      {"NET.NA", "AREA TOOLS 1 X Disk tools\n"}};
+    platform.watched = "NET.NA";
+    platform.failAt = 1;
+    const std::vector<std::string> args = {"--from", "UTF-8", "NET.NA"};
+    EXPECT_EQ(desc ? RunKxDesc(args, platform) : RunKxAreas(args, platform),
+              ExitCode::kFailure);
+    EXPECT_NE(platform.standardError.find("Error reading NET.NA file"),
+              std::string::npos)
+        << platform.standardError;
+    EXPECT_EQ(platform.files["AREAFILE.KX"], suite.records);
   }
 }
 

@@ -180,8 +180,10 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
   }
   // A list that could not be read to its end is not the network's list: no
   // record is touched on the strength of part of it.
-  const std::unique_ptr<BinaryFile> converted =
-      InCharset(platform, console, *list, options.from, "kx_desc");
+  const std::unique_ptr<ConvertedList> converted =
+      InCharset(platform, *list, options.from);
+  const LineRead invalidText =
+      InvalidTextReporter(console, converted.get(), options.from, "kx_desc");
   Utf8Watch watch(*list);
   // Only the first line for each of the suite's tags can change a record:
   // no other is kept.
@@ -192,7 +194,7 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
       [&](long number, const char* text) {
         console.Out(kInvalidLine, number, text);
       },
-      &suiteTags, &positions);
+      &suiteTags, &positions, invalidText ? &invalidText : nullptr);
   if (!entries) {
     console.Err(kListReadError, SystemText{shownListName});
     return ExitCode::kFailure;

@@ -120,15 +120,21 @@ void ReportUtf8(Console& console, const Utf8Watch& watch, const char* program) {
   }
 }
 
-std::unique_ptr<BinaryFile> InCharset(Platform& platform, Console& console,
-                                      BinaryFile& list,
-                                      const std::string& charset,
-                                      const char* program) {
+std::unique_ptr<ConvertedList> InCharset(Platform& platform, BinaryFile& list,
+                                         const std::string& charset) {
   if (charset.empty()) return nullptr;
-  return std::make_unique<ConvertedList>(
-      list, platform.OpenDecoder(charset), [&console, &charset, program](long line) {
-        console.Err(kInvalidText, program, line, SystemText{charset});
-      });
+  return std::make_unique<ConvertedList>(list, platform.OpenDecoder(charset));
+}
+
+LineRead InvalidTextReporter(Console& console, ConvertedList* converted,
+                             const std::string& charset, const char* program) {
+  if (converted == nullptr) return {};
+  return [&console, converted, &charset, program](long number,
+                                                 std::int64_t end) {
+    if (converted->InvalidBefore(end)) {
+      console.Err(kInvalidText, program, number, SystemText{charset});
+    }
+  };
 }
 
 std::optional<AreaIndexTable> LoadIndexOrReport(BinaryFile& index,

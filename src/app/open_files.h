@@ -7,6 +7,8 @@
 
 #include "app/console.h"
 #include "platform/platform.h"
+#include "list/backbone_list.h"
+#include "list/converted_list.h"
 #include "list/utf8_watch.h"
 #include "suite/area_files.h"
 
@@ -61,14 +63,18 @@ inline constexpr char kStandardInputName[] = "-";
 // looks like a list saved as UTF-8.
 void ReportUtf8(Console& console, const Utf8Watch& watch, const char* program);
 
-// `list` read as code page 437 from `charset`, each line with a sequence
-// not valid in it reported on standard error as `program`'s; null when no
-// character set is named and the list is read as it is.
-[[nodiscard]] std::unique_ptr<BinaryFile> InCharset(Platform& platform,
-                                                    Console& console,
-                                                    BinaryFile& list,
-                                                    const std::string& charset,
-                                                    const char* program);
+// `list` read as code page 437 from `charset`; null when no character set
+// is named and the list is read as it is.
+[[nodiscard]] std::unique_ptr<ConvertedList> InCharset(
+    Platform& platform, BinaryFile& list, const std::string& charset);
+
+// For the reading of `converted`: each line that holds a sequence not valid
+// in `charset` reported on standard error as `program`'s, with the line's
+// number, when it is read. Empty when the list is read as it is.
+[[nodiscard]] LineRead InvalidTextReporter(Console& console,
+                                           ConvertedList* converted,
+                                           const std::string& charset,
+                                           const char* program);
 
 // Loads the index from `index`, the index of `directory`. A read
 // error is reported and gives none; more entries than the table holds are

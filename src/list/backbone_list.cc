@@ -155,7 +155,8 @@ void CleanEntryText(char* text, int limit) {
 std::optional<TextList> ReadBackboneList(BinaryFile& list,
                                          const InvalidLine& invalid,
                                          const TagSet* keep,
-                                         std::vector<std::int32_t>* positions) {
+                                         std::vector<std::int32_t>* positions,
+                                         const LineRead* lineRead) {
   TextList entries;
   // For each tag kept, its entry's position; 0 while it has none.
   std::vector<std::int32_t> kept(keep != nullptr ? keep->size() : 0, 0);
@@ -187,6 +188,7 @@ std::optional<TextList> ReadBackboneList(BinaryFile& list,
       text = line;
     }
     ++lineNumber;
+    if (lineRead != nullptr) (*lineRead)(lineNumber, reader.Position());
     AreaLine area;
     switch (ClassifyLine(text, length, area)) {
       case LineKind::kSkipped:

@@ -26,18 +26,24 @@ inline constexpr int kEntryMax = 59;
 // line read) and its text without the line end.
 using InvalidLine = std::function<void(long number, const char* text)>;
 
+// Called for each line read, before it is looked at, with its number and
+// the position in the list's bytes just after it.
+using LineRead = std::function<void(long number, std::int64_t end)>;
+
 // Reads `list` to its end in text mode and gives the text list of its
 // BackboneEntry texts, one per area line in file order, handing each invalid
 // line to `invalid` on the way. With `keep`, only the first entry for each
 // of its tags is kept (the first word of an entry is its tag), as no other
 // can be of use to a run; every line is read, numbered and reported all the
 // same. With `positions` as well, it is given for each of `keep`'s tags by
-// number the position of its entry in the list read, or 0 for none. None
-// when reading failed: part of a list must never be acted on.
+// number the position of its entry in the list read, or 0 for none. With
+// `lineRead`, it hears of every line read. None when reading failed: part
+// of a list must never be acted on.
 [[nodiscard]] std::optional<TextList> ReadBackboneList(
     BinaryFile& list, const InvalidLine& invalid,
     const TagSet* keep = nullptr,
-    std::vector<std::int32_t>* positions = nullptr);
+    std::vector<std::int32_t>* positions = nullptr,
+    const LineRead* lineRead = nullptr);
 
 // Cuts `text` to `limit` characters, turns every character from position 17
 // on that is not a space, an ASCII letter or digit, or one of

@@ -42,9 +42,17 @@ int CodePage437Byte(char32_t code) {
 }
 
 ConvertedList::ConvertedList(BinaryFile& source,
-                             std::unique_ptr<TextDecoder> decoder,
-                             InvalidText invalid)
-    : source_(source), decoder_(std::move(decoder)), invalid_(std::move(invalid)) {}
+                             std::unique_ptr<TextDecoder> decoder)
+    : source_(source), decoder_(std::move(decoder)) {}
+
+bool ConvertedList::InvalidBefore(std::int64_t end) {
+  bool any = false;
+  while (!invalidAt_.empty() && invalidAt_.front() < end) {
+    invalidAt_.pop_front();
+    any = true;
+  }
+  return any;
+}
 
 void ConvertedList::Fill() {
   std::vector<char> block(kBlockSize);
@@ -56,6 +64,7 @@ void ConvertedList::Fill() {
   ended_ = got.size == 0;
   decoded_.clear();
   decoder_->Decode(block.data(), got.size, ended_, decoded_);
+  readyAt_ += static_cast<std::int64_t>(ready_.size());
   ready_.clear();
   delivered_ = 0;
   for (const char32_t code : decoded_) {
@@ -64,16 +73,12 @@ void ConvertedList::Fill() {
       if (code == kByteOrderMark) continue;
     }
     if (code == TextDecoder::kInvalid) {
+      invalidAt_.push_back(readyAt_ + static_cast<std::int64_t>(ready_.size()));
       ready_ += '?';
-      if (reportedLine_ != line_) {
-        reportedLine_ = line_;
-        if (invalid_) invalid_(line_);
-      }
       continue;
     }
     const int byte = CodePage437Byte(code);
     ready_ += byte < 0 ? '?' : static_cast<char>(byte);
-    if (code == U'\n') ++line_;
   }
 }
 

@@ -2,6 +2,8 @@
 #define KX_LIST_CONVERTED_LIST_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,22 +20,22 @@ namespace kx {
 //   EXPECT_EQ(CodePage437Byte(U'\u20AC'), -1);
 [[nodiscard]] int CodePage437Byte(char32_t code);
 
-// Called with the number of a line (counted from 1, over the line feeds of
-// the text) that holds a byte sequence not valid in the list's character
-// set; once a line.
-using InvalidText = std::function<void(long line)>;
-
 // A stream of the bytes of `source` decoded by `decoder` and written in code
 // page 437: a character the code page lacks becomes "?", and so does a byte
-// sequence that is not valid, which `invalid` hears of; a byte-order mark
-// at the start is dropped.
+// sequence that is not valid, whose place in the stream is kept; a
+// byte-order mark at the start is dropped.
 class ConvertedList : public BinaryFile {
  public:
-  ConvertedList(BinaryFile& source, std::unique_ptr<TextDecoder> decoder,
-                InvalidText invalid);
+  ConvertedList(BinaryFile& source, std::unique_ptr<TextDecoder> decoder);
 
   [[nodiscard]] ReadResult Read(void* buffer, std::size_t size) override;
   [[nodiscard]] bool Close() override { return source_.Close(); }
+
+  // Whether a "?" that stands for a sequence not valid in the character
+  // set lies before the position `end` of the stream, and not before an
+  // earlier `end` asked for: the reader of the lines asks at each line's
+  // end, and so hears of each line that holds one once, in its order.
+  [[nodiscard]] bool InvalidBefore(std::int64_t end);
 
  private:
   // Reads and converts the next block of the source into `ready_`.
@@ -41,15 +43,14 @@ class ConvertedList : public BinaryFile {
 
   BinaryFile& source_;
   std::unique_ptr<TextDecoder> decoder_;
-  InvalidText invalid_;
   std::string ready_;          // converted bytes not yet delivered
+  std::int64_t readyAt_ = 0;   // the stream's bytes before ready_
+  std::deque<std::int64_t> invalidAt_;  // not yet asked about, in order
   std::size_t delivered_ = 0;  // of ready_
   std::u32string decoded_;
   bool ended_ = false;
   bool failed_ = false;
   bool started_ = false;  // the first character has been seen
-  long line_ = 1;
-  long reportedLine_ = 0;
 };
 
 }  // namespace kx

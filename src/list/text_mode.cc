@@ -27,6 +27,7 @@ TextModeReader::TextModeReader(Source source)
 int TextModeReader::NextByte() {
   if (ended_) return kEnd;
   if (next_ == filled_) {
+    base_ += static_cast<std::int64_t>(filled_);
     const ReadResult got = source_(buffer_.data(), kBlockSize);
     filled_ = got.failed ? 0 : std::min(got.size, kBlockSize);
     buffer_[filled_] = '\0';

@@ -45,6 +45,12 @@ class TextModeReader {
   [[nodiscard]] bool PlainLine(std::size_t capacity, const char*& text,
                                std::size_t& length);
 
+  // How many bytes of the source the lines read so far took, their line
+  // ends, carriage returns and Ctrl-Z included.
+  [[nodiscard]] std::int64_t Position() const {
+    return base_ + static_cast<std::int64_t>(next_);
+  }
+
   // Whether the line that ReadLine gave last holds a zero byte.
   [[nodiscard]] bool LineHeldZero() const { return lineHeldZero_; }
 
@@ -63,6 +69,7 @@ class TextModeReader {
 
   Source source_;
   std::vector<char> buffer_;
+  std::int64_t base_ = 0;  // the source's bytes before the block
   std::size_t next_ = 0;
   std::size_t filled_ = 0;
   std::size_t carriageReturnAt_ = 0;  // the next in the block, or filled_
