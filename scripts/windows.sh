@@ -111,7 +111,11 @@ cp -r examples/suite examples/FILEBONE.NA "$out/$name/example/"
 for page in kx_desc kx_areas; do
   mandoc -T html "man/$page.1" > "$out/$name/$page.html"
 done
-(cd "$out" && cmake -E tar cf "$name.zip" --format=zip "$name")
+# The zip has no folder of its own inside: unpacked into C:\KX_DESC, as
+# the quick start says, it puts the programs there.
+(cd "$out/$name" && cmake -E tar cf "../$name.zip" --format=zip \
+   kx_desc.exe kx_areas.exe QUICKSTART.txt LICENSE.txt kx_desc.html \
+   kx_areas.html example)
 echo "$out/$name.zip:"
 (cd "$out" && cmake -E tar tf "$name.zip") | sort > "$out/zip-contents"
 cat "$out/zip-contents"
@@ -120,24 +124,75 @@ echo "== what the zip holds =="
 check=$(mktemp -d)
 trap 'rm -rf "$check"; /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true' EXIT
 (cd "$check" && cmake -E tar xf "$out/$name.zip")
-expected=$(printf '%s\n' "$name/" "$name/LICENSE.txt" "$name/QUICKSTART.txt" \
-  "$name/example/" "$name/example/FILEBONE.NA" "$name/example/suite/" \
-  "$name/example/suite/AREAFILE.KX" "$name/example/suite/AREAFILE.KXX" \
-  "$name/kx_areas.exe" "$name/kx_areas.html" "$name/kx_desc.exe" \
-  "$name/kx_desc.html" | sort)
+expected=$(printf '%s\n' "LICENSE.txt" "QUICKSTART.txt" \
+  "example/" "example/FILEBONE.NA" "example/suite/" \
+  "example/suite/AREAFILE.KX" "example/suite/AREAFILE.KXX" \
+  "kx_areas.exe" "kx_areas.html" "kx_desc.exe" \
+  "kx_desc.html" | sort)
 if [ "$(grep -v '/$' "$out/zip-contents")" != "$(printf '%s\n' "$expected" | grep -v '/$')" ]; then
   echo "the zip does not hold what it should:"; diff <(printf '%s\n' "$expected") "$out/zip-contents" || true
   exit 1
 fi
 for text in QUICKSTART.txt LICENSE.txt; do
   # Every line ends in CR LF.
-  if grep -q $'[^\r]$' "$check/$name/$text" || grep -q '^$' "$check/$name/$text"; then
+  if grep -q $'[^\r]$' "$check/$text" || grep -q '^$' "$check/$text"; then
     echo "$text has a line end that is not CR LF"; exit 1
   fi
 done
 # The text for Windows users holds no Linux path or shell.
-if grep -nE '/srv|/dev/|/usr|bash|cron|\$HOME|(^| )export [A-Za-z_]+=' "$check/$name/QUICKSTART.txt"; then
+if grep -nE '/srv|/dev/|/usr|bash|cron|\$HOME|(^| )export [A-Za-z_]+=' "$check/QUICKSTART.txt"; then
   echo "QUICKSTART.txt speaks of Linux above"; exit 1
 fi
-cmp "$check/$name/example/suite/AREAFILE.KX" examples/suite/AREAFILE.KX
+cmp "$check/example/suite/AREAFILE.KX" examples/suite/AREAFILE.KX
+# The manual pages' examples for a Linux shell say so.
+for page in kx_desc kx_areas; do
+  grep -q "for a Linux shell" "$check/$page.html" ||
+    { echo "$page.html does not mark its Linux examples"; exit 1; }
+done
 echo "the zip holds the programs, the quick start, the example and the manual pages"
+
+echo "== the quick start's steps under wine =="
+# The zip unpacked where the quick start says, C:\KX_DESC, then its steps
+# typed as it gives them: step 2 on the example, then the nightly job of
+# step 6 twice, the second night with nothing to change.
+drive=$WINEPREFIX/drive_c
+rm -rf "$drive/KX_DESC" "$drive/KX_TRY" "$drive/LISTS" "$drive/BACKUP"
+mkdir -p "$drive/KX_DESC" "$drive/LISTS"
+(cd "$drive/KX_DESC" && cmake -E tar xf "$out/$name.zip")
+guide=packaging/windows/QUICKSTART.txt
+{
+  echo '@echo off'
+  echo 'set "PATH=C:\KX_DESC;%PATH%"'
+  # Its command lines, without the notes in parentheses beside them; each
+  # must succeed.
+  sed -n '/^2\. Try it on the example first/,/^3\. /p' "$guide" |
+    grep -E '^  [a-z]' | sed -E 's/ {2,}\(.*$//; s/$/ || exit \/b 1/'
+} | sed 's/$/\r/' > "$drive/step2.cmd"
+status=0
+(cd "$drive" && "${wine[@]}" cmd /c 'C:\step2.cmd' </dev/null \
+   >"$out/step2.log" 2>&1) || status=$?
+[ "$status" -eq 0 ] || { echo "step 2 ended with $status:"; cat "$out/step2.log"; exit 1; }
+cmp "$drive/KX_TRY/AREAFILE.KX.bak" examples/suite/AREAFILE.KX
+cmp "$drive/KX_TRY/suite/AREAFILE.KX" "$out/example-linux/suite/AREAFILE.KX"
+grep -q "would be rewritten" "$out/step2.log"
+sed -n '/^  @echo off/,/^  ) >>/p' "$guide" | sed 's/^  //; s/$/\r/' \
+  > "$drive/LISTS/nightly.cmd"
+grep -q -- '--wait' "$drive/LISTS/nightly.cmd"
+cp examples/FILEBONE.NA "$drive/LISTS/"
+cp examples/suite/AREAFILE.KX "$drive/KX_TRY/suite/"
+for night in 1 2; do
+  status=0
+  # WINEPATH stands for the PATH that step 1 sets with setx.
+  (cd "$drive" && /usr/bin/env 'KESTRIX=C:\KX_TRY\suite\' \
+     'WINEPATH=C:\KX_DESC' "${wine[@]}" cmd /c 'C:\LISTS\nightly.cmd' \
+     </dev/null >/dev/null 2>&1) || status=$?
+  [ "$status" -eq 0 ] ||
+    { echo "night $night ended with $status:"; cat "$drive/LISTS/desc.log"; exit 1; }
+done
+cmp "$drive/BACKUP/AREAFILE.KX" examples/suite/AREAFILE.KX
+cmp "$drive/KX_TRY/suite/AREAFILE.KX" "$out/example-linux/suite/AREAFILE.KX"
+grep -q "FILEBONE areas found and changed" "$drive/LISTS/desc.log"
+grep -q "no record was written, so the backup" "$drive/LISTS/desc.log"
+[ "$(grep -c ':[0-9][0-9]:[0-9][0-9]' "$drive/LISTS/desc.log")" -ge 2 ] ||
+  { echo "the log has no dated line a night:"; cat "$drive/LISTS/desc.log"; exit 1; }
+echo "the quick start's steps and its nightly job work as it says"

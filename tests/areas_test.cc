@@ -20,7 +20,7 @@ RunResult RunAreas(const TempDir& dir, std::vector<std::string> args = {},
   options.directory = dir.path();
   options.args = std::move(args);
   options.standardInput = std::move(input);
-  return RunProgram(KX_AREAS_PATH, options);
+  return RunKxAreasProgram(KX_AREAS_PATH, options);
 }
 
 TEST(KxAreas, PrintsEveryAreaInIndexOrder) {

@@ -305,7 +305,7 @@ TEST_F(EndToEnd, RunningOutOfMemoryIsReportedAndChangesNothing) {
   options.directory = dir_.path();
   options.addressSpaceLimit = 48u << 20;
   options.args = {"FILEBONE.NA"};
-  const RunResult areas = RunProgram(KX_AREAS_PATH, options);
+  const RunResult areas = RunKxAreasProgram(KX_AREAS_PATH, options);
   EXPECT_EQ(areas.exitCode, 1);
   EXPECT_EQ(areas.standardError, "\nNot enough memory\n");
   EXPECT_EQ(areas.standardOutput, "");
@@ -433,7 +433,7 @@ TEST_F(EndToEnd, AReadOnlySuiteIsRefusedByTheDryRunTheGateAndTheRun) {
                                     "\\AREAFILE.KXX\r\n"),
             std::string::npos);
   options.args = {"--check", "-q", "FILEBONE.NA"};
-  const RunResult check = RunProgram(KX_AREAS_PATH, options);
+  const RunResult check = RunKxAreasProgram(KX_AREAS_PATH, options);
   EXPECT_EQ(check.exitCode, 1);
   EXPECT_EQ(check.standardOutput, "");
   EXPECT_EQ(check.standardError,
@@ -446,7 +446,7 @@ TEST_F(EndToEnd, AReadOnlySuiteIsRefusedByTheDryRunTheGateAndTheRun) {
                 "\n\n! Invalid line #3: AREA GAMES 2\n");
   // The table of a suite that may only be read is shown all the same.
   options.args = {"FILEBONE.NA"};
-  EXPECT_EQ(RunProgram(KX_AREAS_PATH, options).exitCode, 0);
+  EXPECT_EQ(RunKxAreasProgram(KX_AREAS_PATH, options).exitCode, 0);
   EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), suite_.records));
 }
 
@@ -494,7 +494,7 @@ TEST_F(EndToEnd, KxAreasFitsTheTerminalsWidth) {
     options.terminal = TerminalKind::kPseudoForAll;
     options.terminalColumns = columns;
     options.args = {"FILEBONE.NA"};
-    const RunResult result = RunProgram(KX_AREAS_PATH, options);
+    const RunResult result = RunKxAreasProgram(KX_AREAS_PATH, options);
     EXPECT_EQ(result.exitCode, 0);
     std::size_t lines = 0;
     for (std::size_t at = 0, end; (end = result.terminal.find('\n', at)) !=
@@ -625,9 +625,9 @@ TEST_F(EndToEnd, AReadOnlyRecordFileIsRefusedToEveryone) {
   options.environment = {kestrix};
   options.directory = dir_.path();
   options.args = {"FILEBONE.NA"};
-  EXPECT_EQ(RunProgram(KX_AREAS_PATH, options).exitCode, 0);
+  EXPECT_EQ(RunKxAreasProgram(KX_AREAS_PATH, options).exitCode, 0);
   options.args = {"--check", "FILEBONE.NA"};
-  const RunResult check = RunProgram(KX_AREAS_PATH, options);
+  const RunResult check = RunKxAreasProgram(KX_AREAS_PATH, options);
   EXPECT_EQ(check.exitCode, 1);
   EXPECT_NE(check.standardOutput.find("TOOLS"), std::string::npos);
   EXPECT_EQ(check.standardError,
@@ -642,7 +642,7 @@ TEST_F(EndToEnd, AReadOnlyRecordFileIsRefusedToEveryone) {
   EXPECT_EQ(Run({}, {kestrix}).exitCode, 255);
   EXPECT_EQ(Run({"-n"}, {kestrix}).exitCode, 255);
   options.args = {"--check", "-q", "FILEBONE.NA"};
-  EXPECT_EQ(RunProgram(KX_AREAS_PATH, options).standardError,
+  EXPECT_EQ(RunKxAreasProgram(KX_AREAS_PATH, options).standardError,
             "kx_areas: a run would be refused: " +
                 ShownHostName(dir_.File("suite") + "\\AREAFILE.KXX") +
                 ": Read-only file\n\n! Invalid line #3: AREA GAMES 2\n");

@@ -43,7 +43,9 @@ class IoEdges : public ::testing::Test {
 
   RunResult Run(RunOptions options, const char* program = KX_DESC_PATH) {
     options.directory = dir_.path();
-    return RunProgram(program, options);
+    return program == std::string(KX_AREAS_PATH)
+               ? RunKxAreasProgram(program, options)
+               : RunProgram(program, options);
   }
 
   std::string Updated() const {

@@ -11,6 +11,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -220,6 +222,24 @@ std::string SystemReason(const std::string& linuxReason) {
   if (!WindowsPrograms()) return linuxReason;
   if (linuxReason == "No such file or directory") return "File not found";
   return linuxReason;
+}
+
+RunResult RunKxAreasProgram(const std::string& path, const RunOptions& options) {
+  RunResult result = RunProgram(path, options);
+  if (!WindowsPrograms()) return result;
+  for (std::string* text : {&result.standardOutput, &result.standardError}) {
+    std::string lines;
+    for (std::size_t at = 0; at < text->size(); ++at) {
+      if ((*text)[at] == '\n') {
+        EXPECT_TRUE(at > 0 && (*text)[at - 1] == '\r')
+            << "a line of kx_areas without CR LF in: " << *text;
+        if (!lines.empty() && lines.back() == '\r') lines.pop_back();
+      }
+      lines += (*text)[at];
+    }
+    *text = lines;
+  }
+  return result;
 }
 
 bool UnderWrapper() {

@@ -68,6 +68,13 @@ struct RunResult {
 [[nodiscard]] RunResult RunProgram(const std::string& path,
                                    const RunOptions& options);
 
+// Runs kx_areas at `path` as RunProgram does. The Windows program ends its
+// lines in CR LF, as text files there do: each line of its output is
+// checked to, and then given with a line feed, as the Linux program writes
+// it, so that one expectation serves both.
+[[nodiscard]] RunResult RunKxAreasProgram(const std::string& path,
+                                          const RunOptions& options);
+
 // Whether programs run under a wrapper command (KX_TEST_WRAPPER).
 [[nodiscard]] bool UnderWrapper();
 

@@ -42,7 +42,9 @@ class SafetyNet : public ::testing::Test {
     options.args = std::move(args);
     options.environment = {"KESTRIX=" + dir_.File("suite")};
     options.directory = dir_.path();
-    return RunProgram(program, options);
+    return program == std::string(KX_AREAS_PATH)
+               ? RunKxAreasProgram(program, options)
+               : RunProgram(program, options);
   }
 
   std::string Updated() const {

@@ -134,7 +134,7 @@ TEST_F(TerminalTest, EachStreamIsConvertedWhenItIsATerminal) {
   options.environment = {"LANG=C.UTF-8"};
 
   options.terminal = TerminalKind::kPseudoForError;
-  const RunResult onError = RunProgram(KX_AREAS_PATH, [&] {
+  const RunResult onError = RunKxAreasProgram(KX_AREAS_PATH, [&] {
     RunOptions o = options;
     o.args = {"FILEBONE.NA"};
     return o;
@@ -257,19 +257,19 @@ TEST_F(TerminalTest, KxAreasShowsTheTableAndTheTsvInTheTerminalsCharacters) {
   options.directory = dir_.path();
   options.environment = {"LANG=C.UTF-8"};
   options.terminal = TerminalKind::kPseudoForAll;
-  const RunResult table = RunProgram(KX_AREAS_PATH, options);
+  const RunResult table = RunKxAreasProgram(KX_AREAS_PATH, options);
   EXPECT_EQ(table.exitCode, 0);
   EXPECT_NE(table.terminal.find("  ok           a?[2Jb\xE2\x96\xA0\n"),
             std::string::npos)
       << HexDump(table.terminal);
   options.args = {"--tsv"};
-  const RunResult tsv = RunProgram(KX_AREAS_PATH, options);
+  const RunResult tsv = RunKxAreasProgram(KX_AREAS_PATH, options);
   EXPECT_EQ(tsv.exitCode, 0);
   EXPECT_NE(tsv.terminal.find("\tok\ta\\x1B[2Jb\xE2\x96\xA0\t\n"),
             std::string::npos)
       << HexDump(tsv.terminal);
   options.terminal = TerminalKind::kNone;
-  const RunResult stored = RunProgram(KX_AREAS_PATH, options);
+  const RunResult stored = RunKxAreasProgram(KX_AREAS_PATH, options);
   EXPECT_NE(stored.standardOutput.find("\tok\ta\\x1B[2Jb\xFE\t\n"),
             std::string::npos)
       << HexDump(stored.standardOutput);
@@ -307,7 +307,7 @@ TEST_F(TerminalTest, AListSendsNoControlToTheTerminalOrToARecord) {
   options.terminal = TerminalKind::kPseudoForAll;
   options.terminalColumns = 120;
   options.args = {"E.NA"};
-  const RunResult report = RunProgram(KX_AREAS_PATH, options);
+  const RunResult report = RunKxAreasProgram(KX_AREAS_PATH, options);
   EXPECT_EQ(report.exitCode, 0);
   EXPECT_NE(report.terminal.find("-> ]0;pwned  [2J gone  now\n"),
             std::string::npos)

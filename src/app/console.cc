@@ -99,8 +99,8 @@ Console::Pieces Console::Format(const char* format,
   return pieces;
 }
 
-Console::Pieces Console::Converted(Pieces pieces) const {
-  if (lineEnds_ == LineEnds::kCrLf) {
+Console::Pieces Console::Converted(Pieces pieces, LineEnds lineEnds) {
+  if (lineEnds == LineEnds::kCrLf) {
     for (Piece& piece : pieces) piece.bytes = WithConsoleLineEnds(piece.bytes);
   }
   return pieces;

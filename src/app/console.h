@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -48,6 +49,15 @@ class Console {
     WriteOut(Converted(Format(format, {Argument(args, terminal)...})));
   }
 
+  // The same with CR LF line ends, whatever the console's own: for a file
+  // that is to be the same on every system.
+  template <typename... Args>
+  void OutCrLf(const char* format, const Args&... args) {
+    [[maybe_unused]] const bool terminal = platform_.IsTerminal(Stream::kOut);
+    WriteOut(Converted(Format(format, {Argument(args, terminal)...}),
+                       LineEnds::kCrLf));
+  }
+
   template <typename... Args>
   void Err(const char* format, const Args&... args) {
     [[maybe_unused]] const bool terminal = platform_.IsTerminal(Stream::kErr);
@@ -58,6 +68,13 @@ class Console {
   // of line ends.
   void OutBytes(std::string_view bytes) {
     WriteOut({Piece{std::string(bytes), TextKind::kConsole}});
+  }
+
+  // `bytes` as they are, then the console's line end.
+  void OutLine(std::string_view bytes) {
+    WriteOut({Piece{std::string(bytes) +
+                        (lineEnds_ == LineEnds::kCrLf ? "\r\n" : "\n"),
+                    TextKind::kConsole}});
   }
 
   // One character straight to the terminal.
@@ -108,7 +125,10 @@ class Console {
 
   [[nodiscard]] static Pieces Format(const char* format,
                                      const std::vector<Arg>& args);
-  [[nodiscard]] Pieces Converted(Pieces pieces) const;
+  [[nodiscard]] Pieces Converted(Pieces pieces) const {
+    return Converted(std::move(pieces), lineEnds_);
+  }
+  [[nodiscard]] static Pieces Converted(Pieces pieces, LineEnds lineEnds);
   void WriteOut(const Pieces& pieces);
   void WriteErr(const Pieces& pieces);
 

@@ -77,7 +77,7 @@ class Listing {
       : console_(console), tsv_(tsv), quiet_(quiet), width_(width) {
     if (quiet_) return;
     if (tsv_) {
-      console_.OutBytes(kAreasTsvHeader);
+      console_.OutLine(kAreasTsvHeader);
     } else if (width_ > 0) {
       Line(Columns("Entry", "Tag", "Offset", "Status", "Description"));
     } else {
@@ -91,9 +91,9 @@ class Listing {
     if (tsv_) {
       const std::string entry = row.entry ? std::to_string(*row.entry) : "";
       const std::string offset = row.offset ? std::to_string(*row.offset) : "";
-      console_.OutBytes(entry + '\t' + TsvField(row.tag) + '\t' + offset +
-                        '\t' + row.status + '\t' + TsvField(row.description) +
-                        '\t' + TsvField(row.newDescription) + '\n');
+      console_.OutLine(entry + '\t' + TsvField(row.tag) + '\t' + offset +
+                       '\t' + row.status + '\t' + TsvField(row.description) +
+                       '\t' + TsvField(row.newDescription));
       return;
     }
     const std::string entry = row.entry ? std::to_string(*row.entry) : "-";
@@ -125,9 +125,9 @@ class Listing {
   // The summary, wrapped at spaces on a terminal.
   void Summary(const std::string& text) {
     if (quiet_ || tsv_) return;
-    console_.OutBytes("\n");
+    console_.OutLine("");
     if (width_ == 0) {
-      console_.OutBytes(text + "\n");
+      console_.OutLine(text);
       return;
     }
     for (const std::string& line : Wrapped(text, width_)) Line(line);
@@ -154,7 +154,7 @@ class Listing {
   void Line(const std::string& text) {
     std::string line = Fit(text, width_);
     while (!line.empty() && line.back() == ' ') line.pop_back();
-    console_.OutBytes(line + "\n");
+    console_.OutLine(line);
   }
 
   Console& console_;
@@ -170,7 +170,7 @@ void Export(Platform& platform, Console& console, const std::string& directory,
             const std::string& recordsName,
             const std::vector<AreaIndexEntry>& areas, BinaryFile& records) {
   const std::string here = platform.CurrentDirectory();
-  console.Out(kExportHeading,
+  console.OutCrLf(kExportHeading,
               SystemText{directory.empty() ? here : directory},
               SystemText{recordsName}, KX_VERSION, platform.LocalTime());
   KeptRecords kept(records);
@@ -186,9 +186,9 @@ void Export(Platform& platform, Console& console, const std::string& directory,
             const ExportedArea area =
                 exported.ExportArea(*step.entry, step.storedLength, step.stored);
             if (area.reason == nullptr) {
-              console.Out(kExportLine, step.entry->tag, step.stored);
+              console.OutCrLf(kExportLine, step.entry->tag, step.stored);
             } else {
-              console.Out(kExportComment, area.line);
+              console.OutCrLf(kExportComment, area.line);
               console.Err(kExportCommented, number, step.entry->tag,
                           area.reason);
             }
@@ -373,7 +373,9 @@ std::string TsvField(const std::string& field) {
 }
 
 ExitCode RunKxAreas(const std::vector<std::string>& args, Platform& platform) {
-  Console console(platform, LineEnds::kLf);
+  // Text files end their lines as the system's own do.
+  Console console(platform,
+                  Conventions().crLfLines ? LineEnds::kCrLf : LineEnds::kLf);
   const Options options = KnownCharset(
       ParseOptions(Program::kKxAreas, args, Conventions().slashOptions),
       platform);

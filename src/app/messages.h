@@ -221,9 +221,9 @@ inline constexpr const char* kMessageTable[] = {
   return count == 1 ? "area" : "areas";
 }
 
-// kx_areas. Its table and report go to standard output with plain line
-// ends; every message goes to standard error, so that the table stays a
-// table.
+// kx_areas. Its table and report go to standard output with the system's
+// own line ends (LF on Linux, CR LF on Windows); every message goes to
+// standard error, so that the table stays a table.
 inline constexpr char kAreasUsage[] =
     "Usage: kx_areas [-h] [-V] [-t] [--check [-q]] [--export] "
     "[--records FILE] [--from CHARSET] [--] [list]\n";
@@ -290,9 +290,9 @@ inline constexpr char kCheckRefused[] =
 // reason (entry number, tag, reason).
 inline constexpr char kExportHeading[] =
     "%% Areas of the suite in %s, records from %s, exported by kx_areas %s "
-    "on %s\r\n";
-inline constexpr char kExportLine[] = "AREA %s 0 - %s\r\n";
-inline constexpr char kExportComment[] = "%%%s\r\n";
+    "on %s\n";
+inline constexpr char kExportLine[] = "AREA %s 0 - %s\n";
+inline constexpr char kExportComment[] = "%%%s\n";
 inline constexpr char kExportCommented[] =
     "kx_areas: entry %lu (%s) is exported as a comment: %s\n";
 inline constexpr char kExportNotRead[] =
@@ -324,7 +324,7 @@ inline constexpr char kAreasSummary[] =
 
 // The tab-separated form: a header, then a row per area with these fields.
 inline constexpr char kAreasTsvHeader[] =
-    "entry\ttag\toffset\tstatus\tdescription\tnew\n";
+    "entry\ttag\toffset\tstatus\tdescription\tnew";
 
 // The status of an area: without a list, and with one.
 inline constexpr char kStatusOk[] = "ok";

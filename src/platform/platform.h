@@ -242,6 +242,8 @@ struct SystemConventions {
   // Options are written with a slash too ("/n", "/backup:FILE"), "/?"
   // asks for the help, and no list name begins with a slash.
   bool slashOptions;
+  // Lines of text end in CR LF.
+  bool crLfLines;
 };
 [[nodiscard]] const SystemConventions& Conventions();
 

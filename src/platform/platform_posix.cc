@@ -696,7 +696,7 @@ std::string FindIgnoringCase(const std::string& directory,
 }  // namespace
 
 const SystemConventions& Conventions() {
-  static const SystemConventions conventions{"Linux", false};
+  static const SystemConventions conventions{"Linux", false, false};
   return conventions;
 }
 

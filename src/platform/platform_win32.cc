@@ -660,7 +660,7 @@ class WindowsPlatform : public Platform {
 }  // namespace
 
 const SystemConventions& Conventions() {
-  static const SystemConventions conventions{"Windows", true};
+  static const SystemConventions conventions{"Windows", true, true};
   return conventions;
 }
 
