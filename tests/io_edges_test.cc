@@ -1,6 +1,7 @@
 // The edges where kx_desc meets the system, end to end: read errors, output
 // that cannot be written, logs of both streams, lists from pipes and FIFOs,
 // and two runs on one suite at the same time.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -440,6 +441,57 @@ TEST_F(TracedRun, RecordsAreOnTheDiskBeforeTheCountLine) {
             std::string::npos)
       << failed.standardOutput;
   EXPECT_EQ(failed.standardOutput.find("found and changed"), std::string::npos);
+}
+
+// The backup is flushed to the disk before it is renamed into place; when
+// its write, its flush or its rename fails, the backup is named with the
+// system's reason, no record is written, the old backup stays, and the new
+// file beside it is gone.
+TEST_F(TracedRun, ABackupFailsAtEachStepAlone) {
+  dir_.Write("b.kx", "an older backup");
+  const RunResult made = Trace({"-e", "trace=fsync,rename"}, {"--backup", "b.kx"});
+  ASSERT_EQ(made.exitCode, 0) << made.standardOutput;
+  const std::string trace = dir_.Read("trace");
+  const std::size_t flush = trace.find("fsync(");
+  const std::size_t rename = trace.find("rename(");
+  ASSERT_NE(flush, std::string::npos) << trace;
+  ASSERT_NE(rename, std::string::npos) << trace;
+  EXPECT_LT(flush, rename) << trace;
+  EXPECT_TRUE(SameBytes(dir_.Read("b.kx"), suite_.records));
+
+  const struct {
+    const char* step;
+    std::vector<std::string> inject;
+    const char* reason;
+  } cases[] = {
+      {"its write", {"-e", "trace=write", "-e", "inject=write:error=ENOSPC:when=1"},
+       "No space left on device"},
+      {"its flush", {"-e", "trace=fsync", "-e", "inject=fsync:error=EIO"},
+       "Input/output error"},
+      {"its rename", {"-e", "trace=rename", "-e", "inject=rename:error=EXDEV"},
+       "Invalid cross-device link"},
+  };
+  for (const auto& c : cases) {
+    dir_.Write("AREAFILE.KX", suite_.records);
+    dir_.Write("b.kx", "an older backup");
+    const RunResult failed = Trace(c.inject, {"--backup", "b.kx"});
+    EXPECT_EQ(failed.exitCode, 1) << c.step;
+    EXPECT_NE(failed.standardOutput.find(
+                  std::string("kx_desc: the backup b.kx could not be made: ") +
+                  c.reason + "; no record was written\r\n"),
+              std::string::npos)
+        << c.step << ": " << failed.standardOutput;
+    EXPECT_EQ(failed.standardOutput.find("found and changed"), std::string::npos);
+    EXPECT_EQ(dir_.Read("b.kx"), "an older backup") << c.step;
+    EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), suite_.records)) << c.step;
+    DIR* listing = ::opendir(dir_.path().c_str());
+    ASSERT_NE(listing, nullptr);
+    while (const dirent* entry = ::readdir(listing)) {
+      EXPECT_EQ(std::string(entry->d_name).rfind(".b.kx.", 0), std::string::npos)
+          << c.step << ": " << entry->d_name << " was left";
+    }
+    (void)::closedir(listing);
+  }
 }
 
 // With -v, a line is written once its record is; a record that cannot be

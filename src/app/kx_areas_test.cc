@@ -187,6 +187,47 @@ TEST(KxAreas, TheTableFitsTheTerminal) {
   EXPECT_NE(redirected.standardOutput.find(long50 + "\n"), std::string::npos);
 }
 
+// The table's edges on a terminal: a row exactly as wide as the terminal
+// stays whole and one a column wider is cut with the mark, a row with an
+// empty description ends at its status, and a terminal that gives no width
+// is taken as 80 columns wide.
+TEST(KxAreas, TheTableAtTheTerminalsEdges) {
+  const test::Suite suite = BuildSuite(
+      {{"TOOLS", "Disk tools"}, {"EMPTY", ""}, {"LONG", std::string(50, 'L')}});
+  const std::string row =
+      "    1  TOOLS                           0  ok           Disk tools";
+  const struct {
+    std::size_t width;
+    std::string line;  // the first area's line
+  } cases[] = {
+      {row.size(), row},
+      {row.size() - 1, row.substr(0, row.size() - 4) + "..."},
+  };
+  for (const auto& c : cases) {
+    MemoryPlatform platform;
+    platform.files = {{"AREAFILE.KXX", suite.index}, {"AREAFILE.KX", suite.records}};
+    platform.stdoutIsTerminal = true;
+    platform.terminalWidth = c.width;
+    ASSERT_EQ(RunKxAreas({}, platform), ExitCode::kSuccess);
+    EXPECT_NE(platform.standardOutput.find("\n" + c.line + "\n"), std::string::npos)
+        << c.width << "\n" << platform.standardOutput;
+    EXPECT_NE(platform.standardOutput.find(
+                  "\n    2  EMPTY                         724  ok\n"),
+              std::string::npos)
+        << platform.standardOutput;
+  }
+  MemoryPlatform unknown;
+  unknown.files = {{"AREAFILE.KXX", suite.index}, {"AREAFILE.KX", suite.records}};
+  unknown.stdoutIsTerminal = true;
+  unknown.terminalWidth = 0;
+  ASSERT_EQ(RunKxAreas({}, unknown), ExitCode::kSuccess);
+  const std::string longRow = "    3  LONG                         1448  ok           " +
+                              std::string(50, 'L');
+  EXPECT_NE(unknown.standardOutput.find("\n" + longRow.substr(0, 77) + "...\n"),
+            std::string::npos)
+      << unknown.standardOutput;
+}
+
 // A list saved as UTF-8 with a byte-order mark is warned about, unless its
 // character set is named.
 // A list read as it is that looks saved as UTF-8 (a byte-order mark, or

@@ -839,6 +839,18 @@ TEST_F(KxDescTest, ChangedOnlyWritesOnlyWhatChanges) {
   }
   EXPECT_EQ(platform_.terminal, "");
 
+  // A dry run counts among the records it would rewrite only those whose
+  // description would change.
+  MemoryPlatform half;
+  half.environment = platform_.environment;
+  half.files = platform_.files;
+  half.files["S\\AREAFILE.KX"] = suite_.records;
+  ASSERT_EQ(RunKxDesc({"-n"}, half), ExitCode::kSuccess);
+  EXPECT_NE(half.standardOutput.find("\xFE 2 FILEBONE areas would be rewritten, "
+                                     "1 with a new description"),
+            std::string::npos)
+      << half.standardOutput;
+
   MemoryPlatform dry;
   dry.environment = platform_.environment;
   dry.files = plain.files;
