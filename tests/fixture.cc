@@ -174,4 +174,17 @@ std::string CrLf(const std::string& text) {
   return result;
 }
 
+std::string FromCrLfLines(const std::string& text) {
+  std::string lines;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\n') {
+      EXPECT_TRUE(at > 0 && text[at - 1] == '\r')
+          << "a line that does not end in CR LF:\n" << HexDump(text);
+      if (!lines.empty() && lines.back() == '\r') lines.pop_back();
+    }
+    lines += text[at];
+  }
+  return lines;
+}
+
 }  // namespace kx::test

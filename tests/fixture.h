@@ -91,6 +91,10 @@ class TempDir {
 // The console form of `text`: each "\n" as CR LF.
 [[nodiscard]] std::string CrLf(const std::string& text);
 
+// `text`, whose every line must end in CR LF (a failure of the test
+// otherwise), with each line ending in a line feed alone.
+[[nodiscard]] std::string FromCrLfLines(const std::string& text);
+
 }  // namespace kx::test
 
 #endif  // KX_TESTS_FIXTURE_H_

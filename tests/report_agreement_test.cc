@@ -136,7 +136,10 @@ TEST(ReportAgreement, TheReportIsWhatADryRunAndARunDo) {
                     {"AREAFILE.KX", suite.records},
                     {"NET.NA", list}};
     ASSERT_EQ(RunKxAreas({"--tsv", "NET.NA"}, report), ExitCode::kSuccess) << at;
-    const std::vector<ReportRow> rows = ParseTsv(report.standardOutput);
+    // The system's own line ends, CR LF where it has them.
+    const std::vector<ReportRow> rows =
+        ParseTsv(Conventions().crLfLines ? FromCrLfLines(report.standardOutput)
+                                         : report.standardOutput);
 
     MemoryPlatform dry;
     dry.files = report.files;

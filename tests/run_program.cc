@@ -20,6 +20,8 @@
 #include <string>
 #include <thread>
 
+#include "fixture.h"
+
 namespace kx::test {
 namespace {
 
@@ -227,18 +229,8 @@ std::string SystemReason(const std::string& linuxReason) {
 RunResult RunKxAreasProgram(const std::string& path, const RunOptions& options) {
   RunResult result = RunProgram(path, options);
   if (!WindowsPrograms()) return result;
-  for (std::string* text : {&result.standardOutput, &result.standardError}) {
-    std::string lines;
-    for (std::size_t at = 0; at < text->size(); ++at) {
-      if ((*text)[at] == '\n') {
-        EXPECT_TRUE(at > 0 && (*text)[at - 1] == '\r')
-            << "a line of kx_areas without CR LF in: " << *text;
-        if (!lines.empty() && lines.back() == '\r') lines.pop_back();
-      }
-      lines += (*text)[at];
-    }
-    *text = lines;
-  }
+  result.standardOutput = FromCrLfLines(result.standardOutput);
+  result.standardError = FromCrLfLines(result.standardError);
   return result;
 }
 

@@ -16,6 +16,17 @@ namespace {
 using test::BuildSuite;
 using test::MemoryPlatform;
 
+// Runs kx_areas on `platform`. Where the system ends lines of text in CR
+// LF, each line of its output is checked to, and then given with a line
+// feed, so that one expectation serves every system.
+ExitCode Areas(const std::vector<std::string>& args, MemoryPlatform& platform) {
+  const ExitCode code = RunKxAreas(args, platform);
+  if (!Conventions().crLfLines) return code;
+  platform.standardOutput = test::FromCrLfLines(platform.standardOutput);
+  platform.standardError = test::FromCrLfLines(platform.standardError);
+  return code;
+}
+
 TEST(TsvField, EscapesWhatWouldBreakARow) {
   const struct {
     std::string field;
@@ -53,7 +64,7 @@ MemoryPlatform SuiteWithABadOffset() {
 // every later area that can be read is "ok".
 TEST(KxAreas, WithoutAListEveryReadableAreaIsOk) {
   MemoryPlatform platform = SuiteWithABadOffset();
-  ASSERT_EQ(RunKxAreas({"--tsv"}, platform), ExitCode::kSuccess);
+  ASSERT_EQ(Areas({"--tsv"}, platform), ExitCode::kSuccess);
   EXPECT_EQ(platform.standardOutput,
             "entry\ttag\toffset\tstatus\tdescription\tnew\n"
             "1\tone\t0\tok\tOne\t\n"
@@ -67,7 +78,7 @@ TEST(KxAreas, WithoutAListEveryReadableAreaIsOk) {
 // the summary counts each status where it belongs.
 TEST(KxAreas, WithAListTheReportStopsWhereARunStops) {
   MemoryPlatform platform = SuiteWithABadOffset();
-  ASSERT_EQ(RunKxAreas({"NET.NA"}, platform), ExitCode::kSuccess);
+  ASSERT_EQ(Areas({"NET.NA"}, platform), ExitCode::kSuccess);
   const std::string& out = platform.standardOutput;
   EXPECT_NE(out.find("    1  one                             0  change       "
                      "One -> New one\n"),
@@ -92,7 +103,7 @@ TEST(KxAreas, AListThatCannotBeReadGivesNoTable) {
   MemoryPlatform platform = SuiteWithABadOffset();
   platform.watched = "NET.NA";
   platform.failAt = 1;
-  EXPECT_EQ(RunKxAreas({"NET.NA"}, platform), ExitCode::kFailure);
+  EXPECT_EQ(Areas({"NET.NA"}, platform), ExitCode::kFailure);
   EXPECT_EQ(platform.standardOutput, "");
   EXPECT_EQ(platform.standardError, "\nError reading NET.NA file\n");
 }
@@ -130,13 +141,13 @@ TEST(KxAreas, CheckSaysWhetherARunIsSafeToMake) {
                         {"NET.NA", c.list}};
       std::vector<std::string> args = {"--check", "NET.NA"};
       if (quiet) args.push_back("-q");
-      EXPECT_EQ(RunKxAreas(args, platform), c.code) << c.name;
+      EXPECT_EQ(Areas(args, platform), c.code) << c.name;
       EXPECT_EQ(platform.standardError, c.reasons) << c.name;
       EXPECT_EQ(platform.standardOutput.empty(), quiet) << c.name;
     }
   }
   MemoryPlatform noList;
-  EXPECT_EQ(RunKxAreas({"--check"}, noList), ExitCode::kUsage);
+  EXPECT_EQ(Areas({"--check"}, noList), ExitCode::kUsage);
   EXPECT_EQ(noList.standardError.rfind("kx_areas: option '--check' needs a list\n", 0),
             0u);
 }
@@ -156,7 +167,7 @@ TEST(KxAreas, TheTableFitsTheTerminal) {
                                  "AREA MISSING 1 X Not in the suite yet\n"}};
     platform.stdoutIsTerminal = true;
     platform.terminalWidth = width;
-    ASSERT_EQ(RunKxAreas({"NET.NA"}, platform), ExitCode::kSuccess);
+    ASSERT_EQ(Areas({"NET.NA"}, platform), ExitCode::kSuccess);
     const std::string& out = platform.standardOutput;
     std::size_t lines = 0;
     for (std::size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos;
@@ -180,7 +191,7 @@ TEST(KxAreas, TheTableFitsTheTerminal) {
   redirected.files = {{"AREAFILE.KXX", suite.index},
                       {"AREAFILE.KX", suite.records},
                       {"NET.NA", "AREA TOOLS 1 X Disk and file tools for everyone\n"}};
-  ASSERT_EQ(RunKxAreas({"NET.NA"}, redirected), ExitCode::kSuccess);
+  ASSERT_EQ(Areas({"NET.NA"}, redirected), ExitCode::kSuccess);
   EXPECT_NE(redirected.standardOutput.find(
                 "change       Old tools -> Disk and file tools for everyone\n"),
             std::string::npos);
@@ -208,7 +219,7 @@ TEST(KxAreas, TheTableAtTheTerminalsEdges) {
     platform.files = {{"AREAFILE.KXX", suite.index}, {"AREAFILE.KX", suite.records}};
     platform.stdoutIsTerminal = true;
     platform.terminalWidth = c.width;
-    ASSERT_EQ(RunKxAreas({}, platform), ExitCode::kSuccess);
+    ASSERT_EQ(Areas({}, platform), ExitCode::kSuccess);
     EXPECT_NE(platform.standardOutput.find("\n" + c.line + "\n"), std::string::npos)
         << c.width << "\n" << platform.standardOutput;
     EXPECT_NE(platform.standardOutput.find(
@@ -220,7 +231,7 @@ TEST(KxAreas, TheTableAtTheTerminalsEdges) {
   unknown.files = {{"AREAFILE.KXX", suite.index}, {"AREAFILE.KX", suite.records}};
   unknown.stdoutIsTerminal = true;
   unknown.terminalWidth = 0;
-  ASSERT_EQ(RunKxAreas({}, unknown), ExitCode::kSuccess);
+  ASSERT_EQ(Areas({}, unknown), ExitCode::kSuccess);
   const std::string longRow = "    3  LONG                         1448  ok           " +
                               std::string(50, 'L');
   EXPECT_NE(unknown.standardOutput.find("\n" + longRow.substr(0, 77) + "...\n"),
@@ -266,7 +277,7 @@ TEST(KxAreas, BothProgramsWarnOfAListInUtf8) {
       std::vector<std::string> args = {"NET.NA"};
       if (c.from) args = {"--from", "UTF-8", "NET.NA"};
       if (desc) args.insert(args.begin(), "-n");
-      const ExitCode code = desc ? RunKxDesc(args, platform) : RunKxAreas(args, platform);
+      const ExitCode code = desc ? RunKxDesc(args, platform) : Areas(args, platform);
       ASSERT_EQ(code, ExitCode::kSuccess) << c.what;
       const std::string program = desc ? "kx_desc: " : "kx_areas: ";
       const std::string expected =
@@ -310,7 +321,7 @@ TEST(KxAreas, InvalidTextIsNamedAsTheLinesAreCounted) {
   platform.files = {{"AREAFILE.KXX", suite.index},
                     {"AREAFILE.KX", suite.records},
                     {"NET.NA", list}};
-  ASSERT_EQ(RunKxAreas({"--from", "UTF-8", "NET.NA"}, platform),
+  ASSERT_EQ(Areas({"--from", "UTF-8", "NET.NA"}, platform),
             ExitCode::kSuccess);
   EXPECT_EQ(platform.standardError,
             "\n! Invalid line #1: " + std::string(255, 'x') + "\n" +
@@ -335,7 +346,7 @@ TEST(KxAreas, AFailedReadThroughFromEndsTheRun) {
     platform.watched = "NET.NA";
     platform.failAt = 1;
     const std::vector<std::string> args = {"--from", "UTF-8", "NET.NA"};
-    EXPECT_EQ(desc ? RunKxDesc(args, platform) : RunKxAreas(args, platform),
+    EXPECT_EQ(desc ? RunKxDesc(args, platform) : Areas(args, platform),
               ExitCode::kFailure);
     EXPECT_NE(platform.standardError.find("Error reading NET.NA file"),
               std::string::npos)
