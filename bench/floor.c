@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
   }
 
   char record[724];
+  int written = 0;
   for (int i = 0; i < entries; ++i) {
     if (offsets[i] < 0) break;
     if (pread(records, record, sizeof record, offsets[i]) != sizeof record) {
@@ -61,7 +62,10 @@ int main(int argc, char** argv) {
                           sizeof record) {
       return 2;
     }
+    written += rewrite[i];
   }
+  /* The records are on the disk before the count line. */
+  if (written > 0 && fdatasync(records) != 0) return 2;
   close(records);
 
   static char output[8192];
