@@ -47,6 +47,19 @@ class SafetyNet : public ::testing::Test {
                : RunProgram(program, options);
   }
 
+  // kx_areas --export with `args`: its list ends its lines in CR LF on
+  // every system, its messages as the system's text does.
+  RunResult Export(std::vector<std::string> args) {
+    RunOptions options;
+    options.args = std::move(args);
+    options.args.push_back("--export");
+    options.environment = {"KESTRIX=" + dir_.File("suite")};
+    options.directory = dir_.path();
+    RunResult result = RunProgram(KX_AREAS_PATH, options);
+    if (WindowsPrograms()) result.standardError = FromCrLfLines(result.standardError);
+    return result;
+  }
+
   std::string Updated() const {
     return WithDescription(
         WithDescription(suite_.records, 0, "Disk and file tools"), 724,
@@ -200,7 +213,7 @@ TEST_F(SafetyNet, ABackupExportedIsTheWayBack) {
   ASSERT_EQ(Run(KX_DESC_PATH, {"--backup", "b.kx"}).exitCode, 0);
   ASSERT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), Updated()));
 
-  const RunResult exported = Run(KX_AREAS_PATH, {"--records", "b.kx", "--export"});
+  const RunResult exported = Export({"--records", "b.kx"});
   EXPECT_EQ(exported.exitCode, 0) << exported.standardError;
   EXPECT_EQ(exported.standardError, "");
   const std::size_t first = exported.standardOutput.find("\r\n");
@@ -228,7 +241,7 @@ TEST_F(SafetyNet, ABackupExportedIsTheWayBack) {
   EXPECT_EQ(DescriptionAt(dir_.Read("suite/AREAFILE.KX"), 0), "old tools");
 
   // Edited as text: one description changed, the rest as it was.
-  const RunResult now = Run(KX_AREAS_PATH, {"--export"});
+  const RunResult now = Export({});
   std::string text = now.standardOutput;
   const std::size_t at = text.find("old games");
   ASSERT_NE(at, std::string::npos);
@@ -248,7 +261,7 @@ TEST_F(SafetyNet, TheExportSaysWhatItCannotGiveBack) {
                        {"BELL", "ring the bell \x07 now"}});
   dir_.Write("suite/AREAFILE.KXX", suite_.index);
   dir_.Write("suite/AREAFILE.KX", suite_.records);
-  const RunResult exported = Run(KX_AREAS_PATH, {"--export"});
+  const RunResult exported = Export({});
   EXPECT_EQ(exported.exitCode, 0);
   const std::size_t first = exported.standardOutput.find("\r\n");
   EXPECT_EQ(exported.standardOutput.substr(first + 2),
