@@ -134,6 +134,19 @@ class BackedUpRecords : public AreaRecords {
   State state_ = State::kNotMade;
 };
 
+// Says, as it goes out of scope, that the backup `name` (none: no backup
+// was asked for) was left as it was, when `records` never made it.
+struct BackupKeptNotice {
+  Console& console;
+  const BackedUpRecords& records;
+  const std::string* name;
+  ~BackupKeptNotice() {
+    if (name != nullptr && !records.made() && !records.failed()) {
+      console.Err(kBackupKept, SystemText{*name});
+    }
+  }
+};
+
 // A run, or with `dryRun` the same run with no lock, and a line instead of
 // each dot and each write. A dry run opens the area files as a run does,
 // for reading and writing, so that it is refused where the run would be.
@@ -165,6 +178,15 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
       return ExitCode::kFailure;
     }
   }
+  RecordFile file(*files.records);
+  BackedUpRecords backedUp(file, [&] {
+    return !backingUp ||
+           BackUp(platform, console, *files.records, options.backup);
+  });
+  // Said last, whatever ends the run from here on: a backup that this run
+  // had no need to make was left as it was.
+  const BackupKeptNotice notice{console, backedUp,
+                                backingUp ? &options.backup : nullptr};
   if (!dryRun && !LockRecords(platform, *files.records, console, directory,
                               options.waitSeconds)) {
     return ExitCode::kFailure;
@@ -207,20 +229,8 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
   const std::vector<AreaMatch> matches =
       MatchAreas(index->entries, *entries,
                  TagIndex(std::move(suiteTags), std::move(positions)));
-  RecordFile file(*files.records);
   KeptRecords kept(*files.records);
-  BackedUpRecords backedUp(file, [&] {
-    return !backingUp ||
-           BackUp(platform, console, *files.records, options.backup);
-  });
   AreaRecords& records = dryRun ? static_cast<AreaRecords&>(kept) : backedUp;
-  // Said last, whatever ends the run: a backup that this run had no need
-  // to make was left as it was.
-  auto sayBackupKept = [&] {
-    if (backingUp && !backedUp.made() && !backedUp.failed()) {
-      console.Err(kBackupKept, SystemText{options.backup});
-    }
-  };
   long changes = 0;
   const WalkResult result = WalkAreas(
       index->entries, WalkPlan{&matches, options.changedOnly}, records,
@@ -250,7 +260,6 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
       console.Err(format, static_cast<unsigned long>(result.stoppedAt),
                   entry.tag, static_cast<long>(entry.recordOffset),
                   static_cast<long>(result.found));
-      sayBackupKept();
       return ExitCode::kFailure;
     }
     case WalkEnd::kWriteFailed: {
@@ -287,7 +296,6 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
     console.Out(kFoundCount, static_cast<long>(result.found));
   }
   if (NamesNoArea(matches)) console.Err(kNothingListed);
-  sayBackupKept();
   (void)list->Close();
   return ExitCode::kSuccess;
 }

@@ -707,6 +707,19 @@ TEST_F(KxDescTest, ARunThatWritesNothingKeepsTheBackup) {
             "kx_desc: no record was written, so the backup old.kx was left "
             "as it was\r\n");
 
+  // A list that cannot be read ends the run before any record.
+  MemoryPlatform unread;
+  unread.environment = platform_.environment;
+  unread.files = platform_.files;
+  unread.watched = "FILEBONE.NA";
+  unread.failAt = 1;
+  EXPECT_EQ(RunKxDesc({"--backup", "old.kx"}, unread), ExitCode::kFailure);
+  EXPECT_EQ(unread.files["old.kx"], "the backup from before the last change");
+  EXPECT_EQ(unread.standardError,
+            "\r\nError reading FILEBONE.NA file\r\n"
+            "kx_desc: no record was written, so the backup old.kx was left "
+            "as it was\r\n");
+
   suite_ = BuildSuite({{"TOOLS", "x", -724}});
   Place("S\\");
   platform_.standardError.clear();
