@@ -164,9 +164,10 @@ guide=packaging/windows/QUICKSTART.txt
   echo '@echo off'
   echo 'set "PATH=C:\KX_DESC;%PATH%"'
   # Its command lines, without the notes in parentheses beside them; each
-  # must succeed.
+  # program must succeed (wine's cmd sets no error level for cd and set).
   sed -n '/^2\. Try it on the example first/,/^3\. /p' "$guide" |
-    grep -E '^  [a-z]' | sed -E 's/ {2,}\(.*$//; s/$/ || exit \/b 1/'
+    grep -E '^  [a-z]' | sed -E 's/^  //; s/ {2,}\(.*$//' |
+    sed -E '/^(xcopy|kx_)/a if errorlevel 1 exit /b 1'
 } | sed 's/$/\r/' > "$drive/step2.cmd"
 status=0
 (cd "$drive" && "${wine[@]}" cmd /c 'C:\step2.cmd' </dev/null \
