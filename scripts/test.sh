@@ -16,6 +16,15 @@ for arg in "$@"; do
 done
 bash scripts/build.sh "$dir" "${options[@]}"
 status=0
+# The install test installs into a scratch prefix; the build's own list of
+# installed files, which the README's uninstall reads, must come out of
+# the tests as it went in.
+manifest="$dir/install_manifest.txt"
+before=$(cat "$manifest" 2>/dev/null || echo "(none)")
 ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" || status=$?
+if [ "$(cat "$manifest" 2>/dev/null || echo "(none)")" != "$before" ]; then
+  echo "the tests changed $manifest"
+  status=1
+fi
 bash scripts/skipped.sh "$dir"
 exit "$status"
