@@ -176,7 +176,7 @@ status=0
 cmp "$drive/KX_TRY/AREAFILE.KX.bak" examples/suite/AREAFILE.KX
 cmp "$drive/KX_TRY/suite/AREAFILE.KX" "$out/example-linux/suite/AREAFILE.KX"
 grep -q "would be rewritten" "$out/step2.log"
-sed -n '/^  @echo off/,/^  ) >>/p' "$guide" | sed 's/^  //; s/$/\r/' \
+sed -n '/^  @echo off/,/^  kx_areas --check/p' "$guide" | sed 's/^  //; s/$/\r/' \
   > "$drive/LISTS/nightly.cmd"
 grep -q -- '--wait' "$drive/LISTS/nightly.cmd"
 cp examples/FILEBONE.NA "$drive/LISTS/"
@@ -194,6 +194,6 @@ cmp "$drive/BACKUP/AREAFILE.KX" examples/suite/AREAFILE.KX
 cmp "$drive/KX_TRY/suite/AREAFILE.KX" "$out/example-linux/suite/AREAFILE.KX"
 grep -q "FILEBONE areas found and changed" "$drive/LISTS/desc.log"
 grep -q "no record was written, so the backup" "$drive/LISTS/desc.log"
-[ "$(grep -c ':[0-9][0-9]:[0-9][0-9]' "$drive/LISTS/desc.log")" -ge 2 ] ||
+[ "$(grep -cE '[0-9]{4}.* [0-9]{1,2}:[0-9]{2}' "$drive/LISTS/desc.log")" -ge 2 ] ||
   { echo "the log has no dated line a night:"; cat "$drive/LISTS/desc.log"; exit 1; }
 echo "the quick start's steps and its nightly job work as it says"
