@@ -6,14 +6,18 @@
 
 namespace kx {
 
-// FNV-1a over the upper-cased bytes.
-std::uint32_t TagSet::Hash(std::string_view word) {
-  std::uint32_t hash = 2166136261u;
-  for (const char c : word) {
-    hash ^= static_cast<unsigned char>(UpperCaseChar(c));
-    hash *= 16777619u;
+std::uint32_t TagSet::Hash(std::string_view word) const {
+  // A word of the list is at most a line's 255 characters; a longer one,
+  // given to a set by other means, is upper-cased into a string.
+  char upper[256];
+  std::string longer;
+  char* bytes = upper;
+  if (word.size() > sizeof upper) {
+    longer.resize(word.size());
+    bytes = &longer[0];
   }
-  return hash;
+  for (std::size_t i = 0; i < word.size(); ++i) bytes[i] = UpperCaseChar(word[i]);
+  return static_cast<std::uint32_t>(SipHash24(key_, bytes, word.size()));
 }
 
 namespace {
@@ -38,7 +42,7 @@ std::string_view FirstWord(std::string_view text) {
 }
 
 TagSet::TagSet(const std::vector<std::string>& tags)
-    : quick_(kQuickBits / 64, 0) {
+    : key_(ProcessHashKey()), quick_(kQuickBits / 64, 0) {
   std::size_t size = 16;
   while (size < 2 * tags.size()) size *= 2;
   slots_.assign(size, Slot{});

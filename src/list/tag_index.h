@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "list/text_list.h"
+#include "strings/keyed_hash.h"
 
 namespace kx {
 
@@ -42,7 +43,9 @@ class TagSet {
   [[nodiscard]] std::size_t Probe(std::string_view word,
                                   std::uint32_t hash) const;
 
-  [[nodiscard]] static std::uint32_t Hash(std::string_view word);
+  // The word's hash, upper-cased, under the process's random key: no list
+  // can choose words that crowd one slot.
+  [[nodiscard]] std::uint32_t Hash(std::string_view word) const;
 
   // A bit for each length, first and last character that a tag has, the
   // same for every spelling of a tag in capitals and small letters: most
@@ -57,6 +60,7 @@ class TagSet {
     return ((word.size() & 0xFF) << 8 ^ first << 4 ^ last * 131) & (kQuickBits - 1);
   }
 
+  HashKey key_;
   std::vector<std::string> tags_;  // upper-cased, one per distinct tag
   std::vector<Slot> slots_;
   std::vector<std::uint64_t> quick_;  // kQuickBits bits
