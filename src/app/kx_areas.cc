@@ -279,11 +279,15 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
   (void)WalkAreas(
       areas, WalkPlan{list ? &matches : nullptr, false}, records,
       [&](const AreaStep& step) {
+        // With -q no row is printed, and none is made.
         Row row;
-        row.entry = static_cast<unsigned>(step.number);
-        row.tag = step.entry->tag;
-        row.offset = step.entry->recordOffset;
-        row.description = std::string(step.stored);
+        if (!options.quiet) {
+          row.entry = static_cast<unsigned>(step.number);
+          row.tag = step.entry->tag;
+          row.offset = step.entry->recordOffset;
+          row.description = std::string(step.stored);
+        }
+        const std::string& tag = step.entry->tag;
         const unsigned long number = step.number;
         const long offset = step.entry->recordOffset;
         switch (step.outcome) {
@@ -293,7 +297,7 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
             break;
           case AreaOutcome::kFound:
             row.status = step.same ? kStatusSame : kStatusChange;
-            row.newDescription = std::string(step.description);
+            if (!options.quiet) row.newDescription = std::string(step.description);
             row.changes = !step.same;
             ++(step.same ? counts.same : counts.change);
             break;
@@ -304,12 +308,12 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
           case AreaOutcome::kNoRecord:
             row.status = kStatusNoRecord;
             ++counts.noRecord;
-            if (options.check) console.Err(kCheckNoRecord, number, row.tag, offset);
+            if (options.check) console.Err(kCheckNoRecord, number, tag, offset);
             break;
           case AreaOutcome::kBadOffset:
             row.status = kStatusBadOffset;
             ++counts.badOffset;
-            if (options.check) console.Err(kCheckBadOffset, number, row.tag, offset);
+            if (options.check) console.Err(kCheckBadOffset, number, tag, offset);
             break;
           case AreaOutcome::kNotReached:
             row.status = kStatusNotReached;
@@ -319,7 +323,8 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
         listing.Print(row);
       });
   bool clean = runCouldOpen && counts.noRecord == 0 && counts.badOffset == 0;
-  if (list) {
+  // The areas the suite lacks, and the summary, are for the table alone.
+  if (list && !options.quiet) {
     const std::vector<ListedArea> missing =
         AreasMissingFromSuite(areas, *entries);
     for (const ListedArea& area : missing) {
@@ -338,10 +343,10 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
         counts.badOffset, counts.notReached, absent, AreaWord(absent));
     summary.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
     listing.Summary(summary);
-    if (NamesNoArea(matches)) {
-      if (options.check) console.Err(kCheckNothingListed);
-      clean = false;
-    }
+  }
+  if (list && NamesNoArea(matches)) {
+    if (options.check) console.Err(kCheckNothingListed);
+    clean = false;
   }
   (void)files.records->Close();
   if (list) (void)list->Close();
