@@ -4,6 +4,7 @@
 
 #include "app/messages.h"
 #include "list/converted_list.h"
+#include "strings/string_routines.h"
 #include "suite/suite.h"
 
 namespace kx {
@@ -123,6 +124,11 @@ void ReportUtf8(Console& console, const Utf8Watch& watch, const char* program) {
 std::unique_ptr<ConvertedList> InCharset(Platform& platform, BinaryFile& list,
                                          const std::string& charset) {
   if (charset.empty()) return nullptr;
+  // UTF-8, the usual set of a list that is not the suite's own, is decoded
+  // here, without a call to the system for each piece.
+  if (EqualIgnoringCase(charset, "UTF-8") || EqualIgnoringCase(charset, "UTF8")) {
+    return std::make_unique<ConvertedList>(list, ConvertedList::FromUtf8{});
+  }
   return std::make_unique<ConvertedList>(list, platform.OpenDecoder(charset));
 }
 

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "strings/utf8.h"
+
 namespace kx {
 namespace {
 
@@ -35,15 +37,30 @@ constexpr char32_t kByteOrderMark = 0xFEFF;
 
 int CodePage437Byte(char32_t code) {
   if (code < 0x80) return static_cast<int>(code);
-  for (int i = 0; i < 128; ++i) {
-    if (kUpperHalf[i] == code) return 0x80 + i;
-  }
-  return -1;
+  // The upper half by character, looked up by halving.
+  struct Entry {
+    char32_t code;
+    int byte;
+  };
+  static const std::vector<Entry> kByCode = [] {
+    std::vector<Entry> entries;
+    for (int i = 0; i < 128; ++i) entries.push_back({kUpperHalf[i], 0x80 + i});
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.code < b.code; });
+    return entries;
+  }();
+  const auto found = std::lower_bound(
+      kByCode.begin(), kByCode.end(), code,
+      [](const Entry& entry, char32_t wanted) { return entry.code < wanted; });
+  return found != kByCode.end() && found->code == code ? found->byte : -1;
 }
 
 ConvertedList::ConvertedList(BinaryFile& source,
                              std::unique_ptr<TextDecoder> decoder)
     : source_(source), decoder_(std::move(decoder)) {}
+
+ConvertedList::ConvertedList(BinaryFile& source, FromUtf8)
+    : source_(source) {}
 
 bool ConvertedList::InvalidBefore(std::int64_t end) {
   bool any = false;
@@ -62,24 +79,63 @@ void ConvertedList::Fill() {
     return;
   }
   ended_ = got.size == 0;
-  decoded_.clear();
-  decoder_->Decode(block.data(), got.size, ended_, decoded_);
   readyAt_ += static_cast<std::int64_t>(ready_.size());
   ready_.clear();
   delivered_ = 0;
-  for (const char32_t code : decoded_) {
-    if (!started_) {
-      started_ = true;
-      if (code == kByteOrderMark) continue;
+  if (decoder_ == nullptr) {
+    pending_.append(block.data(), got.size);
+    DecodeUtf8();
+    return;
+  }
+  decoded_.clear();
+  decoder_->Decode(block.data(), got.size, ended_, decoded_);
+  for (const char32_t code : decoded_) Put(code);
+}
+
+void ConvertedList::Put(char32_t code) {
+  if (!started_) {
+    started_ = true;
+    if (code == kByteOrderMark) return;
+  }
+  if (code == TextDecoder::kInvalid) {
+    invalidAt_.push_back(readyAt_ + static_cast<std::int64_t>(ready_.size()));
+    ready_ += '?';
+    return;
+  }
+  const int byte = CodePage437Byte(code);
+  ready_ += byte < 0 ? '?' : static_cast<char>(byte);
+}
+
+void ConvertedList::DecodeUtf8() {
+  const std::string_view bytes(pending_);
+  ready_.reserve(bytes.size());
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t run = at;
+    while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80) {
+      ++run;
     }
-    if (code == TextDecoder::kInvalid) {
-      invalidAt_.push_back(readyAt_ + static_cast<std::int64_t>(ready_.size()));
-      ready_ += '?';
+    if (run > at) {
+      started_ = true;
+      ready_.append(bytes.data() + at, run - at);
+      at = run;
       continue;
     }
-    const int byte = CodePage437Byte(code);
-    ready_ += byte < 0 ? '?' : static_cast<char>(byte);
+    char32_t code = 0;
+    std::size_t length = Utf8Sequence(bytes.substr(at), code);
+    if (length != 0 && at + length > bytes.size()) {
+      if (!ended_) break;  // the next block completes it
+      length = 0;          // cut short by the end of the list
+    }
+    if (length == 0) {
+      Put(TextDecoder::kInvalid);
+      ++at;
+      continue;
+    }
+    Put(code);
+    at += length;
   }
+  pending_.erase(0, at);
 }
 
 ReadResult ConvertedList::Read(void* buffer, std::size_t size) {

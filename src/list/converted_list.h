@@ -28,6 +28,13 @@ class ConvertedList : public BinaryFile {
  public:
   ConvertedList(BinaryFile& source, std::unique_ptr<TextDecoder> decoder);
 
+  // A list in UTF-8, decoded here: runs of ASCII pass as they are, and each
+  // sequence beyond it is decoded once, as `decoder` would decode it (a
+  // sequence that is not the well-formed form of a character is invalid,
+  // one byte at a time).
+  struct FromUtf8 {};
+  ConvertedList(BinaryFile& source, FromUtf8);
+
   [[nodiscard]] ReadResult Read(void* buffer, std::size_t size) override;
   [[nodiscard]] bool Close() override { return source_.Close(); }
 
@@ -40,9 +47,15 @@ class ConvertedList : public BinaryFile {
  private:
   // Reads and converts the next block of the source into `ready_`.
   void Fill();
+  // Decodes the UTF-8 of `pending_` into `ready_`, all but a sequence that
+  // the next block completes.
+  void DecodeUtf8();
+  // Puts one decoded character into `ready_`.
+  void Put(char32_t code);
 
   BinaryFile& source_;
-  std::unique_ptr<TextDecoder> decoder_;
+  std::unique_ptr<TextDecoder> decoder_;  // null: UTF-8, decoded here
+  std::string pending_;        // UTF-8 bytes not yet decoded
   std::string ready_;          // converted bytes not yet delivered
   std::int64_t readyAt_ = 0;   // the stream's bytes before ready_
   std::deque<std::int64_t> invalidAt_;  // not yet asked about, in order

@@ -1,0 +1,96 @@
+#include "list/converted_list.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+
+namespace kx {
+namespace {
+
+// The bytes of a string, delivered in reads of the sizes given in turn.
+class Pieces : public BinaryFile {
+ public:
+  Pieces(std::string bytes, std::vector<std::size_t> sizes)
+      : bytes_(std::move(bytes)), sizes_(std::move(sizes)) {}
+
+  ReadResult Read(void* buffer, std::size_t size) override {
+    std::size_t n = std::min(size, bytes_.size() - at_);
+    if (!sizes_.empty()) n = std::min(n, sizes_[reads_++ % sizes_.size()]);
+    std::copy_n(bytes_.data() + at_, n, static_cast<char*>(buffer));
+    at_ += n;
+    return {n, false};
+  }
+  bool Close() override { return true; }
+
+ private:
+  const std::string bytes_;
+  const std::vector<std::size_t> sizes_;
+  std::size_t at_ = 0;
+  std::size_t reads_ = 0;
+};
+
+struct Converted {
+  std::string bytes;
+  std::vector<std::size_t> invalid;  // positions of the "?" for invalid text
+};
+
+Converted ReadAll(ConvertedList& list) {
+  Converted out;
+  char buffer[777];
+  for (;;) {
+    const ReadResult got = list.Read(buffer, sizeof buffer);
+    EXPECT_FALSE(got.failed);
+    if (got.size == 0) break;
+    out.bytes.append(buffer, got.size);
+  }
+  for (std::size_t at = 0; at < out.bytes.size(); ++at) {
+    if (list.InvalidBefore(static_cast<std::int64_t>(at) + 1)) {
+      out.invalid.push_back(at);
+    }
+  }
+  return out;
+}
+
+// UTF-8 decoded here gives what the system's decoder gives, byte for byte
+// and "?" for "?", whatever the text and however its reads come: ASCII,
+// every length of sequence, overlong forms, surrogates, values past
+// U+10FFFF, stray continuation bytes, sequences cut by a read and by the
+// end, and a byte-order mark.
+TEST(ConvertedList, Utf8DecodedHereIsUtf8DecodedByTheSystem) {
+  std::mt19937 random(437);
+  const std::vector<std::string> pieces = {
+      "A", " ", "\n", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC3",
+      "\xE2\x82", "\x80", "\xBF", "\xC0\xAF", "\xE0\x80\x80", "\xED\xA0\x80",
+      "\xF4\x90\x80\x80", "\xF8\x88\x80\x80\x80", "\xFF", "\xEF\xBB\xBF",
+      "\xE2\x96\xA0", "\xCE\xB1", "~",
+  };
+  int checked = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    const int count = static_cast<int>(random() % 60);
+    for (int i = 0; i < count; ++i) text += pieces[random() % pieces.size()];
+    std::vector<std::size_t> sizes;
+    for (int i = 0; i < 3; ++i) sizes.push_back(1 + random() % 7);
+    std::unique_ptr<TextDecoder> decoder = SystemPlatform().OpenDecoder("UTF-8");
+    ASSERT_NE(decoder, nullptr);
+    Pieces bySystem(text, sizes);
+    Pieces byHere(text, sizes);
+    ConvertedList system(bySystem, std::move(decoder));
+    ConvertedList here(byHere, ConvertedList::FromUtf8{});
+    const Converted expected = ReadAll(system);
+    const Converted actual = ReadAll(here);
+    EXPECT_TRUE(test::SameBytes(actual.bytes, expected.bytes))
+        << test::HexDump(text);
+    EXPECT_EQ(actual.invalid, expected.invalid) << test::HexDump(text);
+    checked += !expected.invalid.empty();
+  }
+  EXPECT_GT(checked, 100);  // the rounds reach invalid text
+}
+
+}  // namespace
+}  // namespace kx
