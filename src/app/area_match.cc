@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "strings/string_routines.h"
@@ -78,17 +78,15 @@ bool NamesNoArea(const std::vector<AreaMatch>& matches) {
 
 std::vector<ListedArea> AreasMissingFromSuite(
     const std::vector<AreaIndexEntry>& entries, const TextList& list) {
-  std::set<std::string> known;
-  for (const AreaIndexEntry& entry : entries) known.insert(UpperCased(entry.tag));
+  // Both looked up by hash: a list may hold hundreds of thousands of areas.
+  const TagSet known = TagsOf(entries);
   std::vector<ListedArea> missing;
-  std::set<std::string> shown;
-  char tag[256];
+  std::unordered_set<std::string> shown;
   for (std::int32_t n = 1; n <= list.count(); ++n) {
     const char* entry = list.ListText(n);
-    const std::string word = ExtractWords(tag, 1, 1, entry);
-    const std::string upper = UpperCased(word);
-    if (known.count(upper) != 0 || !shown.insert(upper).second) continue;
-    missing.push_back({word, Cut(DescriptionOf(entry))});
+    const std::string_view word = FirstWord(entry);
+    if (known.Find(word) >= 0 || !shown.insert(UpperCased(word)).second) continue;
+    missing.push_back({std::string(word), Cut(DescriptionOf(entry))});
   }
   return missing;
 }
