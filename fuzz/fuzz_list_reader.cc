@@ -34,9 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(console.Flush());
 
   const kx::test::ListReading reference = kx::test::ReferenceRead(list);
-  Check(entries->count() == static_cast<std::int32_t>(reference.entries.size()));
-  for (std::int32_t n = 1; n <= entries->count(); ++n) {
-    const std::string entry = entries->ListText(n);
+  Check(entries->size() == static_cast<std::int32_t>(reference.entries.size()));
+  for (std::int32_t n = 1; n <= entries->size(); ++n) {
+    const std::string entry = entries->Text(n);
     Check(entry.size() <= 59);
     Check(entry.empty() || entry.back() != ' ');
     Check(entry == reference.entries[static_cast<std::size_t>(n) - 1]);

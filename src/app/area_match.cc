@@ -37,10 +37,10 @@ std::string Cut(std::string description) {
 std::optional<std::string> FindAreaDescription(const TagIndex& index,
                                                const TextList& list,
                                                std::string_view tag) {
-  if (list.count() == 0) return std::nullopt;
+  if (list.size() == 0) return std::nullopt;
   const std::int32_t n = index.Find(tag);
   if (n == 0) return std::nullopt;
-  return DescriptionOf(list.ListText(n));
+  return DescriptionOf(list.Text(n));
 }
 
 TagSet TagsOf(const std::vector<AreaIndexEntry>& entries) {
@@ -82,8 +82,8 @@ std::vector<ListedArea> AreasMissingFromSuite(
   const TagSet known = TagsOf(entries);
   std::vector<ListedArea> missing;
   std::unordered_set<std::string> shown;
-  for (std::int32_t n = 1; n <= list.count(); ++n) {
-    const char* entry = list.ListText(n);
+  for (std::int32_t n = 1; n <= list.size(); ++n) {
+    const char* entry = list.Text(n);
     const std::string_view word = FirstWord(entry);
     if (known.Find(word) >= 0 || !shown.insert(UpperCased(word)).second) continue;
     missing.push_back({std::string(word), Cut(DescriptionOf(entry))});

@@ -28,7 +28,7 @@ using test::WithDescription;
 
 TextList FillList(const std::vector<std::string>& entries) {
   TextList list;
-  for (const auto& entry : entries) list.ListAppend(entry.c_str());
+  for (const auto& entry : entries) list.Append(entry.c_str());
   return list;
 }
 
@@ -74,8 +74,8 @@ TEST(FindAreaDescription, FirstEntryWhoseFirstWordMatchesWins) {
 bool FindByScan(const TextList& list, const std::string& tag,
                 std::string& description) {
   char entry[256], upper[256], first[256], found[256];
-  for (std::int32_t n = 1; n <= list.count(); ++n) {
-    (void)list.ListGet(entry, n);
+  for (std::int32_t n = 1; n <= list.size(); ++n) {
+    (void)list.Get(entry, n);
     std::strcpy(upper, entry);
     for (char* p = upper; *p; ++p) {
       if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');

@@ -203,9 +203,9 @@ std::optional<TextList> ReadBackboneList(BinaryFile& list,
           if (++accepted > INT32_MAX) throw std::bad_alloc();
           const int tag = keep->Find(EntryTag(area));
           if (tag < 0 || kept[static_cast<std::size_t>(tag)] != 0) break;
-          kept[static_cast<std::size_t>(tag)] = entries.count() + 1;
+          kept[static_cast<std::size_t>(tag)] = entries.size() + 1;
         }
-        entries.ListAppend(entry, ComposeEntry(area, entry));
+        entries.Append(entry, ComposeEntry(area, entry));
         break;
     }
   }

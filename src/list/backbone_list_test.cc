@@ -44,8 +44,8 @@ ListReading Read(const std::string& listBytes,
           keep, &result.positions);
   EXPECT_TRUE(list.has_value());
   char buffer[kListTextMax + 1];
-  for (std::int32_t n = 1; list && n <= list->count(); ++n) {
-    result.entries.emplace_back(list->ListGet(buffer, n));
+  for (std::int32_t n = 1; list && n <= list->size(); ++n) {
+    result.entries.emplace_back(list->Get(buffer, n));
   }
   result.output = invalid;
   return result;

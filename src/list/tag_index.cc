@@ -76,9 +76,9 @@ TagIndex::TagIndex(TagSet tags, const TextList& list)
   // One pass in list order; the first entry with a tag keeps it, and the
   // pass ends as soon as every tag has its entry.
   std::size_t unfilled = tags_.size();
-  const std::int32_t count = list.count();
+  const std::int32_t count = list.size();
   for (std::int32_t n = 1; n <= count && unfilled > 0; ++n) {
-    const int tag = tags_.Find(FirstWord(list.ListText(n)));
+    const int tag = tags_.Find(FirstWord(list.Text(n)));
     if (tag >= 0 && positions_[static_cast<std::size_t>(tag)] == 0) {
       positions_[static_cast<std::size_t>(tag)] = n;
       --unfilled;

@@ -11,11 +11,11 @@ constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
 }  // namespace
 
-void TextList::ListAppend(const char* text) {
-  ListAppend(text, std::strlen(text));
+void TextList::Append(const char* text) {
+  Append(text, std::strlen(text));
 }
 
-void TextList::ListAppend(const char* text, std::size_t length) {
+void TextList::Append(const char* text, std::size_t length) {
   // Positions are 32-bit; a list that would outgrow them is refused like one
   // that outgrows memory.
   if (entries_.size() >= static_cast<std::size_t>(INT32_MAX)) {
@@ -36,18 +36,18 @@ void TextList::ListAppend(const char* text, std::size_t length) {
   blockUsed_ += length + 1;
 }
 
-const char* TextList::ListText(std::int32_t n) const {
-  if (n < 1 || n > count()) return "";
+const char* TextList::Text(std::int32_t n) const {
+  if (n < 1 || n > size()) return "";
   return entries_[static_cast<std::size_t>(n) - 1];
 }
 
-char* TextList::ListGet(char* buffer, std::int32_t n) const {
-  const char* text = ListText(n);
+char* TextList::Get(char* buffer, std::int32_t n) const {
+  const char* text = Text(n);
   std::memcpy(buffer, text, std::strlen(text) + 1);
   return buffer;
 }
 
-void TextList::ListFree() {
+void TextList::Clear() {
   entries_.clear();
   entries_.shrink_to_fit();
   blocks_.clear();

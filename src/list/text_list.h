@@ -8,8 +8,8 @@
 
 // A text list: short terminated texts held in the order in which they were
 // appended, reached by position (counted from 1). A new list is empty; it is
-// filled with ListAppend, read with ListGet as often as needed, and released
-// with ListFree or when it goes.
+// filled with Append, read with Get or Text as often as needed, and
+// emptied with Clear or when it goes.
 namespace kx {
 
 // The longest text an entry holds; longer texts keep their first 75.
@@ -24,30 +24,30 @@ class TextList {
   TextList& operator=(const TextList&) = delete;
 
   // Stores a copy of `text` as the next entry.
-  void ListAppend(const char* text);
+  void Append(const char* text);
 
   // The same for a text whose length is known: `length` characters at
   // `text`, which hold no zero byte.
-  void ListAppend(const char* text, std::size_t length);
+  void Append(const char* text, std::size_t length);
 
   // Copies entry `n` into `buffer` (at least kListTextMax + 1 bytes) and
-  // returns `buffer`; a position outside 1 to count() gives the empty text.
-  //   TextList list; list.ListAppend("TOOLS Disk tools");
-  //   list.ListGet(buffer, 1);  // buffer == "TOOLS Disk tools"
-  //   list.ListGet(buffer, 2);  // buffer == ""
-  char* ListGet(char* buffer, std::int32_t n) const;
+  // returns `buffer`; a position outside 1 to size() gives the empty text.
+  //   TextList list; list.Append("TOOLS Disk tools");
+  //   list.Get(buffer, 1);  // buffer == "TOOLS Disk tools"
+  //   list.Get(buffer, 2);  // buffer == ""
+  char* Get(char* buffer, std::int32_t n) const;
 
   // Entry `n` itself, valid while the list holds it; "" for a position
-  // outside 1 to count().
-  [[nodiscard]] const char* ListText(std::int32_t n) const;
+  // outside 1 to size().
+  [[nodiscard]] const char* Text(std::int32_t n) const;
 
   // The number of entries stored.
-  [[nodiscard]] std::int32_t count() const {
+  [[nodiscard]] std::int32_t size() const {
     return static_cast<std::int32_t>(entries_.size());
   }
 
   // Releases every entry; the list is then empty.
-  void ListFree();
+  void Clear();
 
  private:
   // Entries are stored end to end, each with its terminator, in blocks that

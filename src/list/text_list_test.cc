@@ -15,7 +15,7 @@ class TextListTest : public ::testing::Test {
     char buffer[kListTextMax + 1];
     std::memset(buffer, 'z', sizeof buffer - 1);
     buffer[sizeof buffer - 1] = '\0';
-    EXPECT_EQ(list_.ListGet(buffer, n), buffer);
+    EXPECT_EQ(list_.Get(buffer, n), buffer);
     return buffer;
   }
 
@@ -23,16 +23,16 @@ class TextListTest : public ::testing::Test {
 };
 
 TEST_F(TextListTest, NewListIsEmptyAtEveryPosition) {
-  EXPECT_EQ(list_.count(), 0);
+  EXPECT_EQ(list_.size(), 0);
   EXPECT_EQ(Get(1), "");
   EXPECT_EQ(Get(7), "");
 }
 
 TEST_F(TextListTest, KeepsEntriesInAppendOrder) {
-  list_.ListAppend("ONE first");
-  list_.ListAppend("TWO second");
-  list_.ListAppend("ONE first");  // equal texts are separate entries
-  EXPECT_EQ(list_.count(), 3);
+  list_.Append("ONE first");
+  list_.Append("TWO second");
+  list_.Append("ONE first");  // equal texts are separate entries
+  EXPECT_EQ(list_.size(), 3);
   // Out of order and repeated fetches all see the same entries.
   EXPECT_EQ(Get(3), "ONE first");
   EXPECT_EQ(Get(1), "ONE first");
@@ -45,9 +45,9 @@ TEST_F(TextListTest, KeepsEntriesInAppendOrder) {
 }
 
 TEST_F(TextListTest, EmptyTextIsAnEntry) {
-  list_.ListAppend("");
-  list_.ListAppend("B");
-  EXPECT_EQ(list_.count(), 2);
+  list_.Append("");
+  list_.Append("B");
+  EXPECT_EQ(list_.size(), 2);
   EXPECT_EQ(Get(1), "");
   EXPECT_EQ(Get(2), "B");
 }
@@ -56,19 +56,19 @@ TEST_F(TextListTest, StoresACopyAndBoundsItsLength) {
   char text[128];
   const std::string full(kListTextMax, 'F');
   std::strcpy(text, full.c_str());
-  list_.ListAppend(text);
+  list_.Append(text);
   std::strcpy(text, "overwritten by the caller");
   const std::string longer(kListTextMax + 10, 'L');
-  list_.ListAppend(longer.c_str());
+  list_.Append(longer.c_str());
   EXPECT_EQ(Get(1), full);
   EXPECT_EQ(Get(2), std::string(kListTextMax, 'L'));
 }
 
 TEST_F(TextListTest, AppendingAfterAFetchPastTheEndContinues) {
-  list_.ListAppend("A");
+  list_.Append("A");
   EXPECT_EQ(Get(9), "");
-  list_.ListAppend("B");
-  EXPECT_EQ(list_.count(), 2);
+  list_.Append("B");
+  EXPECT_EQ(list_.size(), 2);
   EXPECT_EQ(Get(1), "A");
   EXPECT_EQ(Get(2), "B");
 }
@@ -80,21 +80,21 @@ TEST_F(TextListTest, KeepsEveryEntryOfALongList) {
     std::string t = std::to_string(i);
     return t + std::string(static_cast<std::size_t>(i % 60), 'x') + t;
   };
-  for (int i = 1; i <= count; ++i) list_.ListAppend(text(i).c_str());
-  EXPECT_EQ(list_.count(), count);
+  for (int i = 1; i <= count; ++i) list_.Append(text(i).c_str());
+  EXPECT_EQ(list_.size(), count);
   for (int i = 1; i <= count; i += 997) EXPECT_EQ(Get(i), text(i)) << i;
   EXPECT_EQ(Get(count), text(count));
-  EXPECT_EQ(std::string(list_.ListText(count)), text(count));
+  EXPECT_EQ(std::string(list_.Text(count)), text(count));
   EXPECT_EQ(Get(count + 1), "");
 }
 
 TEST_F(TextListTest, FreeLeavesAnEmptyListToFillAgain) {
-  list_.ListAppend("A");
-  list_.ListFree();
-  EXPECT_EQ(list_.count(), 0);
+  list_.Append("A");
+  list_.Clear();
+  EXPECT_EQ(list_.size(), 0);
   EXPECT_EQ(Get(1), "");
-  list_.ListAppend("C");
-  EXPECT_EQ(list_.count(), 1);
+  list_.Append("C");
+  EXPECT_EQ(list_.size(), 1);
   EXPECT_EQ(Get(1), "C");
 }
 
@@ -102,16 +102,16 @@ TEST_F(TextListTest, FreeLeavesAnEmptyListToFillAgain) {
 // share their entries.
 TEST(TextList, ListsAreIndependentValues) {
   TextList first;
-  first.ListAppend("ONE");
+  first.Append("ONE");
   TextList second;
-  second.ListAppend("TWO");
-  second.ListAppend("THREE");
-  EXPECT_EQ(first.count(), 1);
-  EXPECT_STREQ(first.ListText(1), "ONE");
-  EXPECT_STREQ(second.ListText(1), "TWO");
+  second.Append("TWO");
+  second.Append("THREE");
+  EXPECT_EQ(first.size(), 1);
+  EXPECT_STREQ(first.Text(1), "ONE");
+  EXPECT_STREQ(second.Text(1), "TWO");
   const TextList moved = std::move(second);
-  EXPECT_EQ(moved.count(), 2);
-  EXPECT_STREQ(moved.ListText(2), "THREE");
+  EXPECT_EQ(moved.size(), 2);
+  EXPECT_STREQ(moved.Text(2), "THREE");
 }
 
 }  // namespace
