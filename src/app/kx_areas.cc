@@ -381,9 +381,10 @@ ExitCode RunKxAreas(const std::vector<std::string>& args, Platform& platform) {
   // Text files end their lines as the system's own do.
   Console console(platform,
                   Conventions().crLfLines ? LineEnds::kCrLf : LineEnds::kLf);
-  const Options options = KnownCharset(
-      ParseOptions(Program::kKxAreas, args, Conventions().slashOptions),
-      platform);
+  Options options =
+      ParseOptions(Program::kKxAreas, args, Conventions().slashOptions);
+  const std::string problem = CharsetProblem(options, platform);
+  if (!problem.empty()) options = UsageError(problem);
   // The table is what kx_areas is for: one it could not write is a failure.
   return RunCommandLine(console, options,
                         {"kx_areas", kAreasUsage, kAreasHelp, kAreasVersion},

@@ -304,8 +304,10 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
 
 ExitCode RunKxDesc(const std::vector<std::string>& args, Platform& platform) {
   Console console(platform, LineEnds::kCrLf);
-  const Options options = KnownCharset(
-      ParseOptions(Program::kKxDesc, args, Conventions().slashOptions), platform);
+  Options options =
+      ParseOptions(Program::kKxDesc, args, Conventions().slashOptions);
+  const std::string problem = CharsetProblem(options, platform);
+  if (!problem.empty()) options = UsageError(problem);
   return RunCommandLine(console, options, {"kx_desc", kUsage, kHelp, kVersion},
                         [&] { return Update(options, platform, console); });
 }

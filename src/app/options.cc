@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <cstddef>
+#include <utility>
 
 #include "strings/string_routines.h"
 
@@ -77,6 +78,13 @@ std::optional<long> Seconds(const std::string& value) {
 
 }  // namespace
 
+Options UsageError(std::string problem) {
+  Options options;
+  options.action = Action::kUsageError;
+  options.problem = std::move(problem);
+  return options;
+}
+
 Options ParseOptions(Program program, const std::vector<std::string>& args,
                      bool slashOptions) {
   Options options;
@@ -106,9 +114,7 @@ Options ParseOptions(Program program, const std::vector<std::string>& args,
     }
   };
   auto fail = [&](std::string problem) {
-    options = Options{};
-    options.action = Action::kUsageError;
-    options.problem = std::move(problem);
+    options = UsageError(std::move(problem));
     return options;
   };
   // Takes the option `option` written as `word`, `shown` as the messages

@@ -55,6 +55,9 @@ struct Options {
 //     gives kUsageError, problem "unknown option '-x'"
 //   ParseOptions(Program::kKxDesc, {"/BACKUP:b.kx", "/n"}, true)
 //     gives kUsageError, problem "a dry run writes no backup: ..."
+// Options that are a usage error: `problem` says what was wrong.
+[[nodiscard]] Options UsageError(std::string problem);
+
 [[nodiscard]] Options ParseOptions(Program program,
                                    const std::vector<std::string>& args,
                                    bool slashOptions);

@@ -46,15 +46,12 @@ ExitCode RunCommandLine(Console& console, const Options& options,
   return code;
 }
 
-Options KnownCharset(Options options, Platform& platform) {
-  if (options.action == Action::kRun && !options.from.empty() &&
-      !platform.OpenDecoder(options.from)) {
-    const std::string from = options.from;
-    options = Options{};
-    options.action = Action::kUsageError;
-    options.problem = "unknown character set '" + from + "'";
+std::string CharsetProblem(const Options& options, Platform& platform) {
+  if (options.action != Action::kRun || options.from.empty() ||
+      platform.OpenDecoder(options.from)) {
+    return "";
   }
-  return options;
+  return "unknown character set '" + options.from + "'";
 }
 
 }  // namespace kx

@@ -2,6 +2,7 @@
 #define KX_APP_PROGRAM_H_
 
 #include <functional>
+#include <string>
 
 #include "app/console.h"
 #include "app/exit_codes.h"
@@ -28,9 +29,10 @@ struct ProgramTexts {
                                       const ProgramTexts& texts,
                                       const std::function<ExitCode()>& work);
 
-// `options`, or a usage error when the character set they name for the list
-// is one the system does not know.
-[[nodiscard]] Options KnownCharset(Options options, Platform& platform);
+// What is wrong with the character set that `options` name for the list:
+// "" when it is none, or one the system knows.
+[[nodiscard]] std::string CharsetProblem(const Options& options,
+                                         Platform& platform);
 
 }  // namespace kx
 
