@@ -6,6 +6,7 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  kx::PrepareProcess();
   kx::Platform& platform = kx::SystemPlatform();
   const kx::ExitCode code = kx::RunKxDesc(args, platform);
   return static_cast<int>(code);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "strings/string_routines.h"
+#include "strings/utf8.h"
 
 namespace kx::test {
 namespace {
@@ -113,7 +114,55 @@ class MemoryReplacement : public ReplacementFile {
   std::string bytes_;
 };
 
+// UTF-8 by the program's own rules: a sequence that is not well-formed is
+// invalid, one byte at a time.
+class Utf8Text : public TextDecoder {
+ public:
+  void Decode(const char* data, std::size_t size, bool last,
+              std::u32string& out) override {
+    pending_.append(data, size);
+    std::size_t at = 0;
+    while (at < pending_.size()) {
+      char32_t code = 0;
+      std::size_t length = Utf8Sequence(std::string_view(pending_).substr(at), code);
+      if (length != 0 && at + length > pending_.size()) {
+        if (!last) break;
+        length = 0;
+      }
+      if (length == 0) {
+        out.push_back(kInvalid);
+        ++at;
+        continue;
+      }
+      out.push_back(code);
+      at += length;
+    }
+    pending_.erase(0, at);
+  }
+
+ private:
+  std::string pending_;
+};
+
+// ISO-8859-1: each byte is the code point of its value.
+class Latin1Text : public TextDecoder {
+ public:
+  void Decode(const char* data, std::size_t size, bool /*last*/,
+              std::u32string& out) override {
+    for (std::size_t i = 0; i < size; ++i) {
+      out.push_back(static_cast<unsigned char>(data[i]));
+    }
+  }
+};
+
 }  // namespace
+
+std::unique_ptr<TextDecoder> MemoryPlatform::OpenDecoder(
+    const std::string& charset) {
+  if (EqualIgnoringCase(charset, "UTF-8")) return std::make_unique<Utf8Text>();
+  if (EqualIgnoringCase(charset, "ISO-8859-1")) return std::make_unique<Latin1Text>();
+  return nullptr;
+}
 
 ReplacementResult MemoryPlatform::CreateReplacement(const std::string& name,
                                                    const BinaryFile& /*like*/) {

@@ -93,11 +93,10 @@ class MemoryPlatform : public Platform {
   std::string localTime = "2026-12-24 03:00:00";
   [[nodiscard]] std::string LocalTime() override { return localTime; }
 
-  // The system's decoders, as the running system has them.
+  // Decoders of its own, for "UTF-8" and "ISO-8859-1" (any case); none
+  // for any other name. No real system is asked.
   [[nodiscard]] std::unique_ptr<TextDecoder> OpenDecoder(
-      const std::string& charset) override {
-    return SystemPlatform().OpenDecoder(charset);
-  }
+      const std::string& charset) override;
 
   // Standard input is the file named kStandardInput, when there is one.
   [[nodiscard]] OpenResult OpenStandardInput() override;

@@ -700,14 +700,15 @@ const SystemConventions& Conventions() {
   return conventions;
 }
 
+void PrepareProcess() {
+  HoldStandardStreams();
+  // A reader of standard output that goes away must not end the run halfway
+  // through the records: the failed write is reported at the end instead.
+  (void)std::signal(SIGPIPE, SIG_IGN);
+}
+
 Platform& SystemPlatform() {
-  // The program's first call comes before any file is opened. A reader of
-  // standard output that goes away must not end the run halfway through the
-  // records: the failed write is reported at the end instead.
-  static const bool held =
-      (HoldStandardStreams(), (void)std::signal(SIGPIPE, SIG_IGN), true);
   static PosixPlatform platform;
-  (void)held;
   return platform;
 }
 

@@ -664,6 +664,10 @@ const SystemConventions& Conventions() {
   return conventions;
 }
 
+// Windows gives a process started without a standard stream no handle
+// that a file could take, and has no SIGPIPE: nothing to ready.
+void PrepareProcess() {}
+
 Platform& SystemPlatform() {
   static WindowsPlatform platform;
   return platform;
