@@ -41,7 +41,7 @@ void BM_ReadList(benchmark::State& state) {
   for (auto _ : state) {
     platform.standardOutput.clear();
     const kx::TextList list = ReadList(platform, lines);
-    benchmark::DoNotOptimize(list.count());
+    benchmark::DoNotOptimize(list.size());
   }
   state.SetBytesProcessed(state.iterations() *
                           static_cast<int64_t>(Suite(lines).list.size()));
