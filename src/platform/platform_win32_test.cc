@@ -158,6 +158,64 @@ TEST(SystemPlatform, LocksAFileForOneHolder) {
   EXPECT_EQ(opened.file->Lock(false), LockResult::kLocked);
 }
 
+// Run by the test below in a process of its own, in a console of its own.
+// With KX_INTERRUPT_HELPER naming a file, it starts a replacement of it,
+// writes to it, and gives its console a Ctrl-Break, which is to end the
+// process. It never returns to its destructors: exit code 77 when there is
+// no console to interrupt, 99 when the interrupt did not end it.
+TEST(SystemPlatform, DISABLED_InterruptHelper) {
+  char name[MAX_PATH];
+  if (::GetEnvironmentVariableA("KX_INTERRUPT_HELPER", name, sizeof name) == 0) {
+    return;
+  }
+  Platform& platform = SystemPlatform();
+  const OpenResult like = platform.Open(name, OpenMode::kReadOnly);
+  ASSERT_NE(like.file, nullptr);
+  ReplacementResult replacement = platform.CreateReplacement(name, *like.file);
+  ASSERT_NE(replacement.file, nullptr) << replacement.reason;
+  ASSERT_TRUE(replacement.file->Write("half a backup", 13));
+  if (!::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0)) ::ExitProcess(77);
+  ::Sleep(20000);
+  ::ExitProcess(99);
+}
+
+// A replacement that Ctrl-Break interrupts leaves no file beside the one it
+// was to replace, and that one as it was.
+TEST(SystemPlatform, AnInterruptedReplacementLeavesNoFile) {
+  TempDir dir;
+  dir.Write("backup.kx", "the old backup");
+  const std::string file = dir.File("backup.kx");
+  char self[MAX_PATH];
+  ASSERT_GT(::GetModuleFileNameA(nullptr, self, sizeof self), 0u);
+  ASSERT_TRUE(::SetEnvironmentVariableA("KX_INTERRUPT_HELPER", file.c_str()));
+  std::string command = std::string("\"") + self +
+                        "\" --gtest_also_run_disabled_tests "
+                        "--gtest_filter=SystemPlatform.DISABLED_InterruptHelper";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  const bool started =
+      ::CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE,
+                       CREATE_NEW_CONSOLE, nullptr, nullptr, &startup,
+                       &process) != 0;
+  (void)::SetEnvironmentVariableA("KX_INTERRUPT_HELPER", nullptr);
+  ASSERT_TRUE(started);
+  EXPECT_EQ(::WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  (void)::GetExitCodeProcess(process.hProcess, &code);
+  (void)::CloseHandle(process.hThread);
+  (void)::CloseHandle(process.hProcess);
+  if (code == 77) GTEST_SKIP() << "no console to give a Ctrl-Break here";
+  EXPECT_NE(code, 99u) << "the Ctrl-Break did not end the process";
+  EXPECT_EQ(dir.Read("backup.kx"), "the old backup");
+  WIN32_FIND_DATAA found;
+  const HANDLE search = ::FindFirstFileA((file + ".new*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    ADD_FAILURE() << found.cFileName << " was left (exit code " << code << ")";
+    (void)::FindClose(search);
+  }
+}
+
 TEST(SystemPlatform, EnvironmentNamesIgnoreCase) {
   ASSERT_TRUE(::SetEnvironmentVariableA("kx_Test_Variable", "value"));
   Platform& platform = SystemPlatform();
