@@ -64,6 +64,7 @@ class CapturingPlatform : public Platform {
   std::int64_t Milliseconds() override { return 0; }
   void Sleep(std::int64_t) override {}
   std::string LocalTime() override { return "2026-12-24 03:00:00"; }
+  std::string WriteReason() const override { return ""; }
   std::string CurrentDirectory() override { return ""; }
   bool Write(Stream stream, std::string_view bytes, TextKind) override {
     (stream == Stream::kOut ? out : err).append(bytes);

@@ -128,9 +128,11 @@ TEST(FaultInjection, EveryOperationOnTheRecordsFailsInTurn) {
   ASSERT_EQ(reference.size(), 6u + 4u + 2);
   ASSERT_EQ(reference[reference.size() - 2], "sync");
 
-  const std::string writeError = "\r\nError writing S\\AREAFILE.KX\r\n";
-  const std::string unflushed =
-      writeError + "kx_desc: /host/S\\AREAFILE.KX: Input/output error\r\n";
+  // The program's line, then the system's reason.
+  const std::string writeError = "\r\nError writing S\\AREAFILE.KX\r\n"
+                                 "kx_desc: /host/S\\AREAFILE.KX: Input/output "
+                                 "error\r\n";
+  const std::string unflushed = writeError;
   // A write that failed, with the writes that succeeded before it.
   auto unwritten = [&](const std::string& op, const std::vector<std::string>& done) {
     const long before = std::count_if(done.begin(), done.end(), IsWrite);

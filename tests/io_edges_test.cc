@@ -77,7 +77,9 @@ TEST_F(IoEdges, ReadErrorsEndTheRunWithNothingChanged) {
     const RunResult result = Run({});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(SameBytes(result.standardOutput, kHead));
-    EXPECT_EQ(result.standardError, "\r\nError reading AREAFILE.KXX\r\n");
+    EXPECT_EQ(result.standardError,
+              "\r\nError reading AREAFILE.KXX\r\nkx_desc: AREAFILE.KXX: " +
+                  SystemReason("Input/output error") + "\r\n");
     EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), suite_.records));
     ASSERT_EQ(::unlink(dir_.File("AREAFILE.KXX").c_str()), 0);
     dir_.Write("AREAFILE.KXX", suite_.index);
@@ -88,7 +90,9 @@ TEST_F(IoEdges, ReadErrorsEndTheRunWithNothingChanged) {
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_TRUE(SameBytes(result.standardOutput,
                         kHead + CrLf("\xFE Reading MEM file\n")));
-  EXPECT_EQ(result.standardError, "\r\nError reading MEM file\r\n");
+  EXPECT_EQ(result.standardError,
+            "\r\nError reading MEM file\r\nkx_desc: MEM: " +
+                SystemReason("Input/output error") + "\r\n");
   EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), suite_.records));
   EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KXX"), suite_.index));
 }
@@ -99,16 +103,35 @@ TEST_F(IoEdges, StandardOutputThatCannotBeWrittenIsReported) {
   // Standard output to a full disk, to a pipe nobody reads, or closed from
   // the start (held on the null device, so that no file takes its place,
   // and reported as lost all the same).
-  for (const OutputKind output :
-       {OutputKind::kFull, OutputKind::kClosedPipe, OutputKind::kClosed}) {
+  // Each with the system's reason on a line of its own (the Windows
+  // system's own words under wine).
+  const struct {
+    OutputKind output;
+    const char* reason;
+  } kinds[] = {
+      {OutputKind::kFull, "No space left on device"},
+      {OutputKind::kClosedPipe, "Broken pipe"},
+      {OutputKind::kClosed, "it was closed when the program started"},
+  };
+  auto failed = [](const std::string& program, const char* reason,
+                   const std::string& lineEnd) {
+    return lineEnd + "Error writing standard output" + lineEnd + program +
+           ": standard output: " + reason + lineEnd;
+  };
+  auto matches = [](const std::string& error, const std::string& expected) {
+    if (!WindowsPrograms()) return error == expected;
+    const std::string head = expected.substr(0, expected.rfind(": ") + 2);
+    return error.rfind(head, 0) == 0;
+  };
+  for (const auto& [output, reason] : kinds) {
     const std::string at = "output kind " + std::to_string(static_cast<int>(output));
     dir_.Write("AREAFILE.KX", suite_.records);
     RunOptions options;
     options.output = output;
     const RunResult result = Run(options);
     EXPECT_EQ(result.exitCode, 1) << at;
-    EXPECT_EQ(result.standardError, "\r\nError writing standard output\r\n")
-        << at;
+    EXPECT_TRUE(matches(result.standardError, failed("kx_desc", reason, "\r\n")))
+        << at << ": " << result.standardError;
     EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), Updated())) << at;
 
     for (const std::vector<std::string>& args :
@@ -117,15 +140,16 @@ TEST_F(IoEdges, StandardOutputThatCannotBeWrittenIsReported) {
       options.args = args;
       const RunResult other = Run(options);
       EXPECT_EQ(other.exitCode, 1) << at << " " << args[0];
-      EXPECT_EQ(other.standardError, "\r\nError writing standard output\r\n")
-          << at << " " << args[0];
+      EXPECT_TRUE(matches(other.standardError, failed("kx_desc", reason, "\r\n")))
+          << at << " " << args[0] << ": " << other.standardError;
     }
     EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), Updated())) << at;
 
     options.args = {"FILEBONE.NA"};
     const RunResult areas = Run(options, KX_AREAS_PATH);
     EXPECT_EQ(areas.exitCode, 1) << at;
-    EXPECT_EQ(areas.standardError, "\nError writing standard output\n") << at;
+    EXPECT_TRUE(matches(areas.standardError, failed("kx_areas", reason, "\n")))
+        << at << ": " << areas.standardError;
   }
 }
 
@@ -145,7 +169,10 @@ TEST_F(IoEdges, AFailedStandardOutputStaysFailed) {
   options.output = OutputKind::kFull;
   const RunResult full = Run(options, KX_AREAS_PATH);
   EXPECT_EQ(full.exitCode, 1);
-  EXPECT_EQ(full.standardError, "\nError writing standard output\n");
+  EXPECT_EQ(full.standardError.rfind("\nError writing standard output\n"
+                                     "kx_areas: standard output: ", 0),
+            0u)
+      << full.standardError;
 }
 
 // With both streams in one log, every message stands where the run wrote
@@ -510,9 +537,10 @@ TEST_F(TracedRun, AVerboseLineFollowsItsWrite) {
   EXPECT_EQ(run.standardOutput.find("GAMES: "), std::string::npos)
       << run.standardOutput;
   EXPECT_NE(run.standardOutput.find(
-                "\r\nError writing AREAFILE.KX\r\nkx_desc: entry 2 (GAMES): its "
-                "record at offset 724 could not be written; 1 area was "
-                "rewritten before it\r\n"),
+                "\r\nError writing AREAFILE.KX\r\n"
+                "kx_desc: AREAFILE.KX: Input/output error\r\n"
+                "kx_desc: entry 2 (GAMES): its record at offset 724 could not "
+                "be written; 1 area was rewritten before it\r\n"),
             std::string::npos)
       << run.standardOutput;
   EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"),

@@ -77,6 +77,9 @@ class MemoryFile : public BinaryFile {
     return platform_.IdentityOf(name_);
   }
 
+  // Every failure made here is an input/output error.
+  std::string Reason() const override { return "Input/output error"; }
+
  private:
   MemoryPlatform& platform_;
   const std::string name_;

@@ -112,6 +112,10 @@ class MemoryPlatform : public Platform {
   std::size_t terminalWidth = 0;
   [[nodiscard]] bool Write(Stream stream, std::string_view bytes,
                            TextKind kind) override;
+  // A failing standard output says it is full.
+  [[nodiscard]] std::string WriteReason() const override {
+    return "No space left on device";
+  }
   // Where a terminal was written names as the system's text: each such
   // piece is recorded between "{" and "}" when `markSystemText` is set.
   bool markSystemText = false;

@@ -114,6 +114,7 @@ void Console::WriteOut(const Pieces& pieces) {
       if (piece.bytes.empty()) continue;
       if (!platform_.Write(Stream::kOut, piece.bytes, piece.kind)) {
         outFailed_ = true;
+        outReason_ = platform_.WriteReason();
         return;
       }
     }
@@ -136,6 +137,7 @@ void Console::WriteErr(const Pieces& pieces) {
 bool Console::Flush() {
   if (!outFailed_ && !pending_.empty()) {
     outFailed_ = !platform_.Write(Stream::kOut, pending_, TextKind::kConsole);
+    if (outFailed_) outReason_ = platform_.WriteReason();
   }
   pending_.clear();
   return !outFailed_;

@@ -88,6 +88,9 @@ class Console {
   // failed.
   [[nodiscard]] bool Flush();
 
+  // The system's text for the first write of standard output that failed.
+  [[nodiscard]] const std::string& OutputReason() const { return outReason_; }
+
  private:
   struct Arg {
     bool text = false;
@@ -136,6 +139,7 @@ class Console {
   const LineEnds lineEnds_;
   std::string pending_;  // standard output not yet written out
   bool outFailed_ = false;
+  std::string outReason_;
   bool terminalLineOpen_ = false;  // characters since the terminal's line end
 };
 

@@ -224,7 +224,8 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
     if (!list) return ExitCode::kCannotOpen;
   }
   const std::optional<AreaIndexTable> table =
-      LoadIndexOrReport(*files.index, console, directory, kAreasTooManyAreas);
+      LoadIndexOrReport(files, console, directory, kAreasTooManyAreas,
+                        "kx_areas");
   if (!table) return ExitCode::kFailure;
   const std::vector<AreaIndexEntry>& areas = table->entries;
   if (options.exportList) {
@@ -255,7 +256,7 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
         },
         nullptr, nullptr, invalidText ? &invalidText : nullptr);
     if (!entries) {
-      console.Err(kListReadError, SystemText{shownListName});
+      ReportListReadError(console, *list, shownListName, "kx_areas");
       return ExitCode::kFailure;
     }
     if (!converted) ReportUtf8(console, watch, "kx_areas");

@@ -105,7 +105,8 @@ TEST(KxAreas, AListThatCannotBeReadGivesNoTable) {
   platform.failAt = 1;
   EXPECT_EQ(Areas({"NET.NA"}, platform), ExitCode::kFailure);
   EXPECT_EQ(platform.standardOutput, "");
-  EXPECT_EQ(platform.standardError, "\nError reading NET.NA file\n");
+  EXPECT_EQ(platform.standardError,
+            "\nError reading NET.NA file\nkx_areas: NET.NA: Input/output error\n");
 }
 
 // --check passes a list a run can use and fails one it cannot, each reason

@@ -193,7 +193,7 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
   }
 
   const std::optional<AreaIndexTable> index =
-      LoadIndexOrReport(*files.index, console, directory, kTooManyAreas);
+      LoadIndexOrReport(files, console, directory, kTooManyAreas, "kx_desc");
   if (!index) return ExitCode::kFailure;
   if (options.list) {
     console.Out(kReadingNamed, SystemText{shownListName});
@@ -218,7 +218,7 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
       },
       &suiteTags, &positions, invalidText ? &invalidText : nullptr);
   if (!entries) {
-    console.Err(kListReadError, SystemText{shownListName});
+    ReportListReadError(console, *list, shownListName, "kx_desc");
     return ExitCode::kFailure;
   }
   if (!converted) ReportUtf8(console, watch, "kx_desc");
@@ -266,6 +266,8 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
       // A backup that failed has said why, and nothing was written.
       if (backedUp.failed()) return ExitCode::kFailure;
       console.Err(kWriteError, SystemText{directory});
+      console.Err(kSystemReason, "kx_desc", SystemText{files.recordsName},
+                  SystemText{files.records->Reason()});
       const AreaIndexEntry& entry = index->entries[result.stoppedAt - 1];
       console.Err(result.found == 1 ? kRecordNotWrittenOne
                                     : kRecordNotWrittenMany,
@@ -282,11 +284,14 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
   std::string reason;
   if (!dryRun && result.found > 0 && !files.records->Sync(reason)) {
     console.Err(kWriteError, SystemText{directory});
-    console.Err(kOpenFailure, SystemText{files.recordsName}, SystemText{reason});
+    console.Err(kSystemReason, "kx_desc", SystemText{files.recordsName},
+                SystemText{reason});
     return ExitCode::kFailure;
   }
   if (!files.records->Close() && !dryRun) {
     console.Err(kWriteError, SystemText{directory});
+    console.Err(kSystemReason, "kx_desc", SystemText{files.recordsName},
+                SystemText{files.records->Reason()});
     return ExitCode::kFailure;
   }
   if (dryRun) {

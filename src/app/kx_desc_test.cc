@@ -220,7 +220,9 @@ TEST_F(KxDescTest, EveryFailedOperationOnTheRecordsIsReported) {
   const std::string games =
       WithDescription(suite_.records, 724 * 2, "Second games line");
   const std::string both = WithDescription(tools, 724 * 2, "Second games line");
-  const std::string writeError = "\r\nError writing S\\AREAFILE.KX\r\n";
+  const std::string writeError = "\r\nError writing S\\AREAFILE.KX\r\n"
+                                 "kx_desc: /host/S\\AREAFILE.KX: Input/output "
+                                 "error\r\n";
   auto unwritten = [&](const std::string& entry, int offset, int before) {
     return writeError + "kx_desc: entry " + entry + ": its record at offset " +
            std::to_string(offset) + " could not be written; " +
@@ -245,9 +247,7 @@ TEST_F(KxDescTest, EveryFailedOperationOnTheRecordsIsReported) {
       {5, unwritten("3 (games)", 1448, 1), ExitCode::kFailure, tools,
        ".\r\n"},
       // The flush to the disk, with the system's reason, then the close.
-      {6,
-       writeError + "kx_desc: /host/S\\AREAFILE.KX: Input/output error\r\n",
-       ExitCode::kFailure, both, "..\r\n"},
+      {6, writeError, ExitCode::kFailure, both, "..\r\n"},
       {7, writeError, ExitCode::kFailure, both, "..\r\n"},
       {8, "", ExitCode::kSuccess, both, "..\r\n"},
   };
@@ -283,15 +283,19 @@ TEST_F(KxDescTest, ReadErrorsEndTheRunBeforeAnyRecord) {
     std::string shown;  // standard output after the head
     std::string error;
   } cases[] = {
+      // Each with the system's reason after the program's line.
       {"index", {}, "S\\AREAFILE.KXX", 1, "Using S\\\n",
-       "\nError reading S\\AREAFILE.KXX\n"},
+       "\nError reading S\\AREAFILE.KXX\n"
+       "kx_desc: /host/S\\AREAFILE.KXX: Input/output error\n"},
       {"list, first read", {}, "FILEBONE.NA", 1,
        "Using S\\\n\xFE Reading FILEBONE.NA file\n",
-       "\nError reading FILEBONE.NA file\n"},
+       "\nError reading FILEBONE.NA file\n"
+       "kx_desc: FILEBONE.NA: Input/output error\n"},
       {"named list, second read", {"lists/my.na"}, "lists/my.na", 2,
        "Using S\\\n\xFE Reading LISTS/MY.NA file\n"
        "\n! Invalid line #3: AREA GAMES 1 X\n",
-       "\nError reading LISTS/MY.NA file\n"},
+       "\nError reading LISTS/MY.NA file\n"
+       "kx_desc: LISTS/MY.NA: Input/output error\n"},
   };
   for (const auto& c : cases) {
     MemoryPlatform platform;
@@ -324,7 +328,9 @@ TEST_F(KxDescTest, ALineCutShortByAReadErrorIsNotReported) {
   EXPECT_EQ(platform_.operations,
             (std::vector<std::string>{"read 65536", "read 65536"}));
   EXPECT_EQ(platform_.standardOutput.find("Invalid line"), std::string::npos);
-  EXPECT_EQ(platform_.standardError, "\r\nError reading FILEBONE.NA file\r\n");
+  EXPECT_EQ(platform_.standardError,
+            "\r\nError reading FILEBONE.NA file\r\n"
+            "kx_desc: FILEBONE.NA: Input/output error\r\n");
   EXPECT_EQ(platform_.files["S\\AREAFILE.KX"], suite_.records);
 }
 
@@ -333,7 +339,9 @@ TEST_F(KxDescTest, ALineCutShortByAReadErrorIsNotReported) {
 TEST_F(KxDescTest, StandardOutputThatFailsIsReportedAtTheEnd) {
   platform_.standardOutputFails = true;
   EXPECT_EQ(Run(), ExitCode::kFailure);
-  EXPECT_EQ(platform_.standardError, "\r\nError writing standard output\r\n");
+  EXPECT_EQ(platform_.standardError,
+            "\r\nError writing standard output\r\n"
+            "kx_desc: standard output: No space left on device\r\n");
   std::string expected =
       WithDescription(suite_.records, 0, "Disk and file tools");
   expected = WithDescription(expected, 724 * 2, "Second games line");
@@ -346,7 +354,8 @@ TEST_F(KxDescTest, StandardOutputThatFailsIsReportedAtTheEnd) {
   EXPECT_EQ(RunKxDesc({}, missing), ExitCode::kCannotOpen);
   EXPECT_EQ(missing.standardError,
             "kx_desc: /host/S\\AREAFILE.KXX: No such file or directory\r\n"
-            "\r\nError writing standard output\r\n");
+            "\r\nError writing standard output\r\n"
+            "kx_desc: standard output: No space left on device\r\n");
 }
 
 TEST_F(KxDescTest, WaitsOnceForAnotherRunsLock) {
@@ -717,6 +726,7 @@ TEST_F(KxDescTest, ARunThatWritesNothingKeepsTheBackup) {
   EXPECT_EQ(unread.files["old.kx"], "the backup from before the last change");
   EXPECT_EQ(unread.standardError,
             "\r\nError reading FILEBONE.NA file\r\n"
+            "kx_desc: FILEBONE.NA: Input/output error\r\n"
             "kx_desc: no record was written, so the backup old.kx was left "
             "as it was\r\n");
 

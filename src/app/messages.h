@@ -198,6 +198,12 @@ inline constexpr char kBackupKept[] =
 // written.
 inline constexpr char kOutputError[] = "\nError writing standard output\n";
 
+// Standard error, after a line that says a file or standard output could
+// not be read, written, flushed or closed: the program, the name as the
+// system has it, and the system's reason.
+inline constexpr char kSystemReason[] = "%s: %s: %s\n";
+inline constexpr char kStandardOutputName[] = "standard output";
+
 // Every message of kx_desc in the order above, the progress dot left out:
 // the table that its manual page's DIAGNOSTICS must list.
 inline constexpr const char* kMessageTable[] = {
@@ -214,6 +220,7 @@ inline constexpr const char* kMessageTable[] = {
     kRecordNotWrittenOne, kRecordNotWrittenMany,
     kOutOfMemory,     kFoundCount,       kDryRunCount,
     kNothingListed,   kBackupKept,       kOutputError,
+    kSystemReason,
 };
 
 // "area" or "areas", as `count` asks.
@@ -349,7 +356,7 @@ inline constexpr const char* kAreasMessageTable[] = {
     kListReadError,   kByteOrderMark,    kListInUtf8,       kCheckBadOffset,
     kCheckNoRecord,   kCheckNothingListed, kCheckRefused,
     kExportCommented, kExportNotRead,    kExportBadOffset,  kOutOfMemory,
-    kOutputError,
+    kOutputError,     kSystemReason,
 };
 
 }  // namespace kx

@@ -63,9 +63,10 @@ AreaFiles OpenAreaFiles(Platform& platform, Console& console,
                         const std::string& recordsName) {
   const Place place = directory.empty() ? Place::kSuite : Place::kAsNamed;
   AreaFiles files;
-  files.index = OpenedOrReported(
-      platform, console, platform.Open(directory + kIndexFileName, mode),
-      place, reporting, kCannotOpenIndex, directory);
+  OpenResult index = platform.Open(directory + kIndexFileName, mode);
+  files.indexName = index.name;
+  files.index = OpenedOrReported(platform, console, std::move(index), place,
+                                 reporting, kCannotOpenIndex, directory);
   if (!files.index) return {};
   OpenResult records = platform.Open(
       recordsName.empty() ? directory + kRecordFileName : recordsName, mode);
@@ -143,19 +144,29 @@ LineRead InvalidTextReporter(Console& console, ConvertedList* converted,
   };
 }
 
-std::optional<AreaIndexTable> LoadIndexOrReport(BinaryFile& index,
+std::optional<AreaIndexTable> LoadIndexOrReport(const AreaFiles& files,
                                                 Console& console,
                                                 const std::string& directory,
-                                                const char* tooMany) {
-  AreaIndexTable table = LoadAreaIndex(index);
+                                                const char* tooMany,
+                                                const char* program) {
+  AreaIndexTable table = LoadAreaIndex(*files.index);
   if (table.readFailed) {
     console.Err(kIndexReadError, SystemText{directory});
+    console.Err(kSystemReason, program, SystemText{files.indexName},
+                SystemText{files.index->Reason()});
     return std::nullopt;
   }
   if (table.overflow) {
     console.Err(tooMany, static_cast<unsigned long>(table.fileEntries));
   }
   return table;
+}
+
+void ReportListReadError(Console& console, const BinaryFile& list,
+                         const std::string& shownName, const char* program) {
+  console.Err(kListReadError, SystemText{shownName});
+  console.Err(kSystemReason, program, SystemText{shownName},
+              SystemText{list.Reason()});
 }
 
 }  // namespace kx

@@ -30,7 +30,8 @@ struct Reporting {
 struct AreaFiles {
   std::unique_ptr<BinaryFile> index;    // AREAFILE.KXX
   std::unique_ptr<BinaryFile> records;  // AREAFILE.KX
-  std::string recordsName;  // as the system has it, for its messages
+  std::string indexName;    // as the system has it, for its messages
+  std::string recordsName;
 };
 
 // Opens AREAFILE.KXX, then AREAFILE.KX, in `directory`; with
@@ -76,13 +77,18 @@ void ReportUtf8(Console& console, const Utf8Watch& watch, const char* program);
                                            const std::string& charset,
                                            const char* program);
 
-// Loads the index from `index`, the index of `directory`. A read
-// error is reported and gives none; more entries than the table holds are
-// reported with `tooMany` (which may name how many the file holds), and the
-// first 2000 are given.
+// Loads the index from `files`, the area files of `directory`. A read error
+// is reported, with the system's reason as `program`'s, and gives none;
+// more entries than the table holds are reported with `tooMany` (which may
+// name how many the file holds), and the first 2000 are given.
 [[nodiscard]] std::optional<AreaIndexTable> LoadIndexOrReport(
-    BinaryFile& index, Console& console, const std::string& directory,
-    const char* tooMany);
+    const AreaFiles& files, Console& console, const std::string& directory,
+    const char* tooMany, const char* program);
+
+// Says that the list `shownName` could not be read to its end (from
+// `list`, which tells why) as `program`.
+void ReportListReadError(Console& console, const BinaryFile& list,
+                         const std::string& shownName, const char* program);
 
 }  // namespace kx
 

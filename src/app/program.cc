@@ -41,6 +41,8 @@ ExitCode RunCommandLine(Console& console, const Options& options,
   }
   if (!console.Flush()) {
     console.Err(kOutputError);
+    console.Err(kSystemReason, texts.name, kStandardOutputName,
+                SystemText{console.OutputReason()});
     if (code == ExitCode::kSuccess) code = ExitCode::kFailure;
   }
   return code;

@@ -37,6 +37,7 @@ class ConvertedList : public BinaryFile {
 
   [[nodiscard]] ReadResult Read(void* buffer, std::size_t size) override;
   [[nodiscard]] bool Close() override { return source_.Close(); }
+  [[nodiscard]] std::string Reason() const override { return source_.Reason(); }
 
   // Whether a "?" that stands for a sequence not valid in the character
   // set lies before the position `end` of the stream, and not before an

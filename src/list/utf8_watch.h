@@ -19,6 +19,7 @@ class Utf8Watch : public BinaryFile {
 
   [[nodiscard]] ReadResult Read(void* buffer, std::size_t size) override;
   [[nodiscard]] bool Close() override { return source_.Close(); }
+  [[nodiscard]] std::string Reason() const override { return source_.Reason(); }
 
   // Whether the bytes read so far begin with the UTF-8 byte-order mark.
   [[nodiscard]] bool StartsWithByteOrderMark() const;

@@ -86,6 +86,10 @@ class BinaryFile {
     return LockResult::kRefused;
   }
 
+  // The system's text for the last call of this file that failed; "" when
+  // none has.
+  [[nodiscard]] virtual std::string Reason() const { return ""; }
+
   // The identity of the open file; none when the system cannot tell it.
   [[nodiscard]] virtual std::optional<FileIdentity> Identity() const {
     return std::nullopt;
@@ -222,6 +226,9 @@ class Platform {
   // does.
   [[nodiscard]] virtual bool Write(Stream stream, std::string_view bytes,
                                    TextKind kind) = 0;
+
+  // The system's text for the last write to a console stream that failed.
+  [[nodiscard]] virtual std::string WriteReason() const = 0;
 
   // Writes `bytes` (characters of the console's code page) straight to the
   // terminal, past any redirection of the standard streams; false when

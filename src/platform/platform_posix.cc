@@ -79,11 +79,20 @@ class PosixDescriptor : public BinaryFile {
   bool Close() override {
     const int fd = fd_;
     fd_ = -1;
-    return CloseDescriptor(fd);
+    return CloseDescriptor(fd) || Failed();
   }
 
+  std::string Reason() const override { return reason_; }
+
  protected:
+  // Keeps the system's text for the failure that errno tells; false.
+  bool Failed() {
+    reason_ = std::strerror(errno);
+    return false;
+  }
+
   int fd_;
+  std::string reason_;
 };
 
 // A regular file read and written at the offsets each call names (pread,
@@ -105,6 +114,7 @@ class PosixFile : public PosixDescriptor {
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
         result.failed = true;
+        (void)Failed();
         break;
       }
       if (got == 0) break;
@@ -116,7 +126,8 @@ class PosixFile : public PosixDescriptor {
   bool Sync(std::string& reason) override {
     while (::fdatasync(fd_) != 0) {
       if (errno == EINTR) continue;
-      reason = std::strerror(errno);
+      (void)Failed();
+      reason = reason_;
       return false;
     }
     return true;
@@ -130,7 +141,11 @@ class PosixFile : public PosixDescriptor {
     while (size > 0) {
       const ssize_t written = ::pwrite(fd_, at, size, position);
       if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) return false;
+      if (written < 0) return Failed();
+      if (written == 0) {
+        reason_ = "Nothing could be written";
+        return false;
+      }
       at += written;
       size -= static_cast<std::size_t>(written);
       position += written;
@@ -149,7 +164,10 @@ class PosixStream : public PosixDescriptor {
     for (;;) {
       const ssize_t got = ::read(fd_, buffer, size);
       if (got < 0 && errno == EINTR) continue;
-      if (got < 0) return {0, true};
+      if (got < 0) {
+        (void)Failed();
+        return {0, true};
+      }
       return {static_cast<std::size_t>(got), false};
     }
   }
@@ -638,15 +656,24 @@ class PosixPlatform : public Platform {
     // Output to a stream that was closed at the start is lost: for standard
     // output that is a failure to report; standard error has no one to
     // report to.
-    if (closedAtStart[fd]) return stream == Stream::kErr;
+    if (closedAtStart[fd]) {
+      writeReason_ = "it was closed when the program started";
+      return stream == Stream::kErr;
+    }
+    bool written;
     if (IsTerminal(stream) && characters_) {
       const std::string shown = kind == TextKind::kSystem
                                     ? characters_->ConvertName(bytes)
                                     : characters_->Convert(bytes);
-      return WriteAll(fd, shown.data(), shown.size());
+      written = WriteAll(fd, shown.data(), shown.size());
+    } else {
+      written = WriteAll(fd, bytes.data(), bytes.size());
     }
-    return WriteAll(fd, bytes.data(), bytes.size());
+    if (!written) writeReason_ = std::strerror(errno);
+    return written;
   }
+
+  std::string WriteReason() const override { return writeReason_; }
 
   bool WriteTerminal(std::string_view bytes) override {
     if (!terminalTried_) {
@@ -670,6 +697,7 @@ class PosixPlatform : public Platform {
   std::unique_ptr<TerminalCharacters> characters_;
   bool terminalTried_ = false;
   int terminal_ = -1;
+  std::string writeReason_;
 };
 
 bool Exists(const std::string& path) {

@@ -202,6 +202,7 @@ TEST(SystemPlatform, ReportsARefusedWrite) {
   (void)std::signal(SIGXFSZ, oldHandler);
   EXPECT_TRUE(below);
   EXPECT_FALSE(above);
+  EXPECT_EQ(opened.file->Reason(), "File too large");
   EXPECT_EQ(dir.Read("file").substr(48, 4), "xxxx");
 }
 

@@ -126,11 +126,20 @@ class WindowsHandle : public BinaryFile {
   bool Close() override {
     const HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
-    return ::CloseHandle(handle) != 0;
+    return ::CloseHandle(handle) != 0 || Failed();
   }
 
+  std::string Reason() const override { return reason_; }
+
  protected:
+  // Keeps the system's text for the failure that GetLastError tells; false.
+  bool Failed() {
+    reason_ = ErrorText(::GetLastError());
+    return false;
+  }
+
   HANDLE handle_;
+  std::string reason_;
 };
 
 // A disk file read and written at the offsets each call names, one call per
@@ -152,6 +161,7 @@ class WindowsFile : public WindowsHandle {
       if (!::ReadFile(handle_, at + result.size, chunk, &got, &where)) {
         // Reading at or past the end is the end, not an error.
         result.failed = ::GetLastError() != ERROR_HANDLE_EOF;
+        if (result.failed) (void)Failed();
         break;
       }
       if (got == 0) break;
@@ -162,7 +172,8 @@ class WindowsFile : public WindowsHandle {
 
   bool Sync(std::string& reason) override {
     if (::FlushFileBuffers(handle_) != 0) return true;
-    reason = ErrorText(::GetLastError());
+    (void)Failed();
+    reason = reason_;
     return false;
   }
 
@@ -177,7 +188,7 @@ class WindowsFile : public WindowsHandle {
       const DWORD chunk =
           static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
       if (!::WriteFile(handle_, at, chunk, &written, &where) || written == 0) {
-        return false;
+        return Failed();
       }
       at += written;
       size -= written;
@@ -206,7 +217,9 @@ class WindowsStream : public WindowsHandle {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
     if (!::ReadFile(handle_, buffer, chunk, &got, nullptr)) {
       const DWORD error = ::GetLastError();
-      return {0, error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF};
+      const bool failed = error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF;
+      if (failed) (void)Failed();
+      return {0, failed};
     }
     return {got, false};
   }
@@ -622,13 +635,20 @@ class WindowsPlatform : public Platform {
     // Output to a stream that the process was started without is lost: for
     // standard output that is a failure to report; standard error has no
     // one to report to.
-    if (!HasHandle(handle)) return stream == Stream::kErr;
-    if (IsTerminal(stream)) {
-      return WriteConsoleText(handle, bytes,
-                              kind == TextKind::kSystem ? CP_ACP : 437);
+    if (!HasHandle(handle)) {
+      writeReason_ = "it was closed when the program started";
+      return stream == Stream::kErr;
     }
-    return WriteAll(handle, bytes.data(), bytes.size());
+    const bool written =
+        IsTerminal(stream)
+            ? WriteConsoleText(handle, bytes,
+                               kind == TextKind::kSystem ? CP_ACP : 437)
+            : WriteAll(handle, bytes.data(), bytes.size());
+    if (!written) writeReason_ = ErrorText(::GetLastError());
+    return written;
   }
+
+  std::string WriteReason() const override { return writeReason_; }
 
   bool WriteTerminal(std::string_view bytes) override {
     if (!terminalTried_) {
@@ -655,6 +675,7 @@ class WindowsPlatform : public Platform {
   const bool errIsConsole_;
   bool terminalTried_ = false;
   HANDLE terminal_ = INVALID_HANDLE_VALUE;
+  std::string writeReason_;
 };
 
 }  // namespace
