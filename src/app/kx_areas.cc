@@ -26,9 +26,7 @@
 namespace kx {
 namespace {
 
-constexpr Reporting kReporting{Stream::kErr, kAreasOpenFailure,
-                               kAreasOpenFailureHere,
-                               kAreasOpenFailureNoSuite};
+constexpr Reporting kReporting{Stream::kErr, "kx_areas"};
 
 // One row of the table or the report.
 struct Row {
@@ -346,7 +344,7 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
     listing.Summary(summary);
   }
   if (list && NamesNoArea(matches)) {
-    if (options.check) console.Err(kCheckNothingListed);
+    if (options.check) console.Err(kNothingListed, "kx_areas");
     clean = false;
   }
   (void)files.records->Close();

@@ -24,8 +24,7 @@
 namespace kx {
 namespace {
 
-constexpr Reporting kReporting{Stream::kOut, kOpenFailure, kOpenFailureHere,
-                               kOpenFailureNoSuite};
+constexpr Reporting kReporting{Stream::kOut, "kx_desc"};
 
 // How often a bounded wait for the lock looks again.
 constexpr std::int64_t kLockPollMilliseconds = 50;
@@ -300,7 +299,7 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
   } else {
     console.Out(kFoundCount, static_cast<long>(result.found));
   }
-  if (NamesNoArea(matches)) console.Err(kNothingListed);
+  if (NamesNoArea(matches)) console.Err(kNothingListed, "kx_desc");
   (void)list->Close();
   return ExitCode::kSuccess;
 }

@@ -67,15 +67,19 @@ inline constexpr char kCannotOpenIndex[] = "Cannot open %sAREAFILE.KXX\n";
 inline constexpr char kCannotOpenRecords[] = "Cannot open %sAREAFILE.KX\n";
 inline constexpr char kCannotFindList[] = "Cannot find %s file\n";
 
-// Standard error, after the message above: the name as opened on this
-// system and the system's reason; where a name was taken from the current
-// directory, which one (with KESTRIX not set, for the area files).
-inline constexpr char kOpenFailure[] = "kx_desc: %s: %s\n";
+// Standard error, after the message above, and after every line that says
+// that a file or standard output could not be read, written, flushed or
+// closed: the program, the name as the system has it, and the system's
+// reason; where a name that was not found was taken from the current
+// directory, which one (with KESTRIX not set, for the area files). Both
+// programs print these.
+inline constexpr char kSystemReason[] = "%s: %s: %s\n";
 inline constexpr char kOpenFailureHere[] =
-    "kx_desc: %s: %s (looked for in the current directory, %s)\n";
+    "%s: %s: %s (looked for in the current directory, %s)\n";
 inline constexpr char kOpenFailureNoSuite[] =
-    "kx_desc: %s: %s (KESTRIX is not set, so the suite was looked for in the "
+    "%s: %s: %s (KESTRIX is not set, so the suite was looked for in the "
     "current directory, %s)\n";
+inline constexpr char kStandardOutputName[] = "standard output";
 
 // Standard error, instead of a run, when --backup names one of the run's
 // own files (the name as given, then which file it is).
@@ -163,10 +167,9 @@ inline constexpr char kBackupFailed[] =
     "kx_desc: the backup %s could not be made: %s; no record was written\n";
 inline constexpr char kBackupUnreadable[] = "AREAFILE.KX could not be read";
 inline constexpr char kWriteError[] = "\nError writing %sAREAFILE.KX\n";
-// Standard error, after it, when a record could not be written: the entry
-// (number, tag, offset) and how many were rewritten before it. When the
-// records could not be flushed to the disk, kOpenFailure follows instead,
-// with the system's reason.
+// Standard error, after it and the system's reason (kSystemReason), when a
+// record could not be written: the entry (number, tag, offset) and how
+// many were rewritten before it.
 inline constexpr char kRecordNotWrittenOne[] =
     "kx_desc: entry %lu (%s): its record at offset %ld could not be written; "
     "1 area was rewritten before it\n";
@@ -184,10 +187,10 @@ inline constexpr char kDryRunCount[] =
     "\n\xFE %ld FILEBONE %s would be rewritten, %ld with a new description; "
     "nothing was written\n";
 
-// Standard error, after the count, when the list names no area of a suite
-// that has some.
+// Standard error (the program's name), after kx_desc's count and with
+// kx_areas --check, when the list names no area of a suite that has some.
 inline constexpr char kNothingListed[] =
-    "kx_desc: the list names none of the suite's areas\n";
+    "%s: the list names none of the suite's areas\n";
 
 // Standard error, last, when --backup was asked for and the run wrote no
 // record: the backup (as named) keeps what it held.
@@ -198,19 +201,13 @@ inline constexpr char kBackupKept[] =
 // written.
 inline constexpr char kOutputError[] = "\nError writing standard output\n";
 
-// Standard error, after a line that says a file or standard output could
-// not be read, written, flushed or closed: the program, the name as the
-// system has it, and the system's reason.
-inline constexpr char kSystemReason[] = "%s: %s: %s\n";
-inline constexpr char kStandardOutputName[] = "standard output";
-
 // Every message of kx_desc in the order above, the progress dot left out:
 // the table that its manual page's DIAGNOSTICS must list.
 inline constexpr const char* kMessageTable[] = {
     kUsageProblem,    kUsage,            kIgnoredList,
     kIgnoredLists,    kBanner,           kNotice,
     kUsing,           kCannotOpenIndex,  kCannotOpenRecords,
-    kCannotFindList,  kOpenFailure,      kOpenFailureHere,
+    kCannotFindList,  kSystemReason,     kOpenFailureHere,
     kOpenFailureNoSuite, kBackupIsRunFile, kWaitingForLock, kLockGaveUp,
     kCannotLock,      kIndexReadError,   kTooManyAreas,     kReadingNamed,
     kReadingDefault,  kInvalidText,      kInvalidLine,      kListReadError,
@@ -220,7 +217,6 @@ inline constexpr const char* kMessageTable[] = {
     kRecordNotWrittenOne, kRecordNotWrittenMany,
     kOutOfMemory,     kFoundCount,       kDryRunCount,
     kNothingListed,   kBackupKept,       kOutputError,
-    kSystemReason,
 };
 
 // "area" or "areas", as `count` asks.
@@ -260,12 +256,6 @@ inline constexpr char kAreasHelp[] =
 inline constexpr char kAreasVersion[] = "kx_areas %s\n";
 // With --records, in place of "Cannot open %sAREAFILE.KX": the file named.
 inline constexpr char kAreasCannotOpenNamed[] = "Cannot open %s\n";
-inline constexpr char kAreasOpenFailure[] = "kx_areas: %s: %s\n";
-inline constexpr char kAreasOpenFailureHere[] =
-    "kx_areas: %s: %s (looked for in the current directory, %s)\n";
-inline constexpr char kAreasOpenFailureNoSuite[] =
-    "kx_areas: %s: %s (KESTRIX is not set, so the suite was looked for in "
-    "the current directory, %s)\n";
 
 
 // Standard error, when the index holds more entries than are shown: how
@@ -281,8 +271,6 @@ inline constexpr char kCheckBadOffset[] =
 inline constexpr char kCheckNoRecord[] =
     "kx_areas: entry %lu (%s) has no whole record at offset %ld; a run would "
     "skip it\n";
-inline constexpr char kCheckNothingListed[] =
-    "kx_areas: the list names none of the suite's areas\n";
 // Standard error, with --check, for each area file that a run could not
 // open for writing: its name as the system has it, and the system's reason.
 inline constexpr char kCheckRefused[] =
@@ -350,13 +338,13 @@ inline constexpr const char* kAreasMessageTable[] = {
     kUsageProblem,    kAreasUsage,       kIgnoredList,
     kIgnoredLists,    kCannotOpenIndex,  kCannotOpenRecords,
     kAreasCannotOpenNamed,
-    kCannotFindList,  kAreasOpenFailure, kAreasOpenFailureHere,
-    kAreasOpenFailureNoSuite, kIndexReadError, kAreasTooManyAreas,
+    kCannotFindList,  kSystemReason,     kOpenFailureHere,
+    kOpenFailureNoSuite, kIndexReadError, kAreasTooManyAreas,
     kInvalidText,     kInvalidLine,
     kListReadError,   kByteOrderMark,    kListInUtf8,       kCheckBadOffset,
-    kCheckNoRecord,   kCheckNothingListed, kCheckRefused,
+    kCheckNoRecord,   kNothingListed,    kCheckRefused,
     kExportCommented, kExportNotRead,    kExportBadOffset,  kOutOfMemory,
-    kOutputError,     kSystemReason,
+    kOutputError,
 };
 
 }  // namespace kx

@@ -44,13 +44,12 @@ std::unique_ptr<BinaryFile> OpenedOrReported(Platform& platform,
                                ? platform.CurrentDirectory()
                                : "";
   if (here.empty() || place == Place::kAsNamed) {
-    console.Err(reporting.failureFormat, SystemText{opened.name},
+    console.Err(kSystemReason, reporting.program, SystemText{opened.name},
                 SystemText{opened.reason});
   } else {
-    console.Err(place == Place::kSuite ? reporting.failureNoSuiteFormat
-                                       : reporting.failureHereFormat,
-                SystemText{opened.name}, SystemText{opened.reason},
-                SystemText{here});
+    console.Err(place == Place::kSuite ? kOpenFailureNoSuite : kOpenFailureHere,
+                reporting.program, SystemText{opened.name},
+                SystemText{opened.reason}, SystemText{here});
   }
   return nullptr;
 }

@@ -18,13 +18,8 @@
 namespace kx {
 
 struct Reporting {
-  Stream messages;            // where "Cannot open ..." goes
-  // On standard error: "PROGRAM: NAME: REASON", and the same with the
-  // current directory, for a name taken from it and for the area files
-  // when KESTRIX names no directory.
-  const char* failureFormat;
-  const char* failureHereFormat;
-  const char* failureNoSuiteFormat;
+  Stream messages;      // where "Cannot open ..." goes
+  const char* program;  // whose lines on standard error give the reason
 };
 
 struct AreaFiles {
