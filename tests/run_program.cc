@@ -223,6 +223,8 @@ std::string PortName() { return WindowsPrograms() ? "Windows" : "Linux"; }
 std::string SystemReason(const std::string& linuxReason) {
   if (!WindowsPrograms()) return linuxReason;
   if (linuxReason == "No such file or directory") return "File not found";
+  // wine's word for a read that EIO ended.
+  if (linuxReason == "Input/output error") return "Not ready";
   return linuxReason;
 }
 
