@@ -124,23 +124,7 @@ class Utf8Text : public TextDecoder {
   void Decode(const char* data, std::size_t size, bool last,
               std::u32string& out) override {
     pending_.append(data, size);
-    std::size_t at = 0;
-    while (at < pending_.size()) {
-      char32_t code = 0;
-      std::size_t length = Utf8Sequence(std::string_view(pending_).substr(at), code);
-      if (length != 0 && at + length > pending_.size()) {
-        if (!last) break;
-        length = 0;
-      }
-      if (length == 0) {
-        out.push_back(kInvalid);
-        ++at;
-        continue;
-      }
-      out.push_back(code);
-      at += length;
-    }
-    pending_.erase(0, at);
+    DecodeUtf8(pending_, last, kInvalid, out);
   }
 
  private:

@@ -378,21 +378,7 @@ class Utf8Decoder : public TextDecoder {
   void Decode(const char* data, std::size_t size, bool last,
               std::u32string& out) override {
     pending_.append(data, size);
-    std::size_t at = 0;
-    while (at < pending_.size()) {
-      char32_t code = 0;
-      const std::size_t length =
-          Utf8Sequence(std::string_view(pending_).substr(at), code);
-      if (at + length > pending_.size() && !last) break;  // the rest comes
-      if (length == 0 || at + length > pending_.size()) {
-        out.push_back(kInvalid);
-        ++at;
-        continue;
-      }
-      out.push_back(code);
-      at += length;
-    }
-    pending_.erase(0, at);
+    DecodeUtf8(pending_, last, kInvalid, out);
   }
 
  private:

@@ -26,4 +26,23 @@ std::size_t Utf8Sequence(std::string_view bytes, char32_t& code) {
   return length;
 }
 
+void DecodeUtf8(std::string& pending, bool last, char32_t invalid,
+                std::u32string& out) {
+  std::size_t at = 0;
+  while (at < pending.size()) {
+    char32_t code = 0;
+    const std::size_t length =
+        Utf8Sequence(std::string_view(pending).substr(at), code);
+    if (at + length > pending.size() && !last) break;  // the rest comes
+    if (length == 0 || at + length > pending.size()) {
+      out.push_back(invalid);
+      ++at;
+      continue;
+    }
+    out.push_back(code);
+    at += length;
+  }
+  pending.erase(0, at);
+}
+
 }  // namespace kx

@@ -2,6 +2,7 @@
 #define KX_STRINGS_UTF8_H_
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace kx {
@@ -15,6 +16,15 @@ namespace kx {
 //   EXPECT_EQ(Utf8Sequence("\xC0\xA9", code), 0u);   // overlong
 //   EXPECT_EQ(Utf8Sequence("\xE2\x82", code), 3u);   // cut short
 [[nodiscard]] std::size_t Utf8Sequence(std::string_view bytes, char32_t& code);
+
+// Decodes the UTF-8 at the start of `pending` into code points appended to
+// `out`, and removes what it decoded. A sequence that is not the
+// well-formed form of a character gives `invalid`, one byte at a time; one
+// that more bytes could complete stays in `pending`, unless `last` says that
+// no more come.
+//   pending "A\xC3\xA9\xE2\x82", not last: out U"A\u00E9", pending "\xE2\x82"
+void DecodeUtf8(std::string& pending, bool last, char32_t invalid,
+                std::u32string& out);
 
 }  // namespace kx
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace kx {
 namespace {
@@ -35,6 +36,34 @@ TEST(Utf8Sequence, TellsWellFormedFromInvalidAndCutShort) {
     if (length > 0 && length <= c.bytes.size()) {
       EXPECT_EQ(code, c.code) << c.bytes;
     }
+  }
+}
+
+// Pieces decoded one after the other give what the whole gives; a sequence
+// cut by a piece waits for the next, and at the last piece is invalid, one
+// byte at a time.
+TEST(DecodeUtf8, DecodesPieceAfterPiece) {
+  constexpr char32_t kBad = 0xFFFFFFFFu;
+  const struct {
+    std::vector<std::string> pieces;
+    std::u32string out;
+  } cases[] = {
+      {{"A\xC3", "\xA9" "B"}, {U'A', 0xE9, U'B'}},
+      {{"\xE2\x82", "\xAC"}, {0x20AC}},
+      {{"x\xE2\x82"}, {U'x', kBad, kBad}},
+      {{"\xC0\xAF!"}, {kBad, kBad, U'!'}},
+      {{"\xED\xA0\x80"}, {kBad, kBad, kBad}},
+      {{"", "\xF0\x9F", "\x98\x80"}, {0x1F600}},
+  };
+  for (const auto& c : cases) {
+    std::string pending;
+    std::u32string out;
+    for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+      pending += c.pieces[i];
+      DecodeUtf8(pending, i + 1 == c.pieces.size(), kBad, out);
+    }
+    EXPECT_EQ(out, c.out) << c.pieces[0];
+    EXPECT_EQ(pending, "");
   }
 }
 
