@@ -171,11 +171,12 @@ void Export(Platform& platform, Console& console, const std::string& directory,
   console.OutCrLf(kExportHeading,
               SystemText{directory.empty() ? here : directory},
               SystemText{recordsName}, KX_VERSION, platform.LocalTime());
-  KeptRecords kept(records);
+  // A walk without a list writes nothing: the records are read as they are.
+  RecordFile read(records);
   AreaExport exported;
   bool stopped = false;
   (void)WalkAreas(
-      areas, WalkPlan{nullptr, false}, kept, [&](const AreaStep& step) {
+      areas, WalkPlan{nullptr, false}, read, [&](const AreaStep& step) {
         const unsigned long number = step.number;
         const long offset = step.entry->recordOffset;
         if (stopped) return;

@@ -283,15 +283,9 @@ TEST(KxAreas, BothProgramsWarnOfAListInUtf8) {
       const std::string program = desc ? "kx_desc: " : "kx_areas: ";
       const std::string expected =
           c.warning.empty() ? "" : program + c.warning;
-      std::string err = platform.standardError;
       // kx_desc ends its lines as the console program did.
-      if (desc) err = [&] {
-        std::string plain;
-        for (const char ch : err) {
-          if (ch != '\r') plain += ch;
-        }
-        return plain;
-      }();
+      const std::string err = desc ? test::FromCrLfLines(platform.standardError)
+                                   : platform.standardError;
       // Read as it is, the mark makes the first line, a comment, an invalid
       // line; the warning comes once the list is read.
       const std::size_t at = err.find(program + "the list");
