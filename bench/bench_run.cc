@@ -133,7 +133,7 @@ std::pair<std::string, std::size_t> Plan(const kx::test::GeneratedSuite& suite) 
   platform.files = {{"KXX", suite.index}, {"LIST", suite.list}};
   const kx::AreaIndexTable table = kx::LoadAreaIndex(*platform.OpenReadOnly("KXX"));
   const kx::TextList list =
-      kx::ReadBackboneList(*platform.OpenReadOnly("LIST"), [](long, const char*) {})
+      kx::ReadBackboneList(*platform.OpenStreamed("LIST"), [](long, const char*) {})
           .value();
   const std::vector<kx::AreaMatch> matches = kx::MatchAreas(table.entries, list);
   std::string plan;

@@ -31,7 +31,7 @@ const kx::test::GeneratedSuite& Suite(int lines) {
 
 kx::TextList ReadList(kx::test::MemoryPlatform& platform, int lines) {
   platform.files["LIST"] = Suite(lines).list;
-  auto file = platform.OpenReadOnly("LIST");
+  auto file = platform.OpenStreamed("LIST");
   return kx::ReadBackboneList(*file, [](long, const char*) {}).value();
 }
 

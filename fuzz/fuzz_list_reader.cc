@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string list(reinterpret_cast<const char*>(data), size);
   kx::fuzz::CapturingPlatform platform("");
   kx::Console console(platform, kx::LineEnds::kLf);
-  kx::fuzz::BytesFile file(list);
+  kx::fuzz::BytesStream file(list);
   const std::optional<kx::TextList> entries =
       kx::ReadBackboneList(file, [&](long number, const char* text) {
         console.Out(kx::kInvalidLine, number, text);

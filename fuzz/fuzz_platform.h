@@ -1,8 +1,10 @@
 #ifndef KX_FUZZ_FUZZ_PLATFORM_H_
 #define KX_FUZZ_FUZZ_PLATFORM_H_
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -11,25 +13,18 @@
 // are either one byte string or the real files of a directory.
 namespace kx::fuzz {
 
-// One read-only file held in memory.
-class BytesFile : public BinaryFile {
+// One list held in memory, read once through.
+class BytesStream : public ByteStream {
  public:
-  explicit BytesFile(const std::string& bytes) : bytes_(bytes) {}
-  ReadResult ReadAt(std::int64_t offset, void* buffer,
-                    std::size_t size) override {
-    if (offset < 0) return {0, true};
-    const auto at = static_cast<std::size_t>(offset);
-    if (at >= bytes_.size()) return {};
-    const std::size_t n = std::min(size, bytes_.size() - at);
-    std::memcpy(buffer, bytes_.data() + at, n);
+  explicit BytesStream(const std::string& bytes) : bytes_(bytes) {}
+  ReadResult Read(void* buffer, std::size_t size) override {
+    const std::size_t n = std::min(size, bytes_.size() - at_);
+    std::memcpy(buffer, bytes_.data() + at_, n);
+    at_ += n;
     return {n, false};
   }
-  ReadResult Read(void* buffer, std::size_t size) override {
-    const ReadResult got = ReadAt(static_cast<std::int64_t>(at_), buffer, size);
-    at_ += got.size;
-    return got;
-  }
-  LockResult Lock(bool) override { return LockResult::kLocked; }
+  std::string Reason() const override { return ""; }
+  std::optional<FileIdentity> Identity() const override { return std::nullopt; }
   bool Close() override { return true; }
 
  private:
@@ -50,12 +45,15 @@ class CapturingPlatform : public Platform {
   }
   bool IsTerminal(Stream) override { return false; }
   std::size_t TerminalWidth() override { return 0; }
-  OpenResult OpenStandardInput() override { return {}; }
+  StreamResult OpenStream(const std::string& name) override {
+    return SystemPlatform().OpenStream(name);
+  }
+  StreamResult OpenStandardInput() override { return {}; }
   std::unique_ptr<TextDecoder> OpenDecoder(const std::string&) override {
     return nullptr;
   }
   ReplacementResult CreateReplacement(const std::string&,
-                                      const BinaryFile&) override {
+                                      const RandomAccessFile&) override {
     return {};
   }
   std::optional<FileIdentity> IdentityOf(const std::string&) override {

@@ -8,10 +8,31 @@
 namespace kx::test {
 namespace {
 
-class MemoryFile : public BinaryFile {
+// What every file of the platform answers, for the interface `File` of
+// its use.
+template <typename File>
+class MemoryHandle : public File {
  public:
-  MemoryFile(MemoryPlatform& platform, std::string name)
+  MemoryHandle(MemoryPlatform& platform, std::string name)
       : platform_(platform), name_(std::move(name)) {}
+
+  bool Close() override { return !platform_.Operation(name_, "close"); }
+
+  std::optional<FileIdentity> Identity() const override {
+    return platform_.IdentityOf(name_);
+  }
+
+  // Every failure made here is an input/output error.
+  std::string Reason() const override { return "Input/output error"; }
+
+ protected:
+  MemoryPlatform& platform_;
+  const std::string name_;
+};
+
+class MemoryFile : public MemoryHandle<RandomAccessFile> {
+ public:
+  using MemoryHandle::MemoryHandle;
 
   ReadResult ReadAt(std::int64_t offset, void* buffer,
                     std::size_t size) override {
@@ -43,6 +64,24 @@ class MemoryFile : public BinaryFile {
     return true;
   }
 
+  LockResult Lock(bool wait) override {
+    platform_.locks.push_back((wait ? "wait " : "try ") + name_);
+    if (platform_.lockRefused) return LockResult::kRefused;
+    if (platform_.lockHeld && !wait) return LockResult::kHeld;
+    return LockResult::kLocked;
+  }
+
+  bool Sync(std::string& reason) override {
+    if (!platform_.Operation(name_, "sync")) return true;
+    reason = "Input/output error";
+    return false;
+  }
+};
+
+class MemoryStream : public MemoryHandle<ByteStream> {
+ public:
+  using MemoryHandle::MemoryHandle;
+
   ReadResult Read(void* buffer, std::size_t size) override {
     if (platform_.Operation(name_, "read " + std::to_string(size))) {
       return {0, true};
@@ -58,33 +97,9 @@ class MemoryFile : public BinaryFile {
     return {n, false};
   }
 
-  LockResult Lock(bool wait) override {
-    platform_.locks.push_back((wait ? "wait " : "try ") + name_);
-    if (platform_.lockRefused) return LockResult::kRefused;
-    if (platform_.lockHeld && !wait) return LockResult::kHeld;
-    return LockResult::kLocked;
-  }
-
-  bool Close() override { return !platform_.Operation(name_, "close"); }
-
-  bool Sync(std::string& reason) override {
-    if (!platform_.Operation(name_, "sync")) return true;
-    reason = "Input/output error";
-    return false;
-  }
-
-  std::optional<FileIdentity> Identity() const override {
-    return platform_.IdentityOf(name_);
-  }
-
-  // Every failure made here is an input/output error.
-  std::string Reason() const override { return "Input/output error"; }
-
  private:
-  MemoryPlatform& platform_;
-  const std::string name_;
-  std::size_t position_ = 0;  // of a stream
-  std::size_t reads_ = 0;     // of a stream
+  std::size_t position_ = 0;
+  std::size_t reads_ = 0;
 };
 
 class MemoryReplacement : public ReplacementFile {
@@ -152,7 +167,7 @@ std::unique_ptr<TextDecoder> MemoryPlatform::OpenDecoder(
 }
 
 ReplacementResult MemoryPlatform::CreateReplacement(const std::string& name,
-                                                   const BinaryFile& /*like*/) {
+                                                   const RandomAccessFile& /*like*/) {
   ReplacementResult result;
   result.name = "/host/" + name;
   if (!replacementDirectoryMissing.empty() &&
@@ -196,6 +211,20 @@ OpenResult MemoryPlatform::Open(const std::string& name, OpenMode mode) {
   return result;
 }
 
+StreamResult MemoryPlatform::OpenStream(const std::string& name) {
+  opened.push_back(name);
+  StreamResult result;
+  result.name = "/host/" + name;
+  result.relative = name.empty() || name[0] != '/';
+  if (files.count(name) == 0) {
+    result.reason = "No such file or directory";
+    result.notFound = true;
+  } else {
+    result.file = std::make_unique<MemoryStream>(*this, name);
+  }
+  return result;
+}
+
 bool MemoryPlatform::Write(Stream stream, std::string_view bytes,
                            TextKind kind) {
   std::string shown(bytes);
@@ -211,14 +240,14 @@ bool MemoryPlatform::Write(Stream stream, std::string_view bytes,
   return true;
 }
 
-OpenResult MemoryPlatform::OpenStandardInput() {
+StreamResult MemoryPlatform::OpenStandardInput() {
   opened.push_back(kStandardInput);
-  OpenResult result;
+  StreamResult result;
   result.name = "standard input";
   if (files.count(kStandardInput) == 0) {
     result.reason = "Bad file descriptor";
   } else {
-    result.file = std::make_unique<MemoryFile>(*this, kStandardInput);
+    result.file = std::make_unique<MemoryStream>(*this, kStandardInput);
   }
   return result;
 }

@@ -67,13 +67,14 @@ class MemoryPlatform : public Platform {
   [[nodiscard]] std::string Environment(std::string_view name) override;
   [[nodiscard]] OpenResult Open(const std::string& name,
                                 OpenMode mode) override;
+  [[nodiscard]] StreamResult OpenStream(const std::string& name) override;
   // A replacement becomes the file `name` when committed; with
   // `replacementFails`, its writes fail. Its writes ("write N") and its
   // commit ("commit") are operations on `name`, to be watched and failed.
   // One whose name begins with `replacementDirectoryMissing` cannot be
   // made.
   [[nodiscard]] ReplacementResult CreateReplacement(
-      const std::string& name, const BinaryFile& like) override;
+      const std::string& name, const RandomAccessFile& like) override;
   bool replacementFails = false;
   std::string replacementDirectoryMissing;
 
@@ -99,7 +100,7 @@ class MemoryPlatform : public Platform {
       const std::string& charset) override;
 
   // Standard input is the file named kStandardInput, when there is one.
-  [[nodiscard]] OpenResult OpenStandardInput() override;
+  [[nodiscard]] StreamResult OpenStandardInput() override;
   [[nodiscard]] std::string CurrentDirectory() override {
     return currentDirectory;
   }
@@ -123,13 +124,17 @@ class MemoryPlatform : public Platform {
   [[nodiscard]] bool TerminalIsStandardOutput() override { return false; }
 
   // Shorthands for tests: Open's file alone.
-  [[nodiscard]] std::unique_ptr<BinaryFile> OpenReadWrite(
+  [[nodiscard]] std::unique_ptr<RandomAccessFile> OpenReadWrite(
       const std::string& name) {
     return Open(name, OpenMode::kReadWrite).file;
   }
-  [[nodiscard]] std::unique_ptr<BinaryFile> OpenReadOnly(
+  [[nodiscard]] std::unique_ptr<RandomAccessFile> OpenReadOnly(
       const std::string& name) {
     return Open(name, OpenMode::kReadOnly).file;
+  }
+  [[nodiscard]] std::unique_ptr<ByteStream> OpenStreamed(
+      const std::string& name) {
+    return OpenStream(name).file;
   }
 
   // True when the operation just logged for `name` is to fail.

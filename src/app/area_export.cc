@@ -34,7 +34,7 @@ bool KeptByCleaning(char c) {
 }
 
 // A list of the one line `line`, read once through.
-class LineStream : public BinaryFile {
+class LineStream : public ByteStream {
  public:
   explicit LineStream(std::string text) : text_(std::move(text)) {}
 
@@ -45,6 +45,8 @@ class LineStream : public BinaryFile {
     return {n, false};
   }
   bool Close() override { return true; }
+  std::string Reason() const override { return ""; }
+  std::optional<FileIdentity> Identity() const override { return std::nullopt; }
 
  private:
   const std::string text_;

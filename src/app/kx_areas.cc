@@ -14,9 +14,9 @@
 #include "app/area_walk.h"
 #include "app/console.h"
 #include "app/messages.h"
-#include "app/open_files.h"
 #include "app/options.h"
 #include "app/program.h"
+#include "app/run_load.h"
 #include "list/backbone_list.h"
 #include "suite/area_files.h"
 #include "suite/area_records.h"
@@ -166,7 +166,7 @@ class Listing {
 // back as it is stored, up to the first bad offset, where a run stops.
 void Export(Platform& platform, Console& console, const std::string& directory,
             const std::string& recordsName,
-            const std::vector<AreaIndexEntry>& areas, BinaryFile& records) {
+            const std::vector<AreaIndexEntry>& areas, RandomAccessFile& records) {
   const std::string here = platform.CurrentDirectory();
   console.OutCrLf(kExportHeading,
               SystemText{directory.empty() ? here : directory},
@@ -207,59 +207,106 @@ void Export(Platform& platform, Console& console, const std::string& directory,
       });
 }
 
+// How many rows of each kind the table holds.
+struct Counts {
+  long change = 0, same = 0, unlisted = 0, noRecord = 0, badOffset = 0,
+       notReached = 0;
+};
+
+// The row of `step`, counted in `counts`; with `check`, an entry a run
+// could not rewrite is named on standard error. With -q no row is printed,
+// and none is made but its status.
+Row RowOf(const AreaStep& step, const Options& options, Console& console,
+          Counts& counts) {
+  Row row;
+  if (!options.quiet) {
+    row.entry = static_cast<unsigned>(step.number);
+    row.tag = step.entry->tag;
+    row.offset = step.entry->recordOffset;
+    row.description = std::string(step.stored);
+  }
+  const std::string& tag = step.entry->tag;
+  const unsigned long number = step.number;
+  const long offset = step.entry->recordOffset;
+  switch (step.outcome) {
+    case AreaOutcome::kRecord:
+      row.status =
+          step.storedLength > kDescriptionMax ? kStatusTooLong : kStatusOk;
+      break;
+    case AreaOutcome::kFound:
+      row.status = step.same ? kStatusSame : kStatusChange;
+      if (!options.quiet) row.newDescription = std::string(step.description);
+      row.changes = !step.same;
+      ++(step.same ? counts.same : counts.change);
+      break;
+    case AreaOutcome::kUnlisted:
+      row.status = kStatusUnlisted;
+      ++counts.unlisted;
+      break;
+    case AreaOutcome::kNoRecord:
+      row.status = kStatusNoRecord;
+      ++counts.noRecord;
+      if (options.check) console.Err(kCheckNoRecord, number, tag, offset);
+      break;
+    case AreaOutcome::kBadOffset:
+      row.status = kStatusBadOffset;
+      ++counts.badOffset;
+      if (options.check) console.Err(kCheckBadOffset, number, tag, offset);
+      break;
+    case AreaOutcome::kNotReached:
+      row.status = kStatusNotReached;
+      ++counts.notReached;
+      break;
+  }
+  return row;
+}
+
+// The rows of the areas that the list names and the suite lacks, then the
+// summary of the whole table.
+void PrintMissingAndSummary(Listing& listing, const LoadedRun& run,
+                            const Counts& counts) {
+  const std::vector<ListedArea> missing =
+      AreasMissingFromSuite(run.index.entries, run.entries);
+  for (const ListedArea& area : missing) {
+    Row row;
+    row.tag = area.tag;
+    row.status = kStatusMissing;
+    row.newDescription = area.description;
+    listing.Print(row);
+  }
+  const long suite = static_cast<long>(run.index.entries.size());
+  const long absent = static_cast<long>(missing.size());
+  std::string summary(256, '\0');
+  const int size = std::snprintf(
+      &summary[0], summary.size(), kAreasSummary, suite, AreaWord(suite),
+      counts.change, counts.same, counts.unlisted, counts.noRecord,
+      counts.badOffset, counts.notReached, absent, AreaWord(absent));
+  summary.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+  listing.Summary(summary);
+}
+
 ExitCode List(const Options& options, Platform& platform, Console& console) {
   const std::string directory =
       SuiteDirectory(platform.Environment(kSuiteVariable));
-  AreaFiles files =
-      OpenAreaFiles(platform, console, directory, OpenMode::kReadOnly,
-                    kReporting, options.records);
-  if (!files.records) return ExitCode::kCannotOpen;
-  std::unique_ptr<BinaryFile> list;
-  std::string shownListName;
-  if (options.list) {
-    shownListName = UpperCased(*options.list);
-    list = OpenList(platform, console, *options.list, shownListName,
-                    kReporting);
-    if (!list) return ExitCode::kCannotOpen;
-  }
-  const std::optional<AreaIndexTable> table =
-      LoadIndexOrReport(files, console, directory, kAreasTooManyAreas,
-                        "kx_areas");
-  if (!table) return ExitCode::kFailure;
-  const std::vector<AreaIndexEntry>& areas = table->entries;
+  // The gate foresees a run that could not even open the suite's files.
+  bool runCouldOpen = true;
+  LoadPlan plan{directory, kReporting, OpenMode::kReadOnly, options.records,
+                options.list, options.from, kAreasTooManyAreas};
+  plan.indexLoaded = [&](LoadedRun&) -> std::optional<ExitCode> {
+    if (options.check && !options.exportList) {
+      runCouldOpen = RunCouldOpen(platform, console, directory, kCheckRefused);
+    }
+    return std::nullopt;
+  };
+  LoadedRun run = LoadRun(platform, console, plan);
+  if (run.ended) return *run.ended;
   if (options.exportList) {
     Export(platform, console, directory,
            options.records.empty() ? directory + kRecordFileName
                                    : options.records,
-           areas, *files.records);
-    (void)files.records->Close();
+           run.index.entries, *run.files.records);
+    (void)run.files.records->Close();
     return ExitCode::kSuccess;
-  }
-  // The gate foresees a run that could not even open the suite's files.
-  const bool runCouldOpen =
-      !options.check ||
-      RunCouldOpen(platform, console, directory, kCheckRefused);
-
-  std::optional<TextList> entries;
-  std::vector<AreaMatch> matches;
-  if (list) {
-    const std::unique_ptr<ConvertedList> converted =
-        InCharset(platform, *list, options.from);
-    const LineRead invalidText =
-        InvalidTextReporter(console, converted.get(), options.from, "kx_areas");
-    Utf8Watch watch(*list);
-    entries = ReadBackboneList(
-        converted ? *converted : static_cast<BinaryFile&>(watch),
-        [&](long number, const char* text) {
-          console.Err(kInvalidLine, number, text);
-        },
-        nullptr, nullptr, invalidText ? &invalidText : nullptr);
-    if (!entries) {
-      ReportListReadError(console, *list, shownListName, "kx_areas");
-      return ExitCode::kFailure;
-    }
-    if (!converted) ReportUtf8(console, watch, "kx_areas");
-    matches = MatchAreas(areas, *entries);
   }
 
   // The report is a dry run's walk: records the run would rewrite are kept
@@ -270,86 +317,24 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
     if (width == 0) width = kAreasDefaultWidth;
   }
   Listing listing(console, options.tsv, options.quiet, width);
-  KeptRecords records(*files.records);
-  struct {
-    long change = 0, same = 0, unlisted = 0, noRecord = 0, badOffset = 0,
-         notReached = 0;
-  } counts;
+  KeptRecords records(*run.files.records);
+  Counts counts;
+  const bool listed = run.list != nullptr;
   // How a run would end shows in the rows; the report itself goes on.
-  (void)WalkAreas(
-      areas, WalkPlan{list ? &matches : nullptr, false}, records,
-      [&](const AreaStep& step) {
-        // With -q no row is printed, and none is made.
-        Row row;
-        if (!options.quiet) {
-          row.entry = static_cast<unsigned>(step.number);
-          row.tag = step.entry->tag;
-          row.offset = step.entry->recordOffset;
-          row.description = std::string(step.stored);
-        }
-        const std::string& tag = step.entry->tag;
-        const unsigned long number = step.number;
-        const long offset = step.entry->recordOffset;
-        switch (step.outcome) {
-          case AreaOutcome::kRecord:
-            row.status = step.storedLength > kDescriptionMax ? kStatusTooLong
-                                                             : kStatusOk;
-            break;
-          case AreaOutcome::kFound:
-            row.status = step.same ? kStatusSame : kStatusChange;
-            if (!options.quiet) row.newDescription = std::string(step.description);
-            row.changes = !step.same;
-            ++(step.same ? counts.same : counts.change);
-            break;
-          case AreaOutcome::kUnlisted:
-            row.status = kStatusUnlisted;
-            ++counts.unlisted;
-            break;
-          case AreaOutcome::kNoRecord:
-            row.status = kStatusNoRecord;
-            ++counts.noRecord;
-            if (options.check) console.Err(kCheckNoRecord, number, tag, offset);
-            break;
-          case AreaOutcome::kBadOffset:
-            row.status = kStatusBadOffset;
-            ++counts.badOffset;
-            if (options.check) console.Err(kCheckBadOffset, number, tag, offset);
-            break;
-          case AreaOutcome::kNotReached:
-            row.status = kStatusNotReached;
-            ++counts.notReached;
-            break;
-        }
-        listing.Print(row);
-      });
-  bool clean = runCouldOpen && counts.noRecord == 0 && counts.badOffset == 0;
+  (void)WalkAreas(run.index.entries,
+                  WalkPlan{listed ? &run.matches : nullptr, false}, records,
+                  [&](const AreaStep& step) {
+                    listing.Print(RowOf(step, options, console, counts));
+                  });
   // The areas the suite lacks, and the summary, are for the table alone.
-  if (list && !options.quiet) {
-    const std::vector<ListedArea> missing =
-        AreasMissingFromSuite(areas, *entries);
-    for (const ListedArea& area : missing) {
-      Row row;
-      row.tag = area.tag;
-      row.status = kStatusMissing;
-      row.newDescription = area.description;
-      listing.Print(row);
-    }
-    const long suite = static_cast<long>(areas.size());
-    const long absent = static_cast<long>(missing.size());
-    std::string summary(256, '\0');
-    const int size = std::snprintf(
-        &summary[0], summary.size(), kAreasSummary, suite, AreaWord(suite),
-        counts.change, counts.same, counts.unlisted, counts.noRecord,
-        counts.badOffset, counts.notReached, absent, AreaWord(absent));
-    summary.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
-    listing.Summary(summary);
-  }
-  if (list && NamesNoArea(matches)) {
+  if (listed && !options.quiet) PrintMissingAndSummary(listing, run, counts);
+  bool clean = runCouldOpen && counts.noRecord == 0 && counts.badOffset == 0;
+  if (listed && NamesNoArea(run.matches)) {
     if (options.check) console.Err(kNothingListed, "kx_areas");
     clean = false;
   }
-  (void)files.records->Close();
-  if (list) (void)list->Close();
+  (void)run.files.records->Close();
+  if (listed) (void)run.list->Close();
   return options.check && !clean ? ExitCode::kFailure : ExitCode::kSuccess;
 }
 

@@ -12,9 +12,9 @@
 #include "app/area_walk.h"
 #include "app/console.h"
 #include "app/messages.h"
-#include "app/open_files.h"
 #include "app/options.h"
 #include "app/program.h"
+#include "app/run_load.h"
 #include "list/backbone_list.h"
 #include "suite/area_files.h"
 #include "suite/area_records.h"
@@ -33,7 +33,7 @@ constexpr std::int64_t kLockPollMilliseconds = 50;
 // mix their records: a run that finds it held says so once and waits, for
 // at most `waitSeconds` (none: for as long as it takes). False when it gave
 // up, having said so.
-bool LockRecords(Platform& platform, BinaryFile& records, Console& console,
+bool LockRecords(Platform& platform, RandomAccessFile& records, Console& console,
                  const std::string& directory,
                  std::optional<long> waitSeconds) {
   LockResult lock = records.Lock(false);
@@ -64,11 +64,11 @@ bool LockRecords(Platform& platform, BinaryFile& records, Console& console,
 // Which of the run's own files `name` is, by the system's identity of
 // files; null when it is none of them.
 const char* RunFileNamed(Platform& platform, const std::string& name,
-                         const AreaFiles& files, const BinaryFile& list) {
+                         const AreaFiles& files, const ByteStream& list) {
   const std::optional<FileIdentity> identity = platform.IdentityOf(name);
   if (!identity) return nullptr;
   const struct {
-    const BinaryFile& file;
+    const OpenedFile& file;
     const char* what;
   } ours[] = {{*files.records, kSuiteRecordsFile},
               {*files.index, kSuiteIndexFile},
@@ -81,7 +81,7 @@ const char* RunFileNamed(Platform& platform, const std::string& name,
 
 // Writes a copy of `records` as it is now to `name`, whole or not at all,
 // with the permissions of `records`; says why when it cannot.
-bool BackUp(Platform& platform, Console& console, BinaryFile& records,
+bool BackUp(Platform& platform, Console& console, RandomAccessFile& records,
             const std::string& name) {
   ReplacementResult backup = platform.CreateReplacement(name, records);
   auto fail = [&](const std::string& reason) {
@@ -102,49 +102,94 @@ bool BackUp(Platform& platform, Console& console, BinaryFile& records,
   return backup.file->Commit() || fail(backup.file->Reason());
 }
 
+// Where the backup of a run stands.
+enum class BackupState {
+  kNotAsked,  // none was asked for, or the run has not reached it
+  kNotMade,   // it is made at the first record written
+  kMade,
+  kFailed,    // it could not be made, and no record was written
+};
+
 // The records of a run with a backup: it is made just before the first
 // record is written, so that it holds the file as this run found it (under
 // the run's lock), and a run that writes nothing leaves the backup of an
 // earlier run as it was. When it cannot be made, no record is written.
 class BackedUpRecords : public AreaRecords {
  public:
-  BackedUpRecords(AreaRecords& records, std::function<bool()> backUp)
-      : records_(records), backUp_(std::move(backUp)) {}
+  BackedUpRecords(AreaRecords& records, BackupState& state,
+                  std::function<bool()> backUp)
+      : records_(records), state_(state), backUp_(std::move(backUp)) {}
 
   bool ReadRecord(std::int32_t offset, std::uint8_t* record) override {
     return records_.ReadRecord(offset, record);
   }
 
   bool WriteRecord(std::int32_t offset, const std::uint8_t* record) override {
-    if (state_ == State::kNotMade) {
-      state_ = backUp_() ? State::kMade : State::kFailed;
+    if (state_ == BackupState::kNotMade) {
+      state_ = backUp_() ? BackupState::kMade : BackupState::kFailed;
     }
-    return state_ == State::kMade && records_.WriteRecord(offset, record);
+    return state_ != BackupState::kFailed &&
+           records_.WriteRecord(offset, record);
   }
-
-  [[nodiscard]] bool made() const { return state_ == State::kMade; }
-  [[nodiscard]] bool failed() const { return state_ == State::kFailed; }
 
  private:
-  enum class State { kNotMade, kMade, kFailed };
-
   AreaRecords& records_;
+  BackupState& state_;
   const std::function<bool()> backUp_;
-  State state_ = State::kNotMade;
 };
 
-// Says, as it goes out of scope, that the backup `name` (none: no backup
-// was asked for) was left as it was, when `records` never made it.
+// Says, as it goes out of scope, that the backup `name` was left as it
+// was, when the run could have made it and never did.
 struct BackupKeptNotice {
   Console& console;
-  const BackedUpRecords& records;
-  const std::string* name;
+  const std::string& name;
+  const BackupState& state;
   ~BackupKeptNotice() {
-    if (name != nullptr && !records.made() && !records.failed()) {
-      console.Err(kBackupKept, SystemText{*name});
+    if (state == BackupState::kNotMade) {
+      console.Err(kBackupKept, SystemText{name});
     }
   }
 };
+
+// Says how a walk that stopped before the end ended: at an entry whose
+// offset cannot be a record's, or at a record that could not be written.
+ExitCode ReportStop(Console& console, const WalkResult& result,
+                    const LoadedRun& run, const std::string& directory,
+                    bool dryRun) {
+  const AreaIndexEntry& entry = run.index.entries[result.stoppedAt - 1];
+  const bool one = result.found == 1;
+  const char* format = nullptr;
+  if (result.end == WalkEnd::kBadOffset) {
+    console.Err(kSeekError);
+    format = dryRun ? (one ? kBadOffsetDryOne : kBadOffsetDryMany)
+                    : (one ? kBadOffsetOne : kBadOffsetMany);
+  } else {
+    console.Err(kWriteError, SystemText{directory});
+    console.Err(kSystemReason, "kx_desc", SystemText{run.files.recordsName},
+                SystemText{run.files.records->Reason()});
+    format = one ? kRecordNotWrittenOne : kRecordNotWrittenMany;
+  }
+  console.Err(format, static_cast<unsigned long>(result.stoppedAt), entry.tag,
+              static_cast<long>(entry.recordOffset),
+              static_cast<long>(result.found));
+  return ExitCode::kFailure;
+}
+
+// Puts a run's records on the disk and closes AREAFILE.KX; false when that
+// failed, having said why. The count is a promise that the records are on
+// the disk, so it is only printed once this succeeded.
+bool RecordsOnDisk(Console& console, LoadedRun& run,
+                   const std::string& directory, bool wrote) {
+  RandomAccessFile& records = *run.files.records;
+  std::string reason;
+  const bool synced = !wrote || records.Sync(reason);
+  if (synced && records.Close()) return true;
+  if (synced) reason = records.Reason();
+  console.Err(kWriteError, SystemText{directory});
+  console.Err(kSystemReason, "kx_desc", SystemText{run.files.recordsName},
+              SystemText{reason});
+  return false;
+}
 
 // A run, or with `dryRun` the same run with no lock, and a line instead of
 // each dot and each write. A dry run opens the area files as a run does,
@@ -156,83 +201,53 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
       SuiteDirectory(platform.Environment(kSuiteVariable));
   if (!directory.empty()) console.Out(kUsing, SystemText{directory});
 
-  // All three files are opened before anything is read; the first that
-  // cannot be opened ends the run, and those opened before are closed as
-  // their handles go out of scope.
   const bool dryRun = options.dryRun;
-  AreaFiles files = OpenAreaFiles(platform, console, directory,
-                                  OpenMode::kReadWrite, kReporting);
-  if (!files.records) return ExitCode::kCannotOpen;
-  const std::string listName = options.list.value_or(kDefaultListName);
-  const std::string shownListName = UpperCased(listName);
-  std::unique_ptr<BinaryFile> list =
-      OpenList(platform, console, listName, shownListName, kReporting);
-  if (!list) return ExitCode::kCannotOpen;
-  // A backup renamed over one of the run's own files would destroy it.
-  const bool backingUp = !options.backup.empty();
-  if (backingUp) {
-    if (const char* what =
-            RunFileNamed(platform, options.backup, files, *list)) {
-      console.Err(kBackupIsRunFile, SystemText{options.backup}, what);
+  BackupState backup = BackupState::kNotAsked;
+  // Said last, whatever ends the run once the backup could be made: a
+  // backup that this run had no need to make was left as it was.
+  const BackupKeptNotice notice{console, options.backup, backup};
+  LoadPlan plan{directory, kReporting, OpenMode::kReadWrite, "",
+                options.list.value_or(kDefaultListName), options.from,
+                kTooManyAreas, true};
+  plan.opened = [&](LoadedRun& run) -> std::optional<ExitCode> {
+    // A backup renamed over one of the run's own files would destroy it.
+    if (!options.backup.empty()) {
+      if (const char* what =
+              RunFileNamed(platform, options.backup, run.files, *run.list)) {
+        console.Err(kBackupIsRunFile, SystemText{options.backup}, what);
+        return ExitCode::kFailure;
+      }
+      backup = BackupState::kNotMade;
+    }
+    if (!dryRun && !LockRecords(platform, *run.files.records, console,
+                                directory, options.waitSeconds)) {
       return ExitCode::kFailure;
     }
-  }
-  RecordFile file(*files.records);
-  BackedUpRecords backedUp(file, [&] {
-    return !backingUp ||
-           BackUp(platform, console, *files.records, options.backup);
-  });
-  // Said last, whatever ends the run from here on: a backup that this run
-  // had no need to make was left as it was.
-  const BackupKeptNotice notice{console, backedUp,
-                                backingUp ? &options.backup : nullptr};
-  if (!dryRun && !LockRecords(platform, *files.records, console, directory,
-                              options.waitSeconds)) {
-    return ExitCode::kFailure;
-  }
-
-  const std::optional<AreaIndexTable> index =
-      LoadIndexOrReport(files, console, directory, kTooManyAreas, "kx_desc");
-  if (!index) return ExitCode::kFailure;
-  if (options.list) {
-    console.Out(kReadingNamed, SystemText{shownListName});
-  } else {
-    console.Out(kReadingDefault);
-  }
-  // A list that could not be read to its end is not the network's list: no
-  // record is touched on the strength of part of it.
-  const std::unique_ptr<ConvertedList> converted =
-      InCharset(platform, *list, options.from);
-  const LineRead invalidText =
-      InvalidTextReporter(console, converted.get(), options.from, "kx_desc");
-  Utf8Watch watch(*list);
-  // Only the first line for each of the suite's tags can change a record:
-  // no other is kept.
-  TagSet suiteTags = TagsOf(index->entries);
-  std::vector<std::int32_t> positions;
-  const std::optional<TextList> entries = ReadBackboneList(
-      converted ? *converted : static_cast<BinaryFile&>(watch),
-      [&](long number, const char* text) {
-        console.Out(kInvalidLine, number, text);
-      },
-      &suiteTags, &positions, invalidText ? &invalidText : nullptr);
-  if (!entries) {
-    ReportListReadError(console, *list, shownListName, "kx_desc");
-    return ExitCode::kFailure;
-  }
-  if (!converted) ReportUtf8(console, watch, "kx_desc");
+    return std::nullopt;
+  };
+  plan.indexLoaded = [&](LoadedRun& run) -> std::optional<ExitCode> {
+    if (options.list) {
+      console.Out(kReadingNamed, SystemText{run.shownListName});
+    } else {
+      console.Out(kReadingDefault);
+    }
+    return std::nullopt;
+  };
+  LoadedRun run = LoadRun(platform, console, plan);
+  if (run.ended) return *run.ended;
   console.Out(kUpdating);
 
   // A run writes each record it rewrites to the file; a dry run keeps it in
   // memory, so that it sees what the run would see at every later entry.
-  const std::vector<AreaMatch> matches =
-      MatchAreas(index->entries, *entries,
-                 TagIndex(std::move(suiteTags), std::move(positions)));
-  KeptRecords kept(*files.records);
+  RecordFile file(*run.files.records);
+  BackedUpRecords backedUp(file, backup, [&] {
+    return BackUp(platform, console, *run.files.records, options.backup);
+  });
+  KeptRecords kept(*run.files.records);
   AreaRecords& records = dryRun ? static_cast<AreaRecords&>(kept) : backedUp;
   long changes = 0;
   const WalkResult result = WalkAreas(
-      index->entries, WalkPlan{&matches, options.changedOnly}, records,
+      run.index.entries, WalkPlan{&run.matches, options.changedOnly}, records,
       [&](const AreaStep& step) {
         if (step.outcome == AreaOutcome::kNoRecord) {
           console.Err(kRecordUnreadable, step.entry->tag,
@@ -248,59 +263,23 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
         }
       });
   console.EndTerminalLine();
-  switch (result.end) {
-    case WalkEnd::kBadOffset: {
-      console.Err(kSeekError);
-      const AreaIndexEntry& entry = index->entries[result.stoppedAt - 1];
-      const char* format = dryRun ? (result.found == 1 ? kBadOffsetDryOne
-                                                       : kBadOffsetDryMany)
-                                  : (result.found == 1 ? kBadOffsetOne
-                                                       : kBadOffsetMany);
-      console.Err(format, static_cast<unsigned long>(result.stoppedAt),
-                  entry.tag, static_cast<long>(entry.recordOffset),
-                  static_cast<long>(result.found));
-      return ExitCode::kFailure;
-    }
-    case WalkEnd::kWriteFailed: {
-      // A backup that failed has said why, and nothing was written.
-      if (backedUp.failed()) return ExitCode::kFailure;
-      console.Err(kWriteError, SystemText{directory});
-      console.Err(kSystemReason, "kx_desc", SystemText{files.recordsName},
-                  SystemText{files.records->Reason()});
-      const AreaIndexEntry& entry = index->entries[result.stoppedAt - 1];
-      console.Err(result.found == 1 ? kRecordNotWrittenOne
-                                    : kRecordNotWrittenMany,
-                  static_cast<unsigned long>(result.stoppedAt), entry.tag,
-                  static_cast<long>(entry.recordOffset),
-                  static_cast<long>(result.found));
-      return ExitCode::kFailure;
-    }
-    case WalkEnd::kDone:
-      break;
-  }
-  // The count is a promise that the records are on the disk, so it is only
-  // printed once they were flushed there and the file closed cleanly.
-  std::string reason;
-  if (!dryRun && result.found > 0 && !files.records->Sync(reason)) {
-    console.Err(kWriteError, SystemText{directory});
-    console.Err(kSystemReason, "kx_desc", SystemText{files.recordsName},
-                SystemText{reason});
-    return ExitCode::kFailure;
-  }
-  if (!files.records->Close() && !dryRun) {
-    console.Err(kWriteError, SystemText{directory});
-    console.Err(kSystemReason, "kx_desc", SystemText{files.recordsName},
-                SystemText{files.records->Reason()});
-    return ExitCode::kFailure;
+  // A backup that failed has said why, and nothing was written.
+  if (backup == BackupState::kFailed) return ExitCode::kFailure;
+  if (result.end != WalkEnd::kDone) {
+    return ReportStop(console, result, run, directory, dryRun);
   }
   if (dryRun) {
+    (void)run.files.records->Close();
     console.Out(kDryRunCount, static_cast<long>(result.found),
                 AreaWord(result.found), changes);
   } else {
+    if (!RecordsOnDisk(console, run, directory, result.found > 0)) {
+      return ExitCode::kFailure;
+    }
     console.Out(kFoundCount, static_cast<long>(result.found));
   }
-  if (NamesNoArea(matches)) console.Err(kNothingListed, "kx_desc");
-  (void)list->Close();
+  if (NamesNoArea(run.matches)) console.Err(kNothingListed, "kx_desc");
+  (void)run.list->Close();
   return ExitCode::kSuccess;
 }
 

@@ -152,7 +152,7 @@ void CleanEntryText(char* text, int limit) {
   (void)CleanEntry(text, std::strlen(text), limit);
 }
 
-std::optional<TextList> ReadBackboneList(BinaryFile& list,
+std::optional<TextList> ReadBackboneList(ByteStream& list,
                                          const InvalidLine& invalid,
                                          const TagSet* keep,
                                          std::vector<std::int32_t>* positions,

@@ -40,7 +40,7 @@ using LineRead = std::function<void(long number, std::int64_t end)>;
 // `lineRead`, it hears of every line read. None when reading failed: part
 // of a list must never be acted on.
 [[nodiscard]] std::optional<TextList> ReadBackboneList(
-    BinaryFile& list, const InvalidLine& invalid,
+    ByteStream& list, const InvalidLine& invalid,
     const TagSet* keep = nullptr,
     std::vector<std::int32_t>* positions = nullptr,
     const LineRead* lineRead = nullptr);

@@ -32,7 +32,7 @@ ListReading Read(const std::string& listBytes,
   MemoryPlatform platform;
   platform.files["LIST"] = listBytes;
   platform.readSizes = readSizes;
-  auto file = platform.OpenReadOnly("LIST");
+  auto file = platform.OpenStreamed("LIST");
   std::string invalid;
   ListReading result;
   const std::optional<TextList> list =

@@ -55,11 +55,11 @@ int CodePage437Byte(char32_t code) {
   return found != kByCode.end() && found->code == code ? found->byte : -1;
 }
 
-ConvertedList::ConvertedList(BinaryFile& source,
+ConvertedList::ConvertedList(ByteStream& source,
                              std::unique_ptr<TextDecoder> decoder)
     : source_(source), decoder_(std::move(decoder)) {}
 
-ConvertedList::ConvertedList(BinaryFile& source, FromUtf8)
+ConvertedList::ConvertedList(ByteStream& source, FromUtf8)
     : source_(source) {}
 
 bool ConvertedList::InvalidBefore(std::int64_t end) {

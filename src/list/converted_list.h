@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -24,20 +25,23 @@ namespace kx {
 // page 437: a character the code page lacks becomes "?", and so does a byte
 // sequence that is not valid, whose place in the stream is kept; a
 // byte-order mark at the start is dropped.
-class ConvertedList : public BinaryFile {
+class ConvertedList : public ByteStream {
  public:
-  ConvertedList(BinaryFile& source, std::unique_ptr<TextDecoder> decoder);
+  ConvertedList(ByteStream& source, std::unique_ptr<TextDecoder> decoder);
 
   // A list in UTF-8, decoded here: runs of ASCII pass as they are, and each
   // sequence beyond it is decoded once, as `decoder` would decode it (a
   // sequence that is not the well-formed form of a character is invalid,
   // one byte at a time).
   struct FromUtf8 {};
-  ConvertedList(BinaryFile& source, FromUtf8);
+  ConvertedList(ByteStream& source, FromUtf8);
 
   [[nodiscard]] ReadResult Read(void* buffer, std::size_t size) override;
   [[nodiscard]] bool Close() override { return source_.Close(); }
   [[nodiscard]] std::string Reason() const override { return source_.Reason(); }
+  [[nodiscard]] std::optional<FileIdentity> Identity() const override {
+    return source_.Identity();
+  }
 
   // Whether a "?" that stands for a sequence not valid in the character
   // set lies before the position `end` of the stream, and not before an
@@ -54,7 +58,7 @@ class ConvertedList : public BinaryFile {
   // Puts one decoded character into `ready_`.
   void Put(char32_t code);
 
-  BinaryFile& source_;
+  ByteStream& source_;
   std::unique_ptr<TextDecoder> decoder_;  // null: UTF-8, decoded here
   std::string pending_;        // UTF-8 bytes not yet decoded
   std::string ready_;          // converted bytes not yet delivered

@@ -13,7 +13,7 @@ namespace kx {
 namespace {
 
 // The bytes of a string, delivered in reads of the sizes given in turn.
-class Pieces : public BinaryFile {
+class Pieces : public ByteStream {
  public:
   Pieces(std::string bytes, std::vector<std::size_t> sizes)
       : bytes_(std::move(bytes)), sizes_(std::move(sizes)) {}
@@ -26,6 +26,8 @@ class Pieces : public BinaryFile {
     return {n, false};
   }
   bool Close() override { return true; }
+  std::string Reason() const override { return ""; }
+  std::optional<FileIdentity> Identity() const override { return std::nullopt; }
 
  private:
   const std::string bytes_;

@@ -2,6 +2,7 @@
 #define KX_LIST_UTF8_WATCH_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -13,13 +14,16 @@ namespace kx {
 // Passes `source` through unchanged, whatever pieces its reads deliver.
 //   "\xEF\xBB\xBF..." starts with a byte-order mark
 //   "R\xC3\xA9seau" reads as UTF-8; "R\xE9seau" does not
-class Utf8Watch : public BinaryFile {
+class Utf8Watch : public ByteStream {
  public:
-  explicit Utf8Watch(BinaryFile& source) : source_(source) {}
+  explicit Utf8Watch(ByteStream& source) : source_(source) {}
 
   [[nodiscard]] ReadResult Read(void* buffer, std::size_t size) override;
   [[nodiscard]] bool Close() override { return source_.Close(); }
   [[nodiscard]] std::string Reason() const override { return source_.Reason(); }
+  [[nodiscard]] std::optional<FileIdentity> Identity() const override {
+    return source_.Identity();
+  }
 
   // Whether the bytes read so far begin with the UTF-8 byte-order mark.
   [[nodiscard]] bool StartsWithByteOrderMark() const;
@@ -29,7 +33,7 @@ class Utf8Watch : public BinaryFile {
   [[nodiscard]] bool ReadsAsUtf8() const;
 
  private:
-  BinaryFile& source_;
+  ByteStream& source_;
   std::string head_;     // the first three bytes
   std::string pending_;  // a sequence begun and not yet whole
   std::size_t sequences_ = 0;

@@ -39,65 +39,55 @@ enum class LockResult {
   kRefused,    // the system cannot lock this file
 };
 
-// An open file of bytes, read and written without any buffering of its own.
-// An area file is read and written at offsets that every call names, so
-// nothing is remembered from one call to the next; a stream (the list) is
-// read from its start to its end.
-class BinaryFile {
+// An open file of bytes, read (and written) without any buffering of its
+// own.
+class OpenedFile {
  public:
-  virtual ~BinaryFile() = default;
-
-  // Reads up to `size` bytes of an area file from `offset` on, until `size`
-  // bytes, the end of the file or an error. A negative offset, or a stream,
-  // reads nothing and fails.
-  [[nodiscard]] virtual ReadResult ReadAt(std::int64_t /*offset*/,
-                                          void* /*buffer*/,
-                                          std::size_t /*size*/) {
-    return {0, true};
-  }
-
-  // Writes all `size` bytes of an area file at `offset`; false unless every
-  // one reached the file. A negative offset, or a stream, writes nothing.
-  [[nodiscard]] virtual bool WriteAt(std::int64_t /*offset*/,
-                                     const void* /*data*/,
-                                     std::size_t /*size*/) {
-    return false;
-  }
-
-  // Reads the next bytes of a stream, as many as the system has, up to
-  // `size`; 0 without `failed` is its end. An area file reads nothing and
-  // fails.
-  [[nodiscard]] virtual ReadResult Read(void* /*buffer*/, std::size_t /*size*/) {
-    return {0, true};
-  }
-
-  // Puts what was written to an area file on the disk, so that it is there
-  // after a power loss; false, with the system's text in `reason`, when
-  // the system reports an error. A stream has nothing to put and fails.
-  [[nodiscard]] virtual bool Sync(std::string& reason) {
-    reason = "not a file";
-    return false;
-  }
-
-  // Takes an exclusive advisory lock on the file, held until it is closed.
-  // With `wait`, waits while another process holds it; without, reports
-  // kHeld at once. What cannot be locked reports kRefused.
-  [[nodiscard]] virtual LockResult Lock(bool /*wait*/) {
-    return LockResult::kRefused;
-  }
+  virtual ~OpenedFile() = default;
 
   // The system's text for the last call of this file that failed; "" when
   // none has.
-  [[nodiscard]] virtual std::string Reason() const { return ""; }
+  [[nodiscard]] virtual std::string Reason() const = 0;
 
   // The identity of the open file; none when the system cannot tell it.
-  [[nodiscard]] virtual std::optional<FileIdentity> Identity() const {
-    return std::nullopt;
-  }
+  [[nodiscard]] virtual std::optional<FileIdentity> Identity() const = 0;
 
   // Closes the file; false when the system reports an error. The file is
   // closed either way and takes no further calls.
   [[nodiscard]] virtual bool Close() = 0;
+};
+
+// An area file: read and written at offsets that every call names, so
+// nothing is remembered from one call to the next.
+class RandomAccessFile : public OpenedFile {
+ public:
+  // Reads up to `size` bytes from `offset` on, until `size` bytes, the end
+  // of the file or an error. A negative offset reads nothing and fails.
+  [[nodiscard]] virtual ReadResult ReadAt(std::int64_t offset, void* buffer,
+                                          std::size_t size) = 0;
+
+  // Writes all `size` bytes at `offset`; false unless every one reached the
+  // file. A negative offset writes nothing.
+  [[nodiscard]] virtual bool WriteAt(std::int64_t offset, const void* data,
+                                     std::size_t size) = 0;
+
+  // Puts what was written on the disk, so that it is there after a power
+  // loss; false, with the system's text in `reason`, when the system
+  // reports an error.
+  [[nodiscard]] virtual bool Sync(std::string& reason) = 0;
+
+  // Takes an exclusive advisory lock on the file, held until it is closed.
+  // With `wait`, waits while another process holds it; without, reports
+  // kHeld at once. What cannot be locked reports kRefused.
+  [[nodiscard]] virtual LockResult Lock(bool wait) = 0;
+};
+
+// A list: read once, from its start to its end.
+class ByteStream : public OpenedFile {
+ public:
+  // Reads the next bytes, as many as the system has, up to `size`; 0
+  // without `failed` is the end.
+  [[nodiscard]] virtual ReadResult Read(void* buffer, std::size_t size) = 0;
 };
 
 // A file written whole under a name: the bytes go to a new file beside it,
@@ -147,16 +137,19 @@ class TextDecoder {
 enum class OpenMode {
   kReadWrite,  // an existing regular file, read and written at offsets
   kReadOnly,   // an existing regular file, read at offsets
-  kStream,     // anything that can be read but a directory, read once through
 };
 
-struct OpenResult {
-  std::unique_ptr<BinaryFile> file;  // null when the open failed
+// What an open of a `File` gave.
+template <typename File>
+struct Opened {
+  std::unique_ptr<File> file;  // null when the open failed
   std::string name;    // the name as opened on this system
   std::string reason;  // the system's text for the failure
   bool relative = false;  // the name was taken from the current directory
   bool notFound = false;  // there is no file of that name
 };
+using OpenResult = Opened<RandomAccessFile>;
+using StreamResult = Opened<ByteStream>;
 
 enum class Stream { kOut, kErr };
 
@@ -174,15 +167,19 @@ class Platform {
   // regard to ASCII case, the first matching entry counting; "" when absent.
   [[nodiscard]] virtual std::string Environment(std::string_view name) = 0;
 
-  // Opens an existing file, never creating or truncating it.
+  // Opens an existing regular file, never creating or truncating it.
   [[nodiscard]] virtual OpenResult Open(const std::string& name,
                                         OpenMode mode) = 0;
+
+  // Opens anything that can be read but a directory, to be read once
+  // through.
+  [[nodiscard]] virtual StreamResult OpenStream(const std::string& name) = 0;
 
   // Starts writing a new file in place of `name` (which need not exist),
   // with the permissions of the open file `like`, and its owner and group
   // where this process may give them.
   [[nodiscard]] virtual ReplacementResult CreateReplacement(
-      const std::string& name, const BinaryFile& like) = 0;
+      const std::string& name, const RandomAccessFile& like) = 0;
 
   // The identity of the file that `name` names, as Open would find it;
   // none when there is no such file.
@@ -204,7 +201,7 @@ class Platform {
       const std::string& charset) = 0;
 
   // Standard input as a stream, read once through.
-  [[nodiscard]] virtual OpenResult OpenStandardInput() = 0;
+  [[nodiscard]] virtual StreamResult OpenStandardInput() = 0;
 
   // The current directory, as the system names it; "" when it cannot be
   // told.

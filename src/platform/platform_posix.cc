@@ -52,8 +52,10 @@ LockResult LockDescriptor(int fd, bool wait) {
 // errors mean that data may not have reached the file.
 bool CloseDescriptor(int fd) { return ::close(fd) == 0 || errno == EINTR; }
 
-// An open descriptor: closed with the object, locked with flock.
-class PosixDescriptor : public BinaryFile {
+// An open descriptor, closed with the object: what every open file of this
+// system answers, for the interface `File` of its use.
+template <typename File>
+class PosixDescriptor : public File {
  public:
   explicit PosixDescriptor(int fd) : fd_(fd) {}
   ~PosixDescriptor() override {
@@ -62,11 +64,9 @@ class PosixDescriptor : public BinaryFile {
   PosixDescriptor(const PosixDescriptor&) = delete;
   PosixDescriptor& operator=(const PosixDescriptor&) = delete;
 
-  LockResult Lock(bool wait) override { return LockDescriptor(fd_, wait); }
-
   std::optional<FileIdentity> Identity() const override {
     struct stat info;
-    if (fd_ < 0 || ::fstat(fd_, &info) != 0) return std::nullopt;
+    if (!Status(info)) return std::nullopt;
     return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
                         static_cast<std::uint64_t>(info.st_ino)};
   }
@@ -97,8 +97,8 @@ class PosixDescriptor : public BinaryFile {
 
 // A regular file read and written at the offsets each call names (pread,
 // pwrite), so reading or writing a record costs one system call and no
-// position is kept between calls.
-class PosixFile : public PosixDescriptor {
+// position is kept between calls; locked with flock.
+class PosixFile : public PosixDescriptor<RandomAccessFile> {
  public:
   using PosixDescriptor::PosixDescriptor;
 
@@ -152,11 +152,13 @@ class PosixFile : public PosixDescriptor {
     }
     return true;
   }
+
+  LockResult Lock(bool wait) override { return LockDescriptor(fd_, wait); }
 };
 
 // Anything read once from start to end: a pipe, a FIFO, a device, or a
 // regular file taken the same way. Each read delivers what the system has.
-class PosixStream : public PosixDescriptor {
+class PosixStream : public PosixDescriptor<ByteStream> {
  public:
   using PosixDescriptor::PosixDescriptor;
 
@@ -175,30 +177,32 @@ class PosixStream : public PosixDescriptor {
 
 constexpr char kReadOnlyReason[] = "Read-only file";
 
-// Opens without blocking, so that a FIFO in place of an area file is
-// refused, never waited on; a FIFO as the list is then waited on, as cat
-// waits, until a program writes the list to it. The area files must be
-// regular files, since they are read at positions.
-OpenResult OpenFile(const std::string& name, OpenMode mode) {
-  OpenResult result;
+// Opens `name` as `mode` says (O_RDWR or O_RDONLY), without blocking, so
+// that a FIFO in place of an area file is refused, never waited on; a FIFO
+// as the list is then waited on, as cat waits, until a program writes the
+// list to it. The area files must be regular files, since they are read at
+// positions; a stream may be anything but a directory. The descriptor, or
+// -1 with the reason in `result`.
+template <typename File>
+int OpenDescriptor(const std::string& name, int access, bool stream,
+                   Opened<File>& result) {
   result.name = HostFileName(name);
   result.relative = result.name.empty() || result.name[0] != '/';
-  const int access = mode == OpenMode::kReadWrite ? O_RDWR : O_RDONLY;
   const int fd =
       ::open(result.name.c_str(), access | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     result.notFound = errno == ENOENT || errno == ENOTDIR;
     result.reason = std::strerror(errno);
-    return result;
+    return -1;
   }
   struct stat info;
   if (::fstat(fd, &info) != 0) {
     result.reason = std::strerror(errno);
   } else if (S_ISDIR(info.st_mode)) {
     result.reason = std::strerror(EISDIR);
-  } else if (mode != OpenMode::kStream && !S_ISREG(info.st_mode)) {
+  } else if (!stream && !S_ISREG(info.st_mode)) {
     result.reason = "Not a regular file";
-  } else if (mode == OpenMode::kReadWrite &&
+  } else if (access == O_RDWR &&
              (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
     // A file that grants write permission to no one is read-only, whoever
     // runs the program: root could write it, but is kept from it too.
@@ -206,9 +210,9 @@ OpenResult OpenFile(const std::string& name, OpenMode mode) {
   }
   if (!result.reason.empty()) {
     (void)::close(fd);
-    return result;
+    return -1;
   }
-  if (mode == OpenMode::kStream && S_ISFIFO(info.st_mode)) {
+  if (stream && S_ISFIFO(info.st_mode)) {
     // A FIFO opened without blocking reads as empty until a writer comes;
     // poll waits for the writer's first bytes, or for a writer that came
     // and went with none.
@@ -218,11 +222,21 @@ OpenResult OpenFile(const std::string& name, OpenMode mode) {
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  if (mode == OpenMode::kStream) {
-    result.file = std::make_unique<PosixStream>(fd);
-  } else {
-    result.file = std::make_unique<PosixFile>(fd);
-  }
+  return fd;
+}
+
+OpenResult OpenFile(const std::string& name, OpenMode mode) {
+  OpenResult result;
+  const int fd = OpenDescriptor(
+      name, mode == OpenMode::kReadWrite ? O_RDWR : O_RDONLY, false, result);
+  if (fd >= 0) result.file = std::make_unique<PosixFile>(fd);
+  return result;
+}
+
+StreamResult OpenStreamFile(const std::string& name) {
+  StreamResult result;
+  const int fd = OpenDescriptor(name, O_RDONLY, true, result);
+  if (fd >= 0) result.file = std::make_unique<PosixStream>(fd);
   return result;
 }
 
@@ -349,8 +363,8 @@ class PosixReplacement : public ReplacementFile {
 // Gives the new file `fd` the owner, group and permissions of `like`, as
 // far as this process may: the owner and group first, since changing them
 // may clear the set-id bits of the mode.
-void TakeAttributes(int fd, const BinaryFile& like) {
-  const auto* model = dynamic_cast<const PosixDescriptor*>(&like);
+void TakeAttributes(int fd, const RandomAccessFile& like) {
+  const auto* model = dynamic_cast<const PosixFile*>(&like);
   struct stat info;
   if (model == nullptr || !model->Status(info)) {
     // mkstemp makes the file for its owner alone; without a model it gets
@@ -370,7 +384,7 @@ void TakeAttributes(int fd, const BinaryFile& like) {
 }
 
 ReplacementResult CreateReplacementFile(const std::string& name,
-                                        const BinaryFile& like) {
+                                        const RandomAccessFile& like) {
   ReplacementResult result;
   result.name = HostFileName(name);
   const std::size_t slash = result.name.rfind('/');
@@ -576,8 +590,12 @@ class PosixPlatform : public Platform {
     return OpenFile(name, mode);
   }
 
+  StreamResult OpenStream(const std::string& name) override {
+    return OpenStreamFile(name);
+  }
+
   ReplacementResult CreateReplacement(const std::string& name,
-                                      const BinaryFile& like) override {
+                                      const RandomAccessFile& like) override {
     return CreateReplacementFile(name, like);
   }
 
@@ -617,8 +635,8 @@ class PosixPlatform : public Platform {
     return std::make_unique<IconvDecoder>(converter);
   }
 
-  OpenResult OpenStandardInput() override {
-    OpenResult result;
+  StreamResult OpenStandardInput() override {
+    StreamResult result;
     result.name = "standard input";
     const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) {

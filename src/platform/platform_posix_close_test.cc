@@ -45,11 +45,14 @@ TEST(SystemPlatform, ReportsAFailedClose) {
       {EINTR, true},
   };
   for (const auto& c : cases) {
-    for (const OpenMode mode : {OpenMode::kReadWrite, OpenMode::kStream}) {
-      OpenResult opened = SystemPlatform().Open(dir.File("file"), mode);
-      ASSERT_NE(opened.file, nullptr);
+    OpenResult file = SystemPlatform().Open(dir.File("file"), OpenMode::kReadWrite);
+    StreamResult stream = SystemPlatform().OpenStream(dir.File("file"));
+    ASSERT_NE(file.file, nullptr);
+    ASSERT_NE(stream.file, nullptr);
+    for (OpenedFile* opened : {static_cast<OpenedFile*>(file.file.get()),
+                               static_cast<OpenedFile*>(stream.file.get())}) {
       nextCloseError = c.error;
-      EXPECT_EQ(opened.file->Close(), c.closed) << c.error;
+      EXPECT_EQ(opened->Close(), c.closed) << c.error;
       EXPECT_EQ(nextCloseError, 0) << "close() was not called";
     }
   }

@@ -14,8 +14,13 @@
 #include <thread>
 
 #include "fixture.h"
+#include "platform/platform_system_test.h"
 
 namespace kx {
+
+// /proc/self/mem cannot be read at offset 0: a real read error.
+std::string test::UnreadableFile() { return "/proc/self/mem"; }
+
 namespace {
 
 using test::TempDir;
@@ -86,21 +91,11 @@ TEST(SystemPlatform, OpensOnlyExistingRegularFilesAtPositions) {
   }
   EXPECT_EQ(dir.Read("missing"), "");  // nothing was created
 
+  // The name as opened: the one the system has.
   const OpenResult opened = platform.Open(dir.File("FILE"), OpenMode::kReadWrite);
   ASSERT_NE(opened.file, nullptr);
   EXPECT_EQ(opened.name, dir.File("file"));
-  BinaryFile& file = *opened.file;
-  char buffer[8];
-  const ReadResult got = file.ReadAt(4, buffer, 8);
-  EXPECT_EQ(got.size, 6u);
-  EXPECT_FALSE(got.failed);  // the end of the file is no error
-  EXPECT_EQ(std::string(buffer, got.size), "456789");
-  EXPECT_TRUE(file.ReadAt(-1, buffer, 8).failed);
-  EXPECT_FALSE(file.WriteAt(-1, "ab", 2));
-  EXPECT_TRUE(file.WriteAt(2, "ab", 2));
-  EXPECT_TRUE(file.Read(buffer, 8).failed);  // a file is no stream
-  EXPECT_TRUE(file.Close());
-  EXPECT_EQ(dir.Read("file"), "01ab456789");
+  EXPECT_TRUE(opened.file->Close());
 
   // A file that grants write permission to no one is refused for writing,
   // also to root (whom the system would let write it); it is read as ever.
@@ -117,31 +112,10 @@ TEST(SystemPlatform, OpensOnlyExistingRegularFilesAtPositions) {
   }
 }
 
-// /proc/self/mem cannot be read at offset 0: a real read error.
-TEST(SystemPlatform, TellsAReadErrorFromTheEnd) {
-  Platform& platform = SystemPlatform();
-  for (const OpenMode mode : {OpenMode::kReadOnly, OpenMode::kStream}) {
-    const OpenResult opened = platform.Open("/proc/self/mem", mode);
-    ASSERT_NE(opened.file, nullptr) << opened.reason;
-    char buffer[16];
-    const ReadResult got =
-        mode == OpenMode::kStream
-            ? opened.file->Read(buffer, sizeof buffer)
-            : opened.file->ReadAt(0, buffer, sizeof buffer);
-    EXPECT_TRUE(got.failed);
-    EXPECT_EQ(got.size, 0u);
-  }
-}
-
-TEST(SystemPlatform, ReadsAListFromAnyStreamButADirectory) {
+TEST(SystemPlatform, ReadsAListFromAFifoOrAPipe) {
   TempDir dir;
-  ASSERT_EQ(::mkdir(dir.File("directory").c_str(), 0755), 0);
   ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0644), 0);
   Platform& platform = SystemPlatform();
-  const OpenResult directory =
-      platform.Open(dir.File("directory"), OpenMode::kStream);
-  EXPECT_EQ(directory.file, nullptr);
-  EXPECT_EQ(directory.reason, "Is a directory");
 
   // A FIFO waits for its writer, as cat does; one that comes and goes
   // without a byte gives an empty list.
@@ -156,7 +130,7 @@ TEST(SystemPlatform, ReadsAListFromAnyStreamButADirectory) {
                 static_cast<ssize_t>(text.size()));
       (void)::close(fd);
     });
-    const OpenResult fifo = platform.Open(dir.File("fifo"), OpenMode::kStream);
+    const StreamResult fifo = platform.OpenStream(dir.File("fifo"));
     ASSERT_NE(fifo.file, nullptr) << fifo.reason;
     char got[16];
     const ReadResult read = fifo.file->Read(got, sizeof got);
@@ -171,16 +145,13 @@ TEST(SystemPlatform, ReadsAListFromAnyStreamButADirectory) {
   ASSERT_EQ(::pipe(ends), 0);
   ASSERT_EQ(::write(ends[1], "AB\n", 3), 3);
   (void)::close(ends[1]);
-  const OpenResult pipe =
-      platform.Open("/dev/fd/" + std::to_string(ends[0]), OpenMode::kStream);
+  const StreamResult pipe =
+      platform.OpenStream("/dev/fd/" + std::to_string(ends[0]));
   (void)::close(ends[0]);
   ASSERT_NE(pipe.file, nullptr) << pipe.reason;
   const ReadResult line = pipe.file->Read(buffer, sizeof buffer);
   EXPECT_EQ(std::string(buffer, line.size), "AB\n");
   EXPECT_EQ(pipe.file->Read(buffer, sizeof buffer).size, 0u);
-  // A stream has no offsets.
-  EXPECT_TRUE(pipe.file->ReadAt(0, buffer, sizeof buffer).failed);
-  EXPECT_FALSE(pipe.file->WriteAt(0, "ab", 2));
 }
 
 // A write that the system refuses is reported: under a file-size limit below

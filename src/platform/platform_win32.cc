@@ -107,8 +107,10 @@ std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
                           info.nFileIndexLow};
 }
 
-// An open handle: closed with the object, locked with LockFileEx.
-class WindowsHandle : public BinaryFile {
+// An open handle, closed with the object: what every open file of this
+// system answers, for the interface `File` of its use.
+template <typename File>
+class WindowsHandle : public File {
  public:
   explicit WindowsHandle(HANDLE handle) : handle_(handle) {}
   ~WindowsHandle() override {
@@ -116,8 +118,6 @@ class WindowsHandle : public BinaryFile {
   }
   WindowsHandle(const WindowsHandle&) = delete;
   WindowsHandle& operator=(const WindowsHandle&) = delete;
-
-  LockResult Lock(bool wait) override { return LockHandle(handle_, wait); }
 
   std::optional<FileIdentity> Identity() const override {
     return IdentityOfHandle(handle_);
@@ -143,8 +143,8 @@ class WindowsHandle : public BinaryFile {
 };
 
 // A disk file read and written at the offsets each call names, one call per
-// transfer, with no position kept between calls.
-class WindowsFile : public WindowsHandle {
+// transfer, with no position kept between calls; locked with LockFileEx.
+class WindowsFile : public WindowsHandle<RandomAccessFile> {
  public:
   using WindowsHandle::WindowsHandle;
 
@@ -197,6 +197,8 @@ class WindowsFile : public WindowsHandle {
     return true;
   }
 
+  LockResult Lock(bool wait) override { return LockHandle(handle_, wait); }
+
  private:
   static OVERLAPPED At(std::uint64_t position) {
     OVERLAPPED where{};
@@ -208,7 +210,7 @@ class WindowsFile : public WindowsHandle {
 
 // Anything read once from start to end: a pipe, a device, or a disk file
 // taken the same way. A pipe whose writer has gone is at its end.
-class WindowsStream : public WindowsHandle {
+class WindowsStream : public WindowsHandle<ByteStream> {
  public:
   using WindowsHandle::WindowsHandle;
 
@@ -442,9 +444,11 @@ UINT CodePageNamed(const std::string& charset) {
 // program. The attributes are looked at first, so that nothing that could
 // block (a FIFO that wine shows as a file, say) is ever opened, and a
 // directory is refused by name. The area files must be disk files, since
-// they are read at offsets; the list may be any readable stream.
-OpenResult OpenFile(const std::string& name, OpenMode mode) {
-  OpenResult result;
+// they are read at offsets; a stream, the list, may be any readable one.
+// The handle, or INVALID_HANDLE_VALUE with the reason in `result`.
+template <typename File>
+HANDLE OpenHandle(const std::string& name, OpenMode mode, bool stream,
+                  Opened<File>& result) {
   result.name = name;
   // "C:\x", "\\server\x" and "\x" do not depend on the current
   // directory; "x" and "C:x" do.
@@ -459,17 +463,17 @@ OpenResult OpenFile(const std::string& name, OpenMode mode) {
     result.notFound =
         error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     result.reason = NameErrorText(error, name);
-    return result;
+    return INVALID_HANDLE_VALUE;
   }
   if ((attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     result.reason = "Is a directory";
-    return result;
+    return INVALID_HANDLE_VALUE;
   }
   // A file marked read-only is refused for writing, whoever may write it.
   if (mode == OpenMode::kReadWrite &&
       (attributes.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
     result.reason = "Read-only file";
-    return result;
+    return INVALID_HANDLE_VALUE;
   }
   const DWORD access = mode == OpenMode::kReadWrite
                            ? GENERIC_READ | GENERIC_WRITE
@@ -479,18 +483,30 @@ OpenResult OpenFile(const std::string& name, OpenMode mode) {
       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     result.reason = NameErrorText(::GetLastError(), name);
-    return result;
+    return INVALID_HANDLE_VALUE;
   }
-  const DWORD type = ::GetFileType(handle);
-  if (mode != OpenMode::kStream && type != FILE_TYPE_DISK) {
+  if (!stream && ::GetFileType(handle) != FILE_TYPE_DISK) {
     (void)::CloseHandle(handle);
     result.reason = "Not a regular file";
-    return result;
+    return INVALID_HANDLE_VALUE;
   }
-  if (mode == OpenMode::kStream) {
-    result.file = std::make_unique<WindowsStream>(handle);
-  } else {
+  return handle;
+}
+
+OpenResult OpenFile(const std::string& name, OpenMode mode) {
+  OpenResult result;
+  const HANDLE handle = OpenHandle(name, mode, false, result);
+  if (handle != INVALID_HANDLE_VALUE) {
     result.file = std::make_unique<WindowsFile>(handle);
+  }
+  return result;
+}
+
+StreamResult OpenStreamFile(const std::string& name) {
+  StreamResult result;
+  const HANDLE handle = OpenHandle(name, OpenMode::kReadOnly, true, result);
+  if (handle != INVALID_HANDLE_VALUE) {
+    result.file = std::make_unique<WindowsStream>(handle);
   }
   return result;
 }
@@ -527,8 +543,12 @@ class WindowsPlatform : public Platform {
     return OpenFile(name, mode);
   }
 
+  StreamResult OpenStream(const std::string& name) override {
+    return OpenStreamFile(name);
+  }
+
   ReplacementResult CreateReplacement(const std::string& name,
-                                      const BinaryFile& /*like*/) override {
+                                      const RandomAccessFile& /*like*/) override {
     return CreateReplacementFile(name);
   }
 
@@ -579,8 +599,8 @@ class WindowsPlatform : public Platform {
     return std::make_unique<SingleByteDecoder>(codePage);
   }
 
-  OpenResult OpenStandardInput() override {
-    OpenResult result;
+  StreamResult OpenStandardInput() override {
+    StreamResult result;
     result.name = "standard input";
     const HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
     HANDLE copy = INVALID_HANDLE_VALUE;

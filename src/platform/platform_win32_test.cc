@@ -8,66 +8,25 @@
 #include <string>
 
 #include "fixture.h"
+#include "platform/platform_system_test.h"
 
 namespace kx {
+
+// Wine shows the Linux file system as drive Z:, where /proc/self/mem is a
+// file that cannot be read at its start; Windows itself has no such file.
+std::string test::UnreadableFile() {
+  const std::string name = "Z:\\proc\\self\\mem";
+  return ::GetFileAttributesA(name.c_str()) == INVALID_FILE_ATTRIBUTES ? ""
+                                                                       : name;
+}
+
 namespace {
 
 using test::TempDir;
 
-TEST(SystemPlatform, ReadsAtOffsetsAndTellsTheEndFromAnError) {
+TEST(SystemPlatform, RefusesDevicesAsAreaFiles) {
   TempDir dir;
-  dir.Write("file", "0123456789");
   Platform& platform = SystemPlatform();
-  const OpenResult opened = platform.Open(dir.File("file"), OpenMode::kReadWrite);
-  ASSERT_NE(opened.file, nullptr) << opened.reason;
-  BinaryFile& file = *opened.file;
-  char buffer[8];
-  ReadResult got = file.ReadAt(8, buffer, sizeof buffer);
-  EXPECT_EQ(std::string(buffer, got.size), "89");
-  EXPECT_FALSE(got.failed);
-  got = file.ReadAt(20, buffer, sizeof buffer);  // past the end: no error
-  EXPECT_EQ(got.size, 0u);
-  EXPECT_FALSE(got.failed);
-  EXPECT_TRUE(file.ReadAt(-1, buffer, sizeof buffer).failed);
-  EXPECT_FALSE(file.WriteAt(-1, "ab", 2));
-  EXPECT_TRUE(file.WriteAt(2, "ab", 2));
-  EXPECT_TRUE(file.Read(buffer, sizeof buffer).failed);  // a file is no stream
-  EXPECT_TRUE(file.Close());
-  EXPECT_EQ(dir.Read("file"), "01ab456789");
-}
-
-// A read error that the layer reports as such, never as the end of the
-// file. Wine shows the Linux file system as drive Z:, where /proc/self/mem
-// is a file that cannot be read at its start; on Windows itself there is no
-// such file, and the test says so.
-TEST(SystemPlatform, ReportsAReadError) {
-  const std::string name = "Z:\\proc\\self\\mem";
-  if (::GetFileAttributesA(name.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    GTEST_SKIP() << "no unreadable file to read here (" << name << ")";
-  }
-  for (const OpenMode mode : {OpenMode::kReadOnly, OpenMode::kStream}) {
-    const OpenResult opened = SystemPlatform().Open(name, mode);
-    ASSERT_NE(opened.file, nullptr) << opened.reason;
-    char buffer[16];
-    const ReadResult got =
-        mode == OpenMode::kStream
-            ? opened.file->Read(buffer, sizeof buffer)
-            : opened.file->ReadAt(0, buffer, sizeof buffer);
-    EXPECT_TRUE(got.failed);
-    EXPECT_EQ(got.size, 0u);
-  }
-}
-
-TEST(SystemPlatform, RefusesDirectoriesAndDevicesAsAreaFiles) {
-  TempDir dir;
-  ASSERT_TRUE(::CreateDirectoryA(dir.File("directory").c_str(), nullptr));
-  Platform& platform = SystemPlatform();
-  for (const OpenMode mode :
-       {OpenMode::kReadWrite, OpenMode::kReadOnly, OpenMode::kStream}) {
-    const OpenResult directory = platform.Open(dir.File("directory"), mode);
-    EXPECT_EQ(directory.file, nullptr);
-    EXPECT_EQ(directory.reason, "Is a directory");
-  }
   for (const OpenMode mode : {OpenMode::kReadWrite, OpenMode::kReadOnly}) {
     const OpenResult device = platform.Open("NUL", mode);
     EXPECT_EQ(device.file, nullptr);

@@ -5,7 +5,7 @@
 
 namespace kx {
 
-AreaIndexTable LoadAreaIndex(BinaryFile& index) {
+AreaIndexTable LoadAreaIndex(RandomAccessFile& index) {
   // One entry more than the table holds is asked for, so that the same read
   // tells whether the file holds more.
   std::vector<std::uint8_t> bytes(kIndexTableSize + kIndexEntrySize, 0);

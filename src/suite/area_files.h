@@ -51,7 +51,7 @@ struct AreaIndexTable {
 // `index`. A partial entry at the end of the file, and everything after the
 // 2000th entry, is left out; when there is more, the rest of the file is
 // read only to count its entries.
-[[nodiscard]] AreaIndexTable LoadAreaIndex(BinaryFile& index);
+[[nodiscard]] AreaIndexTable LoadAreaIndex(RandomAccessFile& index);
 
 // The entry in the 26 bytes at `bytes`.
 [[nodiscard]] AreaIndexEntry DecodeIndexEntry(const std::uint8_t* bytes);

@@ -32,7 +32,7 @@ class AreaRecords {
 // The records of a run: read from the file and written to it.
 class RecordFile : public AreaRecords {
  public:
-  explicit RecordFile(BinaryFile& file) : file_(file) {}
+  explicit RecordFile(RandomAccessFile& file) : file_(file) {}
 
   [[nodiscard]] bool ReadRecord(std::int32_t offset,
                                 std::uint8_t* record) override;
@@ -40,7 +40,7 @@ class RecordFile : public AreaRecords {
                                  const std::uint8_t* record) override;
 
  private:
-  BinaryFile& file_;
+  RandomAccessFile& file_;
 };
 
 // The records of a dry run or a report: read from the file, which is never
@@ -51,7 +51,7 @@ class RecordFile : public AreaRecords {
 //   // b starts with the bytes a holds from its 101st on
 class KeptRecords : public AreaRecords {
  public:
-  explicit KeptRecords(BinaryFile& file) : file_(file) {}
+  explicit KeptRecords(RandomAccessFile& file) : file_(file) {}
 
   [[nodiscard]] bool ReadRecord(std::int32_t offset,
                                 std::uint8_t* record) override;
@@ -61,7 +61,7 @@ class KeptRecords : public AreaRecords {
  private:
   using Record = std::array<std::uint8_t, kRecordSize>;
 
-  BinaryFile& file_;
+  RandomAccessFile& file_;
   std::vector<std::pair<std::int32_t, Record>> written_;  // in order
 };
 

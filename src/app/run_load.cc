@@ -1,6 +1,10 @@
-#include "app/open_files.h"
+#include "app/run_load.h"
 
 #include <utility>
+
+#include "list/backbone_list.h"
+#include "list/tag_index.h"
+#include "list/utf8_watch.h"
 
 #include "app/messages.h"
 #include "list/converted_list.h"
@@ -28,15 +32,15 @@ enum class Place {
   kList,     // the list
 };
 
-// `opened`, or when it did not open, `message` with `shownName`, then the
+// `opened`'s file, or when it did not open, `message` with `shownName`, then the
 // name as the system has it and the system's reason on standard error, with
 // the current directory where a name taken from it found nothing.
-std::unique_ptr<BinaryFile> OpenedOrReported(Platform& platform,
-                                             Console& console,
-                                             OpenResult opened, Place place,
-                                             const Reporting& reporting,
-                                             const char* message,
-                                             const std::string& shownName) {
+template <typename File>
+std::unique_ptr<File> OpenedOrReported(Platform& platform, Console& console,
+                                       Opened<File> opened, Place place,
+                                       const Reporting& reporting,
+                                       const char* message,
+                                       const std::string& shownName) {
   if (opened.file) return std::move(opened.file);
   Report(console, reporting, message, SystemText{shownName});
   // Where it was looked for matters only when nothing was found there.
@@ -54,8 +58,9 @@ std::unique_ptr<BinaryFile> OpenedOrReported(Platform& platform,
   return nullptr;
 }
 
-}  // namespace
-
+// Opens AREAFILE.KXX, then AREAFILE.KX, in `directory`; with
+// `recordsName`, the records from that file instead. When one cannot be
+// opened, reports it and returns no files: nothing opened stays open.
 AreaFiles OpenAreaFiles(Platform& platform, Console& console,
                         const std::string& directory, OpenMode mode,
                         const Reporting& reporting,
@@ -83,23 +88,10 @@ AreaFiles OpenAreaFiles(Platform& platform, Console& console,
   return files;
 }
 
-bool RunCouldOpen(Platform& platform, Console& console,
-                  const std::string& directory, const char* refused) {
-  bool could = true;
-  for (const char* name : {kIndexFileName, kRecordFileName}) {
-    const OpenResult opened =
-        platform.Open(directory + name, OpenMode::kReadWrite);
-    if (opened.file) {
-      (void)opened.file->Close();
-      continue;
-    }
-    console.Err(refused, SystemText{opened.name}, SystemText{opened.reason});
-    could = false;
-  }
-  return could;
-}
-
-std::unique_ptr<BinaryFile> OpenList(Platform& platform, Console& console,
+// Opens the list `name` as a stream ("-": standard input). When it cannot be
+// opened, reports it with `shownName`, the name as the messages show it, and
+// returns null.
+std::unique_ptr<ByteStream> OpenList(Platform& platform, Console& console,
                                      const std::string& name,
                                      const std::string& shownName,
                                      const Reporting& reporting) {
@@ -109,10 +101,12 @@ std::unique_ptr<BinaryFile> OpenList(Platform& platform, Console& console,
                             shownName);
   }
   return OpenedOrReported(platform, console,
-                          platform.Open(name, OpenMode::kStream), Place::kList,
+                          platform.OpenStream(name), Place::kList,
                           reporting, kCannotFindList, shownName);
 }
 
+// Says on standard error, as `program`'s, when a list read as it is
+// looks like a list saved as UTF-8.
 void ReportUtf8(Console& console, const Utf8Watch& watch, const char* program) {
   if (watch.StartsWithByteOrderMark()) {
     console.Err(kByteOrderMark, program);
@@ -121,7 +115,9 @@ void ReportUtf8(Console& console, const Utf8Watch& watch, const char* program) {
   }
 }
 
-std::unique_ptr<ConvertedList> InCharset(Platform& platform, BinaryFile& list,
+// `list` read as code page 437 from `charset`; null when no character set
+// is named and the list is read as it is.
+std::unique_ptr<ConvertedList> InCharset(Platform& platform, ByteStream& list,
                                          const std::string& charset) {
   if (charset.empty()) return nullptr;
   // UTF-8, the usual set of a list that is not the suite's own, is decoded
@@ -132,6 +128,9 @@ std::unique_ptr<ConvertedList> InCharset(Platform& platform, BinaryFile& list,
   return std::make_unique<ConvertedList>(list, platform.OpenDecoder(charset));
 }
 
+// For the reading of `converted`: each line that holds a sequence not valid
+// in `charset` reported on standard error as `program`'s, with the line's
+// number, when it is read. Empty when the list is read as it is.
 LineRead InvalidTextReporter(Console& console, ConvertedList* converted,
                              const std::string& charset, const char* program) {
   if (converted == nullptr) return {};
@@ -143,6 +142,10 @@ LineRead InvalidTextReporter(Console& console, ConvertedList* converted,
   };
 }
 
+// Loads the index from `files`, the area files of `directory`. A read error
+// is reported, with the system's reason as `program`'s, and gives none;
+// more entries than the table holds are reported with `tooMany` (which may
+// name how many the file holds), and the first 2000 are given.
 std::optional<AreaIndexTable> LoadIndexOrReport(const AreaFiles& files,
                                                 Console& console,
                                                 const std::string& directory,
@@ -161,11 +164,104 @@ std::optional<AreaIndexTable> LoadIndexOrReport(const AreaFiles& files,
   return table;
 }
 
-void ReportListReadError(Console& console, const BinaryFile& list,
+// Says that the list `shownName` could not be read to its end (from
+// `list`, which tells why) as `program`.
+void ReportListReadError(Console& console, const ByteStream& list,
                          const std::string& shownName, const char* program) {
   console.Err(kListReadError, SystemText{shownName});
   console.Err(kSystemReason, program, SystemText{shownName},
               SystemText{list.Reason()});
+}
+
+// Reads the list of `run` into its entries and matches them to its index;
+// false when the list could not be read to its end, having said so.
+bool ReadList(Platform& platform, Console& console, const LoadPlan& plan,
+              LoadedRun& run) {
+  const char* program = plan.reporting.program;
+  const std::unique_ptr<ConvertedList> converted =
+      InCharset(platform, *run.list, plan.charset);
+  const LineRead invalidText =
+      InvalidTextReporter(console, converted.get(), plan.charset, program);
+  Utf8Watch watch(*run.list);
+  std::optional<TagSet> suiteTags;
+  std::vector<std::int32_t> positions;
+  if (plan.suiteTagsOnly) suiteTags = TagsOf(run.index.entries);
+  std::optional<TextList> entries = ReadBackboneList(
+      converted ? *converted : static_cast<ByteStream&>(watch),
+      [&](long number, const char* text) {
+        Report(console, plan.reporting, kInvalidLine, number, text);
+      },
+      suiteTags ? &*suiteTags : nullptr, suiteTags ? &positions : nullptr,
+      invalidText ? &invalidText : nullptr);
+  if (!entries) {
+    ReportListReadError(console, *run.list, run.shownListName, program);
+    return false;
+  }
+  if (!converted) ReportUtf8(console, watch, program);
+  run.entries = std::move(*entries);
+  run.matches =
+      suiteTags ? MatchAreas(run.index.entries, run.entries,
+                             TagIndex(std::move(*suiteTags), std::move(positions)))
+                : MatchAreas(run.index.entries, run.entries);
+  return true;
+}
+
+}  // namespace
+
+LoadedRun LoadRun(Platform& platform, Console& console, const LoadPlan& plan) {
+  LoadedRun run;
+  auto end = [&run](ExitCode code) {
+    run.ended = code;
+    return std::move(run);
+  };
+  // All three files are opened before anything is read; the first that
+  // cannot be opened ends the run, and those opened before are closed as
+  // their handles go out of scope.
+  run.files = OpenAreaFiles(platform, console, plan.directory, plan.mode,
+                            plan.reporting, plan.recordsName);
+  if (!run.files.records) return end(ExitCode::kCannotOpen);
+  if (plan.list) {
+    run.shownListName = UpperCased(*plan.list);
+    run.list = OpenList(platform, console, *plan.list, run.shownListName,
+                        plan.reporting);
+    if (!run.list) {
+      run.files = {};
+      return end(ExitCode::kCannotOpen);
+    }
+  }
+  if (plan.opened) {
+    if (const std::optional<ExitCode> code = plan.opened(run)) return end(*code);
+  }
+  std::optional<AreaIndexTable> index =
+      LoadIndexOrReport(run.files, console, plan.directory, plan.tooMany,
+                        plan.reporting.program);
+  if (!index) return end(ExitCode::kFailure);
+  run.index = std::move(*index);
+  if (plan.indexLoaded) {
+    if (const std::optional<ExitCode> code = plan.indexLoaded(run)) {
+      return end(*code);
+    }
+  }
+  if (run.list && !ReadList(platform, console, plan, run)) {
+    return end(ExitCode::kFailure);
+  }
+  return run;
+}
+
+bool RunCouldOpen(Platform& platform, Console& console,
+                  const std::string& directory, const char* refused) {
+  bool could = true;
+  for (const char* name : {kIndexFileName, kRecordFileName}) {
+    const OpenResult opened =
+        platform.Open(directory + name, OpenMode::kReadWrite);
+    if (opened.file) {
+      (void)opened.file->Close();
+      continue;
+    }
+    console.Err(refused, SystemText{opened.name}, SystemText{opened.reason});
+    could = false;
+  }
+  return could;
 }
 
 }  // namespace kx
