@@ -26,15 +26,15 @@ RunResult RunAreas(const TempDir& dir, std::vector<std::string> args = {},
 TEST(KxAreas, PrintsEveryAreaInIndexOrder) {
   TempDir dir;
   const std::string fifty = std::string(49, 'F') + "!";
-  Suite suite = BuildSuite({{"TOOLS", "Disk and file tools", 724},
+  Suite suite = BuildSuite({{"TOOLS", "Disk and file tools", kRecord},
                             {"GAMES", "", 0},
                             {"WRONG", "x", 1448, 25},
-                            {"FIFTY", fifty, 724 * 3},
-                            {"HALF", "cut short", 724 * 4},
-                            {"GONE", "far", 724 * 9},
-                            {"BAD", "bad", -724}});
-  suite.records.resize(724 * 4 + 362);  // HALF's record ends in its middle
-  suite.records[724 * 2 + 24] = 51;  // a description length over 50
+                            {"FIFTY", fifty, kRecord * 3},
+                            {"HALF", "cut short", kRecord * 4},
+                            {"GONE", "far", kRecord * 9},
+                            {"BAD", "bad", -kRecord}});
+  suite.records.resize(kRecord * 4 + 362);  // HALF's record ends in its middle
+  suite.records[kRecord * 2 + 24] = 51;  // a description length over 50
   dir.Write("AREAFILE.KXX", suite.index);
   dir.Write("AREAFILE.KX", suite.records);
   const RunResult result = RunAreas(dir);
@@ -45,7 +45,7 @@ TEST(KxAreas, PrintsEveryAreaInIndexOrder) {
       "    1  TOOLS                         724  ok           Disk and file tools\n"
       "    2  GAMES                           0  ok           \n"
       "    3  JunK                         1448  too long     " +
-          suite.records.substr(724 * 2 + 25, 50) + "\n"
+          suite.records.substr(kRecord * 2 + 25, 50) + "\n"
       "    4  FIFTY                        2172  ok           " + fifty + "\n"
       "    5  HALF                         2896  no record    \n"
       "    6  GONE                         6516  no record    \n"
@@ -62,10 +62,10 @@ TEST(KxAreas, ReportsWhatARunWouldDoWithAList) {
   Suite suite = BuildSuite({{"TOOLS", "old tools"},
                             {"SAME", "Same text"},
                             {"OTHER", "other"},
-                            {"SHORT", "short", 724 * 4},
+                            {"SHORT", "short", kRecord * 4},
                             {"BAD", "x", -1},
-                            {"AFTER", "after", 724 * 3}});
-  suite.records.resize(724 * 4 + 100);
+                            {"AFTER", "after", kRecord * 3}});
+  suite.records.resize(kRecord * 4 + 100);
   dir.Write("AREAFILE.KXX", suite.index);
   dir.Write("AREAFILE.KX", suite.records);
   const std::string list =

@@ -101,13 +101,13 @@ TEST_F(CrashConsistency, KilledRunsLeaveWholeRecordsAndAResumedRunFinishes) {
     const std::string records = dir.Read("AREAFILE.KX");
     ASSERT_EQ(records.size(), original.size()) << "run " << run;
     int rewritten = 0, kept = 0;
-    for (std::size_t at = 0; at < records.size(); at += 724) {
-      const std::string record = records.substr(at, 724);
-      const bool isOld = record == original.substr(at, 724);
-      const bool isNew = record == updated.substr(at, 724);
+    for (std::size_t at = 0; at < records.size(); at += kRecord) {
+      const std::string record = records.substr(at, kRecord);
+      const bool isOld = record == original.substr(at, kRecord);
+      const bool isNew = record == updated.substr(at, kRecord);
       ASSERT_TRUE(isOld || isNew)
           << "run " << run << ": record at " << at << " is neither\n"
-          << SameBytes(record, updated.substr(at, 724)).message();
+          << SameBytes(record, updated.substr(at, kRecord)).message();
       if (isOld && !isNew) ++kept;
       if (isNew && !isOld) ++rewritten;
     }

@@ -20,10 +20,7 @@ namespace {
 
 // The second line names the port: the Linux and Windows programs' output
 // is the same but for it.
-const std::string kHead = CrLf(
-    "\nKX_DESC/2 v0.1.2 - Update area descriptions from FILEBONE.NA file.\n"
-    "Rewrites the descriptions in AREAFILE.KX in place; " + PortName() +
-    " console port.\n");
+const std::string kHead = CrLf(Banner(PortName()));
 
 const std::string kSmallList =
     "% tag  description\r\n"
@@ -40,8 +37,7 @@ class EndToEnd : public ::testing::Test {
 
   void Place(const std::string& subdir, const std::string& kxx = "AREAFILE.KXX",
              const std::string& kx = "AREAFILE.KX") {
-    dir_.Write(subdir + kxx, suite_.index);
-    dir_.Write(subdir + kx, suite_.records);
+    test::Place(suite_, dir_, subdir, kxx, kx);
   }
 
   RunResult Run(std::vector<std::string> args,
@@ -54,17 +50,12 @@ class EndToEnd : public ::testing::Test {
   }
 
   std::string UpdatedRecords() const {
-    return WithDescription(
-        WithDescription(suite_.records, 0, "Disk and file tools"), 724,
-        "Games for everyone");
+    return test::UpdatedRecords(suite_.records, "Disk and file tools",
+                                "Games for everyone");
   }
 
   std::string Tail(int found, const std::string& list = "FILEBONE.NA") const {
-    return CrLf("\xFE Reading " + list + " file\n"
-                "\n! Invalid line #3: AREA GAMES 2\n"
-                "\xFE Updating area descriptions\n"
-                "\n\xFE " + std::to_string(found) +
-                " FILEBONE areas found and changed\n");
+    return CrLf(RunTail(list, found, {{3, "AREA GAMES 2"}}));
   }
 
   TempDir dir_;
@@ -81,7 +72,7 @@ TEST_F(EndToEnd, TypicalRun) {
   std::vector<Area> areas;
   for (int i = 0; i < 150; ++i) {
     areas.emplace_back("AREA" + std::to_string(i), "Old " + std::to_string(i),
-                       slots[i] * 724);
+                       slots[i] * kRecord);
   }
   suite_ = BuildSuite(areas);
   Place("suite/");
@@ -111,7 +102,7 @@ TEST_F(EndToEnd, TypicalRun) {
     list += "AREA " + tag + " 1 X " + description + "\n";
     if (area < 120 && !assigned[area]) {
       assigned[area] = true;
-      expected = WithDescription(expected, slots[area] * 724, description);
+      expected = WithDescription(expected, slots[area] * kRecord, description);
     }
   }
   dir_.Write("FILEBONE.NA", list);
@@ -240,7 +231,7 @@ TEST_F(EndToEnd, FilesThatCannotBeOpened) {
 }
 
 TEST_F(EndToEnd, NegativeOffsetEndsTheRunWithExitCodeOne) {
-  suite_ = BuildSuite({{"TOOLS", "old tools", 0}, {"GAMES", "old", -724}});
+  suite_ = BuildSuite({{"TOOLS", "old tools", 0}, {"GAMES", "old", -kRecord}});
   Place("suite/");
   dir_.Write("FILEBONE.NA", kSmallList);
   const RunResult result = Run({}, {"KESTRIX=" + dir_.File("suite")});
@@ -261,7 +252,7 @@ TEST_F(EndToEnd, NegativeOffsetEndsTheRunWithExitCodeOne) {
 }
 
 TEST_F(EndToEnd, RecordCutShortIsSkippedWithAWarning) {
-  suite_.records.resize(724 + 700);
+  suite_.records.resize(kRecord + 700);
   Place("suite/");
   dir_.Write("FILEBONE.NA", kSmallList);
   const RunResult result = Run({}, {"KESTRIX=" + dir_.File("suite")});
@@ -357,7 +348,7 @@ TEST_F(EndToEnd, OptionsAsAUserTypesThem) {
   EXPECT_EQ(help.standardOutput.find("Cannot"), std::string::npos);
 
   const RunResult version = Run({"-V"}, {kestrix});
-  EXPECT_EQ(version.standardOutput, "kx_desc 0.1.2\r\n");
+  EXPECT_EQ(version.standardOutput, "kx_desc " KX_VERSION "\r\n");
 
   const RunResult odd = Run({"--", "-odd.na"}, {kestrix});
   EXPECT_EQ(odd.exitCode, 0);
@@ -538,7 +529,7 @@ TEST_F(EndToEnd, TheDocumentedNightlyJobLogsItsErrors) {
   replace("kx_desc ", std::string(KX_DESC_PATH) + " ");
   replace("kx_areas ", std::string(KX_AREAS_PATH) + " ");
   ASSERT_EQ(::mkdir(dir_.File("lists").c_str(), 0755), 0);
-  suite_ = BuildSuite({{"TOOLS", "old tools", 0}, {"GAMES", "old", -724}});
+  suite_ = BuildSuite({{"TOOLS", "old tools", 0}, {"GAMES", "old", -kRecord}});
   Place("suite/");
 
   RunOptions options;

@@ -63,7 +63,7 @@ TEST(Example, RunChangesTheListedAreas) {
       {6, "Small utilities for the command line"},
   };
   for (const auto& c : changed) {
-    expected = WithDescription(expected, c.slot * 724, c.description);
+    expected = WithDescription(expected, c.slot * kRecord, c.description);
   }
   EXPECT_TRUE(SameBytes(dir.Read("suite/AREAFILE.KX"), expected));
 }

@@ -19,6 +19,7 @@
 namespace kx {
 namespace {
 
+using test::kRecord;
 using test::Area;
 using test::BuildSuite;
 using test::DescriptionAt;
@@ -26,7 +27,6 @@ using test::MemoryPlatform;
 using test::SameBytes;
 using test::WithDescription;
 
-constexpr std::size_t kRecord = 724;
 const std::string kKx = "S\\AREAFILE.KX";
 const std::string kKxx = "S\\AREAFILE.KXX";
 
@@ -81,7 +81,7 @@ RandomSuite MakeSuite(std::mt19937& random) {
       offset = next - static_cast<std::int32_t>(random() % 700);  // overlaps
       if (offset < 0) offset = 0;
     } else if (where == 2) {
-      offset = -724;
+      offset = -kRecord;
     } else {
       next += static_cast<std::int32_t>(kRecord + random() % 50);
     }

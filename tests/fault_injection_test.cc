@@ -29,12 +29,12 @@ struct Area {
 // records in an order of their own.
 std::vector<Area> Areas() {
   return {
-      {"ALPHA", 724 * 3, "First area"},
-      {"beta", 724 * 0, "Second area"},
-      {"GAMMA", 724 * 5, ""},
-      {"DELTA", 724 * 1, "Fourth area"},
-      {"EPSILON", 724 * 4, ""},
-      {"ZETA", 724 * 2, "Last area"},
+      {"ALPHA", kRecord * 3, "First area"},
+      {"beta", kRecord * 0, "Second area"},
+      {"GAMMA", kRecord * 5, ""},
+      {"DELTA", kRecord * 1, "Fourth area"},
+      {"EPSILON", kRecord * 4, ""},
+      {"ZETA", kRecord * 2, "Last area"},
   };
 }
 
@@ -107,13 +107,13 @@ void CheckRecords(const std::string& records,
     if (IsWrite(done[i])) written.push_back(OffsetOf(done[i]));
   }
   for (const Area& a : Areas()) {
-    const std::string old = suite.records.substr(a.offset, 724);
-    const std::string now = records.substr(a.offset, 724);
+    const std::string old = suite.records.substr(a.offset, kRecord);
+    const std::string now = records.substr(a.offset, kRecord);
     const bool rewritten =
         std::find(written.begin(), written.end(), a.offset) != written.end();
     const std::string expected =
         rewritten ? WithDescription(suite.records, a.offset, a.description)
-                        .substr(a.offset, 724)
+                        .substr(a.offset, kRecord)
                   : old;
     EXPECT_TRUE(SameBytes(now, expected)) << at << ", area " << a.tag;
   }

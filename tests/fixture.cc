@@ -13,7 +13,6 @@ namespace kx::test {
 namespace {
 
 constexpr std::size_t kEntrySize = 26;
-constexpr std::size_t kRecordSize = 724;
 constexpr std::size_t kDescriptionAt = 24;
 
 char Pattern(std::size_t position) {
@@ -44,7 +43,7 @@ Suite BuildSuite(const std::vector<Area>& areas, std::size_t recordFileSize) {
     const std::int64_t offset = area.offset ? *area.offset : next;
     offsets.push_back(offset);
     if (offset >= 0) {
-      next = offset + static_cast<std::int64_t>(kRecordSize);
+      next = offset + static_cast<std::int64_t>(kRecord);
       if (next > end) end = next;
     }
     suite.index += IndexEntryBytes(area.tag, static_cast<std::int32_t>(offset),
@@ -56,7 +55,7 @@ Suite BuildSuite(const std::vector<Area>& areas, std::size_t recordFileSize) {
   for (std::size_t i = 0; i < size; ++i) suite.records[i] = Pattern(i);
   for (std::size_t i = 0; i < areas.size(); ++i) {
     if (offsets[i] >= 0 &&
-        offsets[i] + static_cast<std::int64_t>(kRecordSize) <=
+        offsets[i] + static_cast<std::int64_t>(kRecord) <=
         static_cast<std::int64_t>(size)) {
       suite.records =
           WithDescription(suite.records, offsets[i], areas[i].description);
@@ -68,7 +67,7 @@ Suite BuildSuite(const std::vector<Area>& areas, std::size_t recordFileSize) {
 std::string WithDescription(std::string records, std::int64_t offset,
                             const std::string& description) {
   const std::size_t at = static_cast<std::size_t>(offset) + kDescriptionAt;
-  records[at] = static_cast<char>(description.size());
+  records.at(at) = static_cast<char>(description.size());
   records.replace(at + 1, description.size(), description);
   return records;
 }
@@ -185,6 +184,40 @@ std::string FromCrLfLines(const std::string& text) {
     lines += text[at];
   }
   return lines;
+}
+
+std::string Banner(const std::string& port) {
+  return "\nKX_DESC/2 v0.1.2 - Update area descriptions from FILEBONE.NA file.\n"
+         "Rewrites the descriptions in AREAFILE.KX in place; " +
+         port + " console port.\n";
+}
+
+std::string RunTail(const std::string& list, int found,
+                    const std::vector<std::pair<long, std::string>>& invalid,
+                    const std::string& areas) {
+  std::string tail = "\xFE Reading " + list + " file\n";
+  for (const auto& [number, line] : invalid) {
+    tail += "\n! Invalid line #" + std::to_string(number) + ": " + line + "\n";
+  }
+  return tail + "\xFE Updating area descriptions\n" + areas + "\n\xFE " +
+         std::to_string(found) + " FILEBONE areas found and changed\n";
+}
+
+std::string UpdatedRecords(const std::string& records, const std::string& first,
+                           const std::string& second) {
+  return WithDescription(WithDescription(records, 0, first), kRecord, second);
+}
+
+void Place(const Suite& suite, const TempDir& dir, const std::string& directory,
+           const std::string& index, const std::string& records) {
+  dir.Write(directory + index, suite.index);
+  dir.Write(directory + records, suite.records);
+}
+
+void Place(const Suite& suite, std::map<std::string, std::string>& files,
+           const std::string& directory) {
+  files[directory + "AREAFILE.KXX"] = suite.index;
+  files[directory + "AREAFILE.KX"] = suite.records;
 }
 
 }  // namespace kx::test

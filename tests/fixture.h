@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-// Builders for the suite's binary files and helpers to compare bytes.
+// Builders for the suite's binary files, what kx_desc prints of a run, and
+// helpers to compare bytes.
 namespace kx::test {
+
+// The size of a record of AREAFILE.KX.
+inline constexpr int kRecord = 724;
 
 struct Area {
   Area(std::string tag_, std::string description_,
@@ -94,6 +99,34 @@ class TempDir {
 // `text`, whose every line must end in CR LF (a failure of the test
 // otherwise), with each line ending in a line feed alone.
 [[nodiscard]] std::string FromCrLfLines(const std::string& text);
+
+// The first lines of every run of kx_desc (with line feeds), for the system
+// the program is a port for ("Linux", "Windows").
+[[nodiscard]] std::string Banner(const std::string& port);
+
+// The lines of a complete run from the reading of the list on (with line
+// feeds): the list's name as shown, the invalid lines it holds (as the
+// message quotes them, each with its number), the areas' dots or lines
+// ("" on a console that is no terminal), and the count of areas found.
+[[nodiscard]] std::string RunTail(
+    const std::string& list, int found,
+    const std::vector<std::pair<long, std::string>>& invalid = {},
+    const std::string& areas = "");
+
+// `records` with the descriptions of the records at offsets 0 and kRecord
+// rewritten to `first` and `second`, as a run writes them.
+[[nodiscard]] std::string UpdatedRecords(const std::string& records,
+                                         const std::string& first,
+                                         const std::string& second);
+
+// Writes the suite's index and records as `directory` + `index` and
+// `directory` + `records`: into a directory of the test, or into the files
+// of an in-memory platform.
+void Place(const Suite& suite, const TempDir& dir, const std::string& directory,
+           const std::string& index = "AREAFILE.KXX",
+           const std::string& records = "AREAFILE.KX");
+void Place(const Suite& suite, std::map<std::string, std::string>& files,
+           const std::string& directory);
 
 }  // namespace kx::test
 

@@ -4,11 +4,12 @@
 #include <random>
 #include <vector>
 
+#include "fixture.h"
+
 namespace kx::test {
 namespace {
 
 constexpr std::size_t kEntrySize = 26;
-constexpr std::size_t kRecordSize = 724;
 
 const char* const kWords[] = {
     "Files", "for",   "the",     "system", "utilities", "and",  "tools",
@@ -48,13 +49,13 @@ GeneratedSuite MakeGeneratedSuite(int areas, int lines, std::uint32_t seed) {
   std::vector<int> slots(static_cast<std::size_t>(areas));
   for (int i = 0; i < areas; ++i) slots[i] = i;
   std::shuffle(slots.begin(), slots.end(), random);
-  suite.records.assign(static_cast<std::size_t>(areas) * kRecordSize, '\0');
+  suite.records.assign(static_cast<std::size_t>(areas) * kRecord, '\0');
   for (int i = 0; i < areas; ++i) {
     const std::string tag = SuiteTag(i);
     std::string entry(kEntrySize, '\0');
     entry[0] = static_cast<char>(tag.size());
     entry.replace(1, tag.size(), tag);
-    const auto offset = static_cast<std::uint32_t>(slots[i] * kRecordSize);
+    const auto offset = static_cast<std::uint32_t>(slots[i] * kRecord);
     for (int b = 0; b < 4; ++b) {
       entry[21 + b] = static_cast<char>((offset >> (8 * b)) & 0xFF);
     }

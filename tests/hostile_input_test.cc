@@ -22,10 +22,7 @@ const std::string kNothingListed =
 
 // The second line names the port: the Linux and Windows programs' output
 // is the same but for it.
-const std::string kHead = CrLf(
-    "\nKX_DESC/2 v0.1.2 - Update area descriptions from FILEBONE.NA file.\n"
-    "Rewrites the descriptions in AREAFILE.KX in place; " + PortName() +
-    " console port.\n");
+const std::string kHead = CrLf(Banner(PortName()));
 
 class HostileInput : public ::testing::Test {
  protected:
@@ -37,8 +34,7 @@ class HostileInput : public ::testing::Test {
   // Writes the suite and the list, runs kx_desc on them, and checks that the
   // index and the list are unchanged and the records keep their length.
   RunResult Run(unsigned runAs = 0) {
-    dir_.Write("AREAFILE.KXX", suite_.index);
-    dir_.Write("AREAFILE.KX", suite_.records);
+    Place(suite_, dir_, "");
     dir_.Write("FILEBONE.NA", list_);
     EXPECT_EQ(::chmod(dir_.File("FILEBONE.NA").c_str(), listMode_), 0);
     RunOptions options;
@@ -128,13 +124,13 @@ TEST_F(HostileInput, IndexWhoseTagsAllHaveLength255) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_NE(result.standardOutput.find(Tail(2)), std::string::npos);
   std::string expected = WithDescription(suite_.records, 0, "Junk  area");
-  expected = WithDescription(expected, 724, "Junk  area");
+  expected = WithDescription(expected, kRecord, "Junk  area");
   EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), expected));
 }
 
 TEST_F(HostileInput, IndexWhoseOffsetsAreAllNegative) {
   suite_ = BuildSuite({{"TOOLS", "old", -1}, {"GAMES", "old", INT32_MIN}});
-  suite_.records = std::string(2 * 724, 'r');
+  suite_.records = std::string(2 * kRecord, 'r');
   const RunResult result = Run();
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.standardError,
@@ -153,8 +149,8 @@ TEST_F(HostileInput, RecordsThatCannotBeReadWhole) {
     std::string warnings;
   } cases[] = {
       {"offsets past the end",
-       {{"TOOLS", "x", 724 * 10}, {"GAMES", "x", 724 * 20}},
-       724,
+       {{"TOOLS", "x", kRecord * 10}, {"GAMES", "x", kRecord * 20}},
+       kRecord,
        "\n! Cannot read the record of area TOOLS at offset 7240\n"
        "\n! Cannot read the record of area GAMES at offset 14480\n"},
       {"record file of 0 bytes", {{"TOOLS", "x"}, {"GAMES", "x"}}, 0,
@@ -270,7 +266,7 @@ TEST_F(HostileInput, SomethingElseInPlaceOfAFile) {
 // its work; the output it could not write makes it end with exit status 1.
 TEST_F(HostileInput, ClosedStandardStreamsNeverReachTheFiles) {
   if (UnderWrapper()) GTEST_SKIP() << "the wrapper keeps standard error for itself";
-  suite_.records.resize(724 + 700);  // GAMES gets a warning on stderr
+  suite_.records.resize(kRecord + 700);  // GAMES gets a warning on stderr
   dir_.Write("AREAFILE.KXX", suite_.index);
   dir_.Write("AREAFILE.KX", suite_.records);
   dir_.Write("FILEBONE.NA", list_);

@@ -25,10 +25,7 @@ namespace {
 
 // The second line names the port: the Linux and Windows programs' output
 // is the same but for it.
-const std::string kHead = CrLf(
-    "\nKX_DESC/2 v0.1.2 - Update area descriptions from FILEBONE.NA file.\n"
-    "Rewrites the descriptions in AREAFILE.KX in place; " + PortName() +
-    " console port.\n");
+const std::string kHead = CrLf(Banner(PortName()));
 
 const std::string kList =
     "AREA TOOLS 1 X Disk and file tools\nAREA GAMES 1 X Games galore\n";
@@ -37,8 +34,7 @@ class IoEdges : public ::testing::Test {
  protected:
   IoEdges() {
     suite_ = BuildSuite({{"TOOLS", "old tools"}, {"GAMES", "old games"}});
-    dir_.Write("AREAFILE.KXX", suite_.index);
-    dir_.Write("AREAFILE.KX", suite_.records);
+    Place(suite_, dir_, "");
     dir_.Write("FILEBONE.NA", kList);
   }
 
@@ -50,16 +46,11 @@ class IoEdges : public ::testing::Test {
   }
 
   std::string Updated() const {
-    return WithDescription(
-        WithDescription(suite_.records, 0, "Disk and file tools"), 724,
-        "Games galore");
+    return UpdatedRecords(suite_.records, "Disk and file tools", "Games galore");
   }
 
   static std::string Tail(const std::string& list, int found) {
-    return CrLf("\xFE Reading " + list + " file\n"
-                "\xFE Updating area descriptions\n"
-                "\n\xFE " + std::to_string(found) +
-                " FILEBONE areas found and changed\n");
+    return CrLf(RunTail(list, found));
   }
 
   TempDir dir_;
@@ -178,7 +169,7 @@ TEST_F(IoEdges, AFailedStandardOutputStaysFailed) {
 // With both streams in one log, every message stands where the run wrote
 // it: the warning on standard error between the lines around it.
 TEST_F(IoEdges, CombinedLogKeepsTheOrderOfTheRun) {
-  suite_.records.resize(724 + 100);
+  suite_.records.resize(kRecord + 100);
   dir_.Write("AREAFILE.KX", suite_.records);
   RunOptions options;
   options.output = OutputKind::kCombined;
@@ -347,10 +338,10 @@ TEST(TwoRuns, StartedTogetherNeverMixTheirRecords) {
   std::string aThenB = suite.records;
   std::string bThenA = suite.records;
   for (int i = 0; i < 2000; ++i) {
-    aThenB = WithDescription(aThenB, 724 * i, "From list A");
-    aThenB = WithDescription(aThenB, 724 * i, "From list B number two");
-    bThenA = WithDescription(bThenA, 724 * i, "From list B number two");
-    bThenA = WithDescription(bThenA, 724 * i, "From list A");
+    aThenB = WithDescription(aThenB, kRecord * i, "From list A");
+    aThenB = WithDescription(aThenB, kRecord * i, "From list B number two");
+    bThenA = WithDescription(bThenA, kRecord * i, "From list B number two");
+    bThenA = WithDescription(bThenA, kRecord * i, "From list A");
   }
   TempDir dir;
   dir.Write("AREAFILE.KXX", suite.index);
@@ -374,7 +365,7 @@ TEST(TwoRuns, StartedTogetherNeverMixTheirRecords) {
     const std::string records = dir.Read("AREAFILE.KX");
     int fromA = 0;
     for (int i = 0; i < 2000; ++i) {
-      fromA += DescriptionAt(records, 724 * i) == "From list A";
+      fromA += DescriptionAt(records, kRecord * i) == "From list A";
     }
     EXPECT_TRUE(records == aThenB || records == bThenA)
         << "round " << round << ": " << fromA << " of 2000 from list A";

@@ -117,13 +117,13 @@ TEST(ReportAgreement, TheReportIsWhatADryRunAndARunDo) {
     std::vector<Area> areas;
     const int entries = 1 + r.Below(12);
     for (int i = 0; i < entries; ++i) {
-      std::int32_t offset = 724 * r.Below(records + 2);  // some past the end
-      if (r.Below(4) == 0) offset = r.Below(724 * records);  // overlapping
-      if (r.Below(60) == 0) offset = -724;
+      std::int32_t offset = kRecord * r.Below(records + 2);  // some past the end
+      if (r.Below(4) == 0) offset = r.Below(kRecord * records);  // overlapping
+      if (r.Below(60) == 0) offset = -kRecord;
       areas.emplace_back(r.Tag(), r.Description(), offset,
                          r.Below(30) == 0 ? 21 : -1);
     }
-    const Suite suite = BuildSuite(areas, 724 * static_cast<std::size_t>(records));
+    const Suite suite = BuildSuite(areas, kRecord * static_cast<std::size_t>(records));
     std::string list;
     for (int i = 0, n = r.Below(3 * entries); i < n; ++i) {
       list += "AREA " + r.Tag() + " 1 X " + r.Description() + "\n";

@@ -32,8 +32,7 @@ class SafetyNet : public ::testing::Test {
   SafetyNet() {
     suite_ = BuildSuite({{"TOOLS", "old tools"}, {"GAMES", "old games"}});
     EXPECT_EQ(::mkdir(dir_.File("suite").c_str(), 0755), 0);
-    dir_.Write("suite/AREAFILE.KXX", suite_.index);
-    dir_.Write("suite/AREAFILE.KX", suite_.records);
+    Place(suite_, dir_, "suite/");
     dir_.Write("FILEBONE.NA", kList);
   }
 
@@ -61,9 +60,8 @@ class SafetyNet : public ::testing::Test {
   }
 
   std::string Updated() const {
-    return WithDescription(
-        WithDescription(suite_.records, 0, "Disk and file tools"), 724,
-        "Games for everyone");
+    return UpdatedRecords(suite_.records, "Disk and file tools",
+                          "Games for everyone");
   }
 
   // The names in the directory `name` of the test's directory.
@@ -236,7 +234,7 @@ TEST_F(SafetyNet, ABackupExportedIsTheWayBack) {
   // Each description is back, length byte and characters; what the field
   // holds after a shorter one is not part of it, and stays as it was.
   const std::string undone = WithDescription(
-      WithDescription(Updated(), 0, "old tools"), 724, "old games");
+      WithDescription(Updated(), 0, "old tools"), kRecord, "old games");
   EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), undone));
   EXPECT_EQ(DescriptionAt(dir_.Read("suite/AREAFILE.KX"), 0), "old tools");
 
@@ -249,7 +247,7 @@ TEST_F(SafetyNet, ABackupExportedIsTheWayBack) {
   dir_.Write("edited.na", text);
   EXPECT_EQ(Run(KX_DESC_PATH, {"-c", "edited.na"}).exitCode, 0);
   EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"),
-                        WithDescription(undone, 724, "Games, edited")));
+                        WithDescription(undone, kRecord, "Games, edited")));
 }
 
 // An area that a list cannot give back is a comment, named on standard

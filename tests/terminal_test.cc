@@ -42,8 +42,8 @@ class TerminalTest : public ::testing::Test {
               std::string::npos)
         << HexDump(result.standardOutput);
     std::string expected = WithDescription(suite_.records, 0, "one new");
-    expected = WithDescription(expected, 724, "two new");
-    expected = WithDescription(expected, 724 * 3, "three new");
+    expected = WithDescription(expected, kRecord, "two new");
+    expected = WithDescription(expected, kRecord * 3, "three new");
     EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), expected));
   }
 
@@ -109,10 +109,7 @@ TEST_F(TerminalTest, TerminalShowsTheConsoleCharacters) {
     const RunResult result = RunProgram(KX_DESC_PATH, options);
     EXPECT_EQ(result.exitCode, 0);
     const std::string expected = CrLf(
-        "\nKX_DESC/2 v0.1.2 - Update area descriptions from FILEBONE.NA file.\n"
-        "Rewrites the descriptions in AREAFILE.KX in place; Linux console "
-        "port.\n" +
-        c.bullet + " Reading FILEBONE.NA file\n"
+        Banner("Linux") + c.bullet + " Reading FILEBONE.NA file\n"
         "\n! Invalid line #2: BAD?[2J?X" + c.accent + c.cent + "2J?\n" +
         c.bullet + " Updating area descriptions\n...\n" + c.bullet +
         " 3 FILEBONE areas found and changed\n");
@@ -125,7 +122,7 @@ TEST_F(TerminalTest, TerminalShowsTheConsoleCharacters) {
 TEST_F(TerminalTest, EachStreamIsConvertedWhenItIsATerminal) {
   if (UnderWrapper()) GTEST_SKIP() << "the wrapper writes to the terminal too";
   test::Suite suite = BuildSuite({{"ONE", "1"}, {"TWO", "2"}});
-  suite.records.resize(724 + 100);  // TWO's record is cut short
+  suite.records.resize(kRecord + 100);  // TWO's record is cut short
   dir_.Write("AREAFILE.KXX", suite.index);
   dir_.Write("AREAFILE.KX", suite.records);
   dir_.Write("FILEBONE.NA", "A ONE 1 X one new\nA TWO 1 X two new\nBAD\x82\n");

@@ -20,6 +20,7 @@
 namespace kx {
 namespace {
 
+using test::kRecord;
 using test::Area;
 using test::BuildSuite;
 using test::MemoryPlatform;
@@ -213,10 +214,10 @@ using Steps = std::vector<std::string>;
 TEST_F(AreaWalkTest, RewritesEveryAreaFoundWithOneReadAndOneWriteEach) {
   const std::string old30 = "an old description of thirty c";
   const test::Suite suite = BuildSuite({
-      {"TOOLS", old30, 724 * 2},
+      {"TOOLS", old30, kRecord * 2},
       {"games", "Games", 0},
-      {"NOTLISTED", "Stays", 724},
-      {"SAME", "Same text", 724 * 3},
+      {"NOTLISTED", "Stays", kRecord},
+      {"SAME", "Same text", kRecord * 3},
   });
   const Walked walked =
       Walk(suite, {"GAMES First games", "games Second games",
@@ -229,11 +230,11 @@ TEST_F(AreaWalkTest, RewritesEveryAreaFoundWithOneReadAndOneWriteEach) {
                    "3 NOTLISTED unlisted: Stays",
                    "4 SAME found: Same text -> Same text (same)"}));
 
-  std::string expected = WithDescription(suite.records, 724 * 2, "New  tools");
+  std::string expected = WithDescription(suite.records, kRecord * 2, "New  tools");
   expected = WithDescription(expected, 0, "First games");
   EXPECT_TRUE(SameBytes(platform_.files["KX"], expected));
   // The shorter description leaves the old characters behind it.
-  EXPECT_EQ(platform_.files["KX"].substr(724 * 2 + 24, 31),
+  EXPECT_EQ(platform_.files["KX"].substr(kRecord * 2 + 24, 31),
             "\x0A" "New  tools" + old30.substr(10));
   // Each record is read when its entry is reached, and written back before
   // the next one is read, even when its description does not change.
@@ -267,7 +268,7 @@ TEST_F(AreaWalkTest, StoresWhatTheListGivesAsACountedString) {
 
 TEST_F(AreaWalkTest, RecordCutShortIsNeverWritten) {
   test::Suite suite = BuildSuite({{"ONE", "one"}, {"TWO", "two"}});
-  suite.records.resize(724 + 723);
+  suite.records.resize(kRecord + 723);
   const Walked walked = Walk(suite, {"ONE New one", "TWO New two"});
   EXPECT_EQ(walked.result.end, WalkEnd::kDone);
   EXPECT_EQ(walked.result.found, 1);
@@ -281,7 +282,7 @@ TEST_F(AreaWalkTest, RecordCutShortIsNeverWritten) {
 // the entries after it are not reached, and nothing more is read.
 TEST_F(AreaWalkTest, NegativeOffsetStopsTheWalkAfterEarlierRewrites) {
   const test::Suite suite =
-      BuildSuite({{"ONE", "one", 0}, {"BAD", "x", -724}, {"TWO", "two", 724}});
+      BuildSuite({{"ONE", "one", 0}, {"BAD", "x", -kRecord}, {"TWO", "two", kRecord}});
   const Walked walked =
       Walk(suite, {"ONE New one", "BAD New bad", "TWO New two"});
   EXPECT_EQ(walked.result.end, WalkEnd::kBadOffset);
@@ -298,7 +299,7 @@ TEST_F(AreaWalkTest, NegativeOffsetStopsTheWalkAfterEarlierRewrites) {
 // stops nothing, and nothing is written.
 TEST_F(AreaWalkTest, WithoutAListEveryRecordIsReadAndNoneWritten) {
   const test::Suite suite =
-      BuildSuite({{"BAD", "x", -724}, {"ONE", "one", 0}, {"TWO", "two", 724}});
+      BuildSuite({{"BAD", "x", -kRecord}, {"ONE", "one", 0}, {"TWO", "two", kRecord}});
   const Walked walked = Walk(suite, {"ONE New one"}, Records::kNoList);
   EXPECT_EQ(walked.result.end, WalkEnd::kDone);
   EXPECT_EQ(walked.steps, (Steps{"1 BAD bad offset", "2 ONE record: one",
@@ -316,8 +317,8 @@ TEST_F(AreaWalkTest, KeptRecordsShowLaterEntriesWhatTheRunLeft) {
       {"ALPHA", "Old text", 0},
       {"BETA", "Old text", 0},
       {"GAMMA", "Gamma", 10},  // its length byte is ALPHA's 10th character
-      {"DELTA", "Delta", 724},   // its first bytes are GAMMA's last
-  }, 724 * 3);
+      {"DELTA", "Delta", kRecord},   // its first bytes are GAMMA's last
+  }, kRecord * 3);
   const std::vector<std::string> list = {"ALPHA Alpha text", "BETA Old text",
                                          "GAMMA Gamma text", "DELTA New delta"};
   const Walked kept = Walk(suite, list, Records::kKept);

@@ -9,6 +9,10 @@
 
 #include "platform/platform.h"
 
+// The console as both programs write it: printf-style messages to standard
+// output and standard error, line ends as the program's console wrote them,
+// the progress dots straight to the terminal, and what reaches a terminal
+// shown in its own characters.
 namespace kx {
 
 enum class LineEnds {

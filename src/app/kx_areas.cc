@@ -290,8 +290,13 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
       SuiteDirectory(platform.Environment(kSuiteVariable));
   // The gate foresees a run that could not even open the suite's files.
   bool runCouldOpen = true;
-  LoadPlan plan{directory, kReporting, OpenMode::kReadOnly, options.records,
-                options.list, options.from, kAreasTooManyAreas};
+  LoadPlan plan;
+  plan.directory = directory;
+  plan.reporting = kReporting;
+  plan.recordsName = options.records;
+  plan.list = options.list;
+  plan.charset = options.from;
+  plan.tooMany = kAreasTooManyAreas;
   plan.indexLoaded = [&](LoadedRun&) -> std::optional<ExitCode> {
     if (options.check && !options.exportList) {
       runCouldOpen = RunCouldOpen(platform, console, directory, kCheckRefused);

@@ -13,9 +13,11 @@ namespace kx {
 // of entry number, tag, record offset, status and description, in index
 // order. With a list, the table is a report of what kx_desc would do with
 // it, followed by the list's areas that the suite lacks and a summary; with
-// --tsv, the same rows as tab-separated values. Every file is opened
-// read-only; nothing is written. `args` are the command-line words after the
-// program's name.
+// --tsv, the same rows as tab-separated values; with --check, whether a run
+// with the list is safe to make; with --export, the suite's areas as a list.
+// Every file is read, none written: --check opens the area files for
+// writing only to see that a run could, and closes them at once. `args` are
+// the command-line words after the program's name.
 [[nodiscard]] ExitCode RunKxAreas(const std::vector<std::string>& args,
                                   Platform& platform);
 

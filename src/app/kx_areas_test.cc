@@ -13,6 +13,7 @@
 namespace kx {
 namespace {
 
+using test::kRecord;
 using test::BuildSuite;
 using test::MemoryPlatform;
 
@@ -48,11 +49,11 @@ TEST(TsvField, EscapesWhatWouldBreakARow) {
 // record file, and tags are in both cases.
 MemoryPlatform SuiteWithABadOffset() {
   test::Suite suite = BuildSuite({{"one", "One", 0},
-                                  {"BAD", "x", -724},
-                                  {"THREE", "Three", 724},
-                                  {"FOUR", "Four", 724 * 5}},
-                                 724 * 2);
-  suite.records.resize(724 * 2);
+                                  {"BAD", "x", -kRecord},
+                                  {"THREE", "Three", kRecord},
+                                  {"FOUR", "Four", kRecord * 5}},
+                                 kRecord * 2);
+  suite.records.resize(kRecord * 2);
   MemoryPlatform platform;
   platform.files = {{"AREAFILE.KXX", suite.index},
                     {"AREAFILE.KX", suite.records},
@@ -113,10 +114,10 @@ TEST(KxAreas, AListThatCannotBeReadGivesNoTable) {
 // a line on standard error; -q leaves the table out.
 TEST(KxAreas, CheckSaysWhetherARunIsSafeToMake) {
   const test::Suite suite = BuildSuite(
-      {{"ONE", "One", 0}, {"TWO", "Two", 724}, {"CUT", "x", 724 * 2}}, 724 * 3);
+      {{"ONE", "One", 0}, {"TWO", "Two", kRecord}, {"CUT", "x", kRecord * 2}}, kRecord * 3);
   test::Suite cut = suite;
-  cut.records.resize(724 * 2 + 100);
-  test::Suite bad = BuildSuite({{"ONE", "One", 0}, {"BAD", "x", -724}});
+  cut.records.resize(kRecord * 2 + 100);
+  test::Suite bad = BuildSuite({{"ONE", "One", 0}, {"BAD", "x", -kRecord}});
   const struct {
     const char* name;
     test::Suite suite;

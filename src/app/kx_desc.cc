@@ -206,9 +206,14 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
   // Said last, whatever ends the run once the backup could be made: a
   // backup that this run had no need to make was left as it was.
   const BackupKeptNotice notice{console, options.backup, backup};
-  LoadPlan plan{directory, kReporting, OpenMode::kReadWrite, "",
-                options.list.value_or(kDefaultListName), options.from,
-                kTooManyAreas, true};
+  LoadPlan plan;
+  plan.directory = directory;
+  plan.reporting = kReporting;
+  plan.mode = OpenMode::kReadWrite;
+  plan.list = options.list.value_or(kDefaultListName);
+  plan.charset = options.from;
+  plan.tooMany = kTooManyAreas;
+  plan.suiteTagsOnly = true;
   plan.opened = [&](LoadedRun& run) -> std::optional<ExitCode> {
     // A backup renamed over one of the run's own files would destroy it.
     if (!options.backup.empty()) {

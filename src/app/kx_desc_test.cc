@@ -15,16 +15,13 @@ namespace {
 
 using test::BuildSuite;
 using test::CrLf;
+using test::kRecord;
 using test::MemoryPlatform;
 using test::SameBytes;
 using test::WithDescription;
 
 // The second line names the system the program is a port for.
-const std::string kHead =
-    std::string(
-        "\nKX_DESC/2 v0.1.2 - Update area descriptions from FILEBONE.NA file.\n"
-        "Rewrites the descriptions in AREAFILE.KX in place; ") +
-    Conventions().name + " console port.\n";
+const std::string kHead = test::Banner(Conventions().name);
 
 const char kList[] =
     "% comment\n"
@@ -46,8 +43,7 @@ class KxDescTest : public ::testing::Test {
   }
 
   void Place(const std::string& directory) {
-    platform_.files[directory + "AREAFILE.KXX"] = suite_.index;
-    platform_.files[directory + "AREAFILE.KX"] = suite_.records;
+    test::Place(suite_, platform_.files, directory);
   }
 
   ExitCode Run(const std::vector<std::string>& args = {}) {
@@ -74,7 +70,7 @@ TEST_F(KxDescTest, CompleteRunWritesEveryMessageAndRecord) {
                                   "FILEBONE.NA"}));
   std::string expected =
       WithDescription(suite_.records, 0, "Disk and file tools");
-  expected = WithDescription(expected, 724 * 2, "Second games line");
+  expected = WithDescription(expected, kRecord * 2, "Second games line");
   EXPECT_TRUE(SameBytes(platform_.files["S\\AREAFILE.KX"], expected));
   EXPECT_EQ(platform_.files["S\\AREAFILE.KXX"], suite_.index);
   EXPECT_EQ(platform_.files["FILEBONE.NA"], kList);
@@ -218,8 +214,8 @@ TEST_F(KxDescTest, EveryFailedOperationOnTheRecordsIsReported) {
   const std::string tools =
       WithDescription(suite_.records, 0, "Disk and file tools");
   const std::string games =
-      WithDescription(suite_.records, 724 * 2, "Second games line");
-  const std::string both = WithDescription(tools, 724 * 2, "Second games line");
+      WithDescription(suite_.records, kRecord * 2, "Second games line");
+  const std::string both = WithDescription(tools, kRecord * 2, "Second games line");
   const std::string writeError = "\r\nError writing S\\AREAFILE.KX\r\n"
                                  "kx_desc: /host/S\\AREAFILE.KX: Input/output "
                                  "error\r\n";
@@ -242,7 +238,7 @@ TEST_F(KxDescTest, EveryFailedOperationOnTheRecordsIsReported) {
   } cases[] = {
       {1, unreadable("TOOLS", 0), ExitCode::kSuccess, games, ".\r\n"},
       {2, unwritten("1 (TOOLS)", 0, 0), ExitCode::kFailure, none, ""},
-      {3, unreadable("OTHER", 724), ExitCode::kSuccess, both, "..\r\n"},
+      {3, unreadable("OTHER", kRecord), ExitCode::kSuccess, both, "..\r\n"},
       {4, unreadable("games", 1448), ExitCode::kSuccess, tools, ".\r\n"},
       {5, unwritten("3 (games)", 1448, 1), ExitCode::kFailure, tools,
        ".\r\n"},
@@ -344,7 +340,7 @@ TEST_F(KxDescTest, StandardOutputThatFailsIsReportedAtTheEnd) {
             "kx_desc: standard output: No space left on device\r\n");
   std::string expected =
       WithDescription(suite_.records, 0, "Disk and file tools");
-  expected = WithDescription(expected, 724 * 2, "Second games line");
+  expected = WithDescription(expected, kRecord * 2, "Second games line");
   EXPECT_TRUE(SameBytes(platform_.files["S\\AREAFILE.KX"], expected));
   EXPECT_EQ(platform_.terminal, "..\r\n");
 
@@ -392,7 +388,7 @@ TEST_F(KxDescTest, MoreThan2000EntriesAreReported) {
   EXPECT_NE(platform_.standardOutput.find("\xFE 1 FILEBONE areas found"),
             std::string::npos);
   EXPECT_TRUE(SameBytes(platform_.files["S\\AREAFILE.KX"],
-                        WithDescription(suite_.records, 724 * 1999,
+                        WithDescription(suite_.records, kRecord * 1999,
                                         "Last one kept")));
 }
 
@@ -415,7 +411,7 @@ TEST_F(KxDescTest, TagsOfTwentyCharactersAreUpdated) {
 TEST_F(KxDescTest, EchoedControlBytesAreHiddenFromTerminalsOnly) {
   platform_.files["FILEBONE.NA"] = "BAD\x1b]0;x\x07\tLINE\n";
   suite_ = BuildSuite({{"TOOLS", "old tools"}, {"ga\x1b" "mes", "old games"}});
-  suite_.records.resize(724 + 100);  // a warning on stderr, with the tag
+  suite_.records.resize(kRecord + 100);  // a warning on stderr, with the tag
   Place("S\\");
   platform_.environment = {{"KESTRIX", "S\x1b[H"}};
   platform_.files["S\x1b[H\\AREAFILE.KXX"] = suite_.index;
@@ -540,13 +536,13 @@ TEST_F(KxDescTest, ChangesMadeByAnotherProgramDuringTheRunSurvive) {
   // While the run reads TOOLS's record, a byte outside the description of
   // games's record changes.
   platform_.beforeRead = [&](const std::string& name, std::int64_t offset) {
-    if (name == kx && offset == 0) platform_.files[kx][724 * 2 + 100] = 'Z';
+    if (name == kx && offset == 0) platform_.files[kx][kRecord * 2 + 100] = 'Z';
   };
   EXPECT_EQ(Run(), ExitCode::kSuccess);
   std::string expected = suite_.records;
-  expected[724 * 2 + 100] = 'Z';
+  expected[kRecord * 2 + 100] = 'Z';
   expected = WithDescription(expected, 0, "Disk and file tools");
-  expected = WithDescription(expected, 724 * 2, "Second games line");
+  expected = WithDescription(expected, kRecord * 2, "Second games line");
   EXPECT_TRUE(SameBytes(platform_.files[kx], expected));
 }
 
@@ -554,14 +550,14 @@ TEST_F(KxDescTest, AFileShortenedDuringTheRunIsNeverExtended) {
   const std::string kx = "S\\AREAFILE.KX";
   // While the run reads OTHER's record, the file loses games's.
   platform_.beforeRead = [&](const std::string& name, std::int64_t offset) {
-    if (name == kx && offset == 724) platform_.files[kx].resize(724 * 2);
+    if (name == kx && offset == kRecord) platform_.files[kx].resize(kRecord * 2);
   };
   EXPECT_EQ(Run(), ExitCode::kSuccess);
   EXPECT_EQ(platform_.standardError,
             "\r\n! Cannot read the record of area games at offset 1448\r\n");
   EXPECT_TRUE(SameBytes(
       platform_.files[kx],
-      WithDescription(suite_.records.substr(0, 724 * 2), 0, "Disk and file tools")));
+      WithDescription(suite_.records.substr(0, kRecord * 2), 0, "Disk and file tools")));
   EXPECT_NE(platform_.standardOutput.find("1 FILEBONE areas found and changed"),
             std::string::npos);
   EXPECT_EQ(platform_.terminal, ".\r\n");
@@ -602,7 +598,7 @@ TEST_F(KxDescTest, DryRunSaysWhatARunWouldDoAndWritesNothing) {
             "kx_desc: entry 2 (GAMES) has the record offset -1; a run would "
             "rewrite 1 area before it\r\n");
   // With none before it, the count is in the plural.
-  suite_ = BuildSuite({{"GAMES", "x", -724}, {"TOOLS", "old tools", 0}});
+  suite_ = BuildSuite({{"GAMES", "x", -kRecord}, {"TOOLS", "old tools", 0}});
   Place("S\\");
   MemoryPlatform first;
   first.environment = platform_.environment;
@@ -730,7 +726,7 @@ TEST_F(KxDescTest, ARunThatWritesNothingKeepsTheBackup) {
             "kx_desc: no record was written, so the backup old.kx was left "
             "as it was\r\n");
 
-  suite_ = BuildSuite({{"TOOLS", "x", -724}});
+  suite_ = BuildSuite({{"TOOLS", "x", -kRecord}});
   Place("S\\");
   platform_.standardError.clear();
   EXPECT_EQ(Run({"--backup", "old.kx"}), ExitCode::kFailure);

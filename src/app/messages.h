@@ -1,24 +1,23 @@
 #ifndef KX_APP_MESSAGES_H_
 #define KX_APP_MESSAGES_H_
 
-// Every text that kx_desc writes to the console, in the order in which a run
-// can write them. 0xFE is the square bullet of the console's code page. Each
-// "\n" goes out as CR LF (see Console).
+// Every text that the two programs write to the console: kx_desc's, in the
+// order in which a run can write them, then kx_areas'. 0xFE is the square
+// bullet of the console's code page. Each "\n" of kx_desc's goes out as
+// CR LF (see Console).
 #include <cstddef>
+
+#include "app/options.h"
 
 namespace kx {
 
 // Standard error, instead of a run: the command line was not understood,
 // what was wrong first (the program's name, then the problem).
+// Then the usage line, kUsage (in app/options.h, beside the options).
 inline constexpr char kUsageProblem[] = "%s: %s\n";
-inline constexpr char kUsage[] =
-    "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] [--backup FILE] "
-    "[--wait SECONDS] [--from CHARSET] [--] [list]\n";
 
-// Standard output, instead of a run: -h and -V.
+// Standard output, instead of a run: -h (after the usage line) and -V.
 inline constexpr char kHelp[] =
-    "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] [--backup FILE] "
-    "[--wait SECONDS] [--from CHARSET] [--] [list]\n"
     "Rewrites the descriptions of the areas of the suite in KESTRIX that the\n"
     "backbone list (FILEBONE.NA by default; - for standard input) names.\n"
     "  -n, --dry-run       show what a run would change, and change nothing\n"
@@ -227,12 +226,8 @@ inline constexpr const char* kMessageTable[] = {
 // kx_areas. Its table and report go to standard output with the system's
 // own line ends (LF on Linux, CR LF on Windows); every message goes to
 // standard error, so that the table stays a table.
-inline constexpr char kAreasUsage[] =
-    "Usage: kx_areas [-h] [-V] [-t] [--check [-q]] [--export] "
-    "[--records FILE] [--from CHARSET] [--] [list]\n";
+// The usage line is kAreasUsage (in app/options.h); the help follows it.
 inline constexpr char kAreasHelp[] =
-    "Usage: kx_areas [-h] [-V] [-t] [--check [-q]] [--export] "
-    "[--records FILE] [--from CHARSET] [--] [list]\n"
     "Lists the areas of the suite in KESTRIX; with a backbone list (- for\n"
     "standard input), shows what kx_desc would do with it. Writes nothing.\n"
     "  -t, --tsv        tab-separated values with a header line, for scripts\n"

@@ -38,6 +38,18 @@ constexpr KnownOption kOptions[] = {
     {Name::kVersion, 'V', "version", false, true, true},
 };
 
+}  // namespace
+
+// Each option of the table above, as its program's usage line names it.
+const char kUsage[] =
+    "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] [--backup FILE] "
+    "[--wait SECONDS] [--from CHARSET] [--] [list]\n";
+const char kAreasUsage[] =
+    "Usage: kx_areas [-h] [-V] [-t] [--check [-q]] [--export] "
+    "[--records FILE] [--from CHARSET] [--] [list]\n";
+
+namespace {
+
 bool Has(Program program, const KnownOption& option) {
   return program == Program::kKxDesc ? option.kxDesc : option.kxAreas;
 }

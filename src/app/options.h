@@ -17,6 +17,11 @@ namespace kx {
 
 enum class Program { kKxDesc, kKxAreas };
 
+// The usage lines: what -h shows first, and what a command line that was
+// not understood ends with. They name every option that the parser takes.
+extern const char kUsage[];        // kx_desc
+extern const char kAreasUsage[];   // kx_areas
+
 enum class Action {
   kRun,
   kHelp,        // -h, --help (and /? where the system spells it so)

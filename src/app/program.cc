@@ -24,6 +24,7 @@ ExitCode RunCommandLine(Console& console, const Options& options,
         console.Err(texts.usage);
         return ExitCode::kUsage;
       case Action::kHelp:
+        console.Out(texts.usage);
         console.Out(texts.help);
         if (Conventions().slashOptions) console.Out(kSlashHelp);
         code = ExitCode::kSuccess;

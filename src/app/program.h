@@ -16,8 +16,10 @@ namespace kx {
 
 struct ProgramTexts {
   const char* name;     // the program's name, in its own lines
-  const char* usage;    // standard error, for a command line not understood
-  const char* help;     // standard output, for -h
+  // Standard error, for a command line not understood; standard output,
+  // first, for -h.
+  const char* usage;
+  const char* help;     // standard output, for -h, after the usage
   const char* version;  // standard output, for -V, with the version
 };
 

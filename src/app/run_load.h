@@ -46,12 +46,12 @@ struct LoadedRun {
 // What to load, and what the program does between the steps.
 struct LoadPlan {
   std::string directory;  // the suite's, as KESTRIX names it
-  Reporting reporting;
-  OpenMode mode;            // of the area files
+  Reporting reporting{Stream::kErr, ""};
+  OpenMode mode = OpenMode::kReadOnly;  // of the area files
   std::string recordsName;  // the records from this file instead ("": none)
   std::optional<std::string> list;  // the list's name; none: no list
   std::string charset;      // the list's character set ("": read as it is)
-  const char* tooMany;      // the message for more entries than are kept
+  const char* tooMany = ""; // the message for more entries than are kept
   // Only the first line for each of the suite's tags is kept, since no
   // other can change a record.
   bool suiteTagsOnly = false;

@@ -17,6 +17,7 @@
 namespace kx {
 namespace {
 
+using test::kRecord;
 using test::CrLf;
 using test::MemoryPlatform;
 
@@ -239,7 +240,7 @@ TEST(ReadBackboneList, ReadsWhatThePlainReadingGivesWhateverTheBlocks) {
         std::string description = entry.substr(FirstWord(entry).size());
         description.erase(0, description.find_first_not_of(' '));
         if (description.size() > 50) description.resize(50);
-        records = test::WithDescription(records, static_cast<std::int64_t>(i) * 724,
+        records = test::WithDescription(records, static_cast<std::int64_t>(i) * kRecord,
                                         description);
         break;
       }

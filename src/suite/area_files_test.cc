@@ -12,6 +12,7 @@
 namespace kx {
 namespace {
 
+using test::kRecord;
 using test::IndexEntryBytes;
 using test::MemoryPlatform;
 
@@ -33,7 +34,7 @@ TEST(LoadAreaIndex, CountsWholeEntriesUpToTheTableSize) {
     std::string index;
     for (std::size_t i = 0; index.size() < c.bytes; ++i) {
       index += IndexEntryBytes("T" + std::to_string(i),
-                               static_cast<std::int32_t>(i * 724));
+                               static_cast<std::int32_t>(i * kRecord));
     }
     index.resize(c.bytes);
     platform.files["AREAFILE.KXX"] = index;
@@ -55,7 +56,7 @@ TEST(LoadAreaIndex, CountsWholeEntriesUpToTheTableSize) {
     EXPECT_EQ(platform.operations, expected) << c.bytes << " bytes";
     if (c.entries > 0) {
       const std::uint16_t last = c.entries;
-      EXPECT_EQ(table.entries.back().recordOffset, (last - 1) * 724);
+      EXPECT_EQ(table.entries.back().recordOffset, (last - 1) * kRecord);
       EXPECT_EQ(table.entries.back().tag, "T" + std::to_string(last - 1));
     }
   }
@@ -63,7 +64,7 @@ TEST(LoadAreaIndex, CountsWholeEntriesUpToTheTableSize) {
 
 TEST(LoadAreaIndex, AFailedReadGivesNoEntries) {
   MemoryPlatform platform;
-  platform.files["X"] = IndexEntryBytes("ONE", 0) + IndexEntryBytes("TWO", 724);
+  platform.files["X"] = IndexEntryBytes("ONE", 0) + IndexEntryBytes("TWO", kRecord);
   platform.watched = "X";
   platform.failAt = 1;  // the block read fails
   auto file = platform.OpenReadWrite("X");
@@ -115,7 +116,7 @@ TEST(CountedToText, TurnsTheTagIntoTerminatedTextInPlace) {
 // Decoding leaves the index's bytes alone, so a second walk sees the same
 // tags; a length over 20 is JunK.
 TEST(DecodeIndexEntry, GivesTheTagAndOffsetAsValues) {
-  const std::string bytes = IndexEntryBytes("ABCDEFGHIJKLMNOPQRST", 724) +
+  const std::string bytes = IndexEntryBytes("ABCDEFGHIJKLMNOPQRST", kRecord) +
                             IndexEntryBytes("LONG", -5, 21) +
                             IndexEntryBytes("", 0);
   const std::string before = bytes;
@@ -123,7 +124,7 @@ TEST(DecodeIndexEntry, GivesTheTagAndOffsetAsValues) {
   for (int walk = 0; walk < 2; ++walk) {
     const AreaIndexEntry twenty = DecodeIndexEntry(at);
     EXPECT_EQ(twenty.tag, "ABCDEFGHIJKLMNOPQRST");
-    EXPECT_EQ(twenty.recordOffset, 724);
+    EXPECT_EQ(twenty.recordOffset, kRecord);
     EXPECT_EQ(DecodeIndexEntry(at + 26).tag, "JunK");
     EXPECT_EQ(DecodeIndexEntry(at + 26).recordOffset, -5);
     EXPECT_EQ(DecodeIndexEntry(at + 52).tag, "");
