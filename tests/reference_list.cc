@@ -66,4 +66,40 @@ ListReading ReferenceRead(const std::string& listBytes) {
   return result;
 }
 
+RandomList MakeRandomList(std::mt19937& random, int round) {
+  auto below = [&](unsigned n) { return static_cast<std::size_t>(random() % n); };
+  const std::vector<std::string> tags = {"TOOLS", "tools", "Games", "GAMES",
+                                         "news", "A", "LONGTAGOFSIXTEENX",
+                                         "ABCDEFGHIJKLMNOPQRST",
+                                         // cleaned from the 17th character on
+                                         "abcdefghijklmnop@RS",
+                                         "ABCDEFGHIJKLMNOP\tX", "B~"};
+  const std::vector<std::string> ends = {"\n", "\r\n", "\r", "\r\r\n", ""};
+  RandomList made;
+  std::string& list = made.bytes;
+  const std::size_t lines = round % 10 == 0 ? 3000 + below(2000) : below(300);
+  for (std::size_t i = 0; i < lines; ++i) {
+    std::string line;
+    switch (below(12)) {
+      case 0: line = "% a comment"; break;
+      case 1: line = "   "; break;
+      case 2: line = "AREA " + tags[below(tags.size())] + " 1"; break;  // invalid
+      case 3: line = std::string(250 + below(300), 'w'); break;  // over-long
+      case 4: line = "AREA X 1 Y zero\0byte here"; line.push_back('\0'); break;
+      default:
+        line = "AREA " + tags[below(tags.size())] + " 1 X Desc " +
+               std::to_string(i) + std::string(below(40), ' ') + " tail";
+    }
+    list += line;
+    list += ends[below(4)];
+    if (below(400) == 0) list += '\x1A';          // ends a line or the list
+    if (below(200) == 0) list += "\r\r\x1A\r";
+    if (below(300) == 0) list += ends[4];
+  }
+  if (round % 3 != 0) {
+    made.readSizes = {1 + below(7), 1 + below(300), 1 + below(70000), 1, 2};
+  }
+  return made;
+}
+
 }  // namespace kx::test

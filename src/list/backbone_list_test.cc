@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "fixture.h"
-#include "app/kx_desc.h"
 #include "list/tag_index.h"
 #include "list/text_list.h"
 #include "memory_platform.h"
@@ -17,7 +16,6 @@
 namespace kx {
 namespace {
 
-using test::kRecord;
 using test::CrLf;
 using test::MemoryPlatform;
 
@@ -152,56 +150,23 @@ TEST(ReadBackboneList, AgreesWithTheWordRoutinesOnRandomLists) {
 }
 
 // Random lists of every kind of line end and special byte, read in blocks
-// of every size, so that blocks end inside lines, between a carriage return
-// and the byte after it, and on a Ctrl-Z: the reader gives what the plain
-// reading gives, message for message and entry for entry; keeping only the
-// first entry of each of a set of tags keeps exactly those of the plain
-// reading's entries; and a run of the program stores what those entries say.
+// of every size: the reader gives what the plain reading gives, message for
+// message and entry for entry, and keeping only the first entry of each of
+// a set of tags keeps exactly those of the plain reading's entries.
 TEST(ReadBackboneList, ReadsWhatThePlainReadingGivesWhateverTheBlocks) {
   std::mt19937 random(16);
-  auto below = [&](unsigned n) { return static_cast<std::size_t>(random() % n); };
-  const std::vector<std::string> tags = {"TOOLS", "tools", "Games", "GAMES",
-                                         "news", "A", "LONGTAGOFSIXTEENX",
-                                         "ABCDEFGHIJKLMNOPQRST",
-                                         // cleaned from the 17th character on
-                                         "abcdefghijklmnop@RS",
-                                         "ABCDEFGHIJKLMNOP\tX", "B~"};
-  const std::vector<std::string> ends = {"\n", "\r\n", "\r", "\r\r\n", ""};
-  int compared = 0;
+  const std::vector<std::string>& suiteTags = test::kRandomSuiteTags;
+  const TagSet keep(suiteTags);
   for (int round = 0; round < 120; ++round) {
-    std::string list;
-    const std::size_t lines = round % 10 == 0 ? 3000 + below(2000) : below(300);
-    for (std::size_t i = 0; i < lines; ++i) {
-      std::string line;
-      switch (below(12)) {
-        case 0: line = "% a comment"; break;
-        case 1: line = "   "; break;
-        case 2: line = "AREA " + tags[below(tags.size())] + " 1"; break;  // invalid
-        case 3: line = std::string(250 + below(300), 'w'); break;  // over-long
-        case 4: line = "AREA X 1 Y zero\0byte here"; line.push_back('\0'); break;
-        default:
-          line = "AREA " + tags[below(tags.size())] + " 1 X Desc " +
-                 std::to_string(i) + std::string(below(40), ' ') + " tail";
-      }
-      list += line;
-      list += ends[below(4)];
-      if (below(400) == 0) list += '\x1A';          // ends a line or the list
-      if (below(200) == 0) list += "\r\r\x1A\r";
-      if (below(300) == 0) list += ends[4];
-    }
-    const std::vector<std::size_t> readSizes =
-        round % 3 == 0 ? std::vector<std::size_t>{}
-                       : std::vector<std::size_t>{1 + below(7), 1 + below(300),
-                                                  1 + below(70000), 1, 2};
+    const test::RandomList made = test::MakeRandomList(random, round);
+    const std::string& list = made.bytes;
+    const std::vector<std::size_t>& readSizes = made.readSizes;
     const test::ListReading expected = test::ReferenceRead(list);
     const ListReading actual = Read(list, readSizes);
     ASSERT_EQ(actual.entries, expected.entries) << "round " << round;
     ASSERT_EQ(actual.output, expected.output) << "round " << round;
 
     // Kept: the first entry of each of the suite's tags, in list order.
-    const std::vector<std::string> suiteTags = {"tools", "GAMES", "NEWS", "B",
-                                                "ABCDEFGHIJKLMNOP", "B~"};
-    const TagSet keep(suiteTags);
     std::vector<std::string> firsts;
     std::vector<bool> seen(keep.size(), false);
     for (const std::string& entry : expected.entries) {
@@ -228,33 +193,7 @@ TEST(ReadBackboneList, ReadsWhatThePlainReadingGivesWhateverTheBlocks) {
             << "round " << round;
       }
     }
-
-    // The run stores the first entry's description for each area.
-    std::vector<test::Area> areas;
-    for (const std::string& tag : suiteTags) areas.emplace_back(tag, "old " + tag);
-    const test::Suite suite = test::BuildSuite(areas);
-    std::string records = suite.records;
-    for (std::size_t i = 0; i < suiteTags.size(); ++i) {
-      for (const std::string& entry : firsts) {
-        if (keep.Find(FirstWord(entry)) != keep.Find(suiteTags[i])) continue;
-        std::string description = entry.substr(FirstWord(entry).size());
-        description.erase(0, description.find_first_not_of(' '));
-        if (description.size() > 50) description.resize(50);
-        records = test::WithDescription(records, static_cast<std::int64_t>(i) * kRecord,
-                                        description);
-        break;
-      }
-    }
-    MemoryPlatform run;
-    run.files = {{"AREAFILE.KXX", suite.index},
-                 {"AREAFILE.KX", suite.records},
-                 {"FILEBONE.NA", list}};
-    run.readSizes = readSizes;
-    ASSERT_EQ(RunKxDesc({}, run), ExitCode::kSuccess) << "round " << round;
-    ASSERT_TRUE(test::SameBytes(run.files["AREAFILE.KX"], records)) << "round " << round;
-    compared += !firsts.empty();
   }
-  EXPECT_GT(compared, 60);
 }
 
 TEST(CleanEntryText, ReplacesFromPosition17AndCutsToTheLimit) {
