@@ -10,6 +10,7 @@
 #include "app/messages.h"
 #include "fuzz_platform.h"
 #include "list/backbone_list.h"
+#include "list/bytes_stream.h"
 #include "list/text_list.h"
 #include "reference_list.h"
 
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string list(reinterpret_cast<const char*>(data), size);
   kx::fuzz::CapturingPlatform platform("");
   kx::Console console(platform, kx::LineEnds::kLf);
-  kx::fuzz::BytesStream file(list);
+  kx::BytesStream file(list);
   const std::optional<kx::TextList> entries =
       kx::ReadBackboneList(file, [&](long number, const char* text) {
         console.Out(kx::kInvalidLine, number, text);

@@ -1,7 +1,6 @@
 #ifndef KX_FUZZ_FUZZ_PLATFORM_H_
 #define KX_FUZZ_FUZZ_PLATFORM_H_
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -12,25 +11,6 @@
 // Platforms for the fuzz harnesses: the console is kept in memory, and files
 // are either one byte string or the real files of a directory.
 namespace kx::fuzz {
-
-// One list held in memory, read once through.
-class BytesStream : public ByteStream {
- public:
-  explicit BytesStream(const std::string& bytes) : bytes_(bytes) {}
-  ReadResult Read(void* buffer, std::size_t size) override {
-    const std::size_t n = std::min(size, bytes_.size() - at_);
-    std::memcpy(buffer, bytes_.data() + at_, n);
-    at_ += n;
-    return {n, false};
-  }
-  std::string Reason() const override { return ""; }
-  std::optional<FileIdentity> Identity() const override { return std::nullopt; }
-  bool Close() override { return true; }
-
- private:
-  const std::string& bytes_;
-  std::size_t at_ = 0;
-};
 
 // The system's files, found in the suite directory given, with the console
 // and the terminal recorded.

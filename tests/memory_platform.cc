@@ -195,34 +195,37 @@ std::string MemoryPlatform::Environment(std::string_view name) {
   return "";
 }
 
-OpenResult MemoryPlatform::Open(const std::string& name, OpenMode mode) {
-  opened.push_back(name);
-  OpenResult result;
+namespace {
+
+// The open of `name` as a `File` of `platform`: refused when there is no
+// such file, or when it is to be written and is read-only.
+template <typename File, typename Interface>
+Opened<Interface> OpenMemoryFile(MemoryPlatform& platform,
+                                 const std::string& name, bool writing) {
+  platform.opened.push_back(name);
+  Opened<Interface> result;
   result.name = "/host/" + name;
   result.relative = name.empty() || name[0] != '/';
-  if (files.count(name) == 0) {
+  if (platform.files.count(name) == 0) {
     result.reason = "No such file or directory";
     result.notFound = true;
-  } else if (mode == OpenMode::kReadWrite && readOnly.count(name) != 0) {
+  } else if (writing && platform.readOnly.count(name) != 0) {
     result.reason = "Permission denied";
   } else {
-    result.file = std::make_unique<MemoryFile>(*this, name);
+    result.file = std::make_unique<File>(platform, name);
   }
   return result;
 }
 
+}  // namespace
+
+OpenResult MemoryPlatform::Open(const std::string& name, OpenMode mode) {
+  return OpenMemoryFile<MemoryFile, RandomAccessFile>(
+      *this, name, mode == OpenMode::kReadWrite);
+}
+
 StreamResult MemoryPlatform::OpenStream(const std::string& name) {
-  opened.push_back(name);
-  StreamResult result;
-  result.name = "/host/" + name;
-  result.relative = name.empty() || name[0] != '/';
-  if (files.count(name) == 0) {
-    result.reason = "No such file or directory";
-    result.notFound = true;
-  } else {
-    result.file = std::make_unique<MemoryStream>(*this, name);
-  }
-  return result;
+  return OpenMemoryFile<MemoryStream, ByteStream>(*this, name, false);
 }
 
 bool MemoryPlatform::Write(Stream stream, std::string_view bytes,

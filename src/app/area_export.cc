@@ -6,6 +6,7 @@
 
 #include "app/area_match.h"
 #include "list/backbone_list.h"
+#include "list/bytes_stream.h"
 #include "list/text_list.h"
 #include "strings/string_routines.h"
 
@@ -33,31 +34,11 @@ bool KeptByCleaning(char c) {
          byte == '|';
 }
 
-// A list of the one line `line`, read once through.
-class LineStream : public ByteStream {
- public:
-  explicit LineStream(std::string text) : text_(std::move(text)) {}
-
-  ReadResult Read(void* buffer, std::size_t size) override {
-    const std::size_t n = std::min(size, text_.size() - at_);
-    std::memcpy(buffer, text_.data() + at_, n);
-    at_ += n;
-    return {n, false};
-  }
-  bool Close() override { return true; }
-  std::string Reason() const override { return ""; }
-  std::optional<FileIdentity> Identity() const override { return std::nullopt; }
-
- private:
-  const std::string text_;
-  std::size_t at_ = 0;
-};
-
 // Whether a run with the list of `line` alone would give `entry` exactly
 // `stored`.
 bool ReadsBack(const std::string& line, const AreaIndexEntry& entry,
                std::string_view stored) {
-  LineStream stream(line + "\r\n");
+  BytesStream stream(line + "\r\n");
   bool invalid = false;
   const std::optional<TextList> list =
       ReadBackboneList(stream, [&](long, const char*) { invalid = true; });

@@ -8,33 +8,10 @@
 #include <vector>
 
 #include "fixture.h"
+#include "list/bytes_stream.h"
 
 namespace kx {
 namespace {
-
-// The bytes of a string, delivered in reads of the sizes given in turn.
-class Pieces : public ByteStream {
- public:
-  Pieces(std::string bytes, std::vector<std::size_t> sizes)
-      : bytes_(std::move(bytes)), sizes_(std::move(sizes)) {}
-
-  ReadResult Read(void* buffer, std::size_t size) override {
-    std::size_t n = std::min(size, bytes_.size() - at_);
-    if (!sizes_.empty()) n = std::min(n, sizes_[reads_++ % sizes_.size()]);
-    std::copy_n(bytes_.data() + at_, n, static_cast<char*>(buffer));
-    at_ += n;
-    return {n, false};
-  }
-  bool Close() override { return true; }
-  std::string Reason() const override { return ""; }
-  std::optional<FileIdentity> Identity() const override { return std::nullopt; }
-
- private:
-  const std::string bytes_;
-  const std::vector<std::size_t> sizes_;
-  std::size_t at_ = 0;
-  std::size_t reads_ = 0;
-};
 
 struct Converted {
   std::string bytes;
@@ -80,8 +57,8 @@ TEST(ConvertedList, Utf8DecodedHereIsUtf8DecodedByTheSystem) {
     for (int i = 0; i < 3; ++i) sizes.push_back(1 + random() % 7);
     std::unique_ptr<TextDecoder> decoder = SystemPlatform().OpenDecoder("UTF-8");
     ASSERT_NE(decoder, nullptr);
-    Pieces bySystem(text, sizes);
-    Pieces byHere(text, sizes);
+    BytesStream bySystem(text, sizes);
+    BytesStream byHere(text, sizes);
     ConvertedList system(bySystem, std::move(decoder));
     ConvertedList here(byHere, ConvertedList::FromUtf8{});
     const Converted expected = ReadAll(system);
