@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <filesystem>
 #include <vector>
 
 #include "fixture.h"
@@ -142,6 +143,34 @@ TEST_F(IoEdges, StandardOutputThatCannotBeWrittenIsReported) {
     EXPECT_TRUE(matches(areas.standardError, failed("kx_areas", reason, "\n")))
         << at << ": " << areas.standardError;
   }
+}
+
+// A disk that takes no more (a file-size limit, as ulimit -f sets): a
+// record that cannot be written, and a backup that cannot be made, are
+// reported with the system's reason, and what could not be written is
+// left as it was.
+TEST_F(IoEdges, AFullDiskIsReportedWithTheSystemsReason) {
+  RunOptions options;
+  options.fileSizeLimit = kRecord;  // the first record fits, the second not
+  const RunResult run = Run(options);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.standardError,
+            "\r\nError writing AREAFILE.KX\r\n"
+            "kx_desc: AREAFILE.KX: " + SystemReason("File too large") + "\r\n"
+            "kx_desc: entry 2 (GAMES): its record at offset 724 could not be "
+            "written; 1 area was rewritten before it\r\n");
+  EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"),
+                        WithDescription(suite_.records, 0, "Disk and file tools")));
+
+  dir_.Write("AREAFILE.KX", suite_.records);
+  options.args = {"--backup", "b.kx"};
+  const RunResult backup = Run(options);
+  EXPECT_EQ(backup.exitCode, 1);
+  EXPECT_EQ(backup.standardError,
+            "kx_desc: the backup b.kx could not be made: " +
+                SystemReason("File too large") + "; no record was written\r\n");
+  EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), suite_.records));
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("b.kx")));
 }
 
 // A table of many blocks: once a block could not be written, the later

@@ -125,6 +125,11 @@ std::string ReadAll(int fd) {
     const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(122);
   }
+  if (options.fileSizeLimit != 0) {
+    const rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(122);
+    (void)::signal(SIGXFSZ, SIG_IGN);
+  }
   // KX_TEST_WRAPPER names a command to run the program under (a memory
   // checker, say), as words separated by spaces.
   std::vector<std::string> wrapper;

@@ -48,6 +48,9 @@ struct RunOptions {
   int standardInputDescriptor = -1;
   // When not 0, the child's address space is limited to this many bytes.
   std::size_t addressSpaceLimit = 0;
+  // When not 0, the child writes no file past this many bytes (as under
+  // ulimit -f), and such a write fails with "File too large".
+  std::size_t fileSizeLimit = 0;
   // When running as root: run the program as this user and group id instead
   // (0 keeps root).
   unsigned runAs = 0;
