@@ -1,9 +1,13 @@
-// Times the whole kx_desc program on synthetic suites beside its floor (a C
-// program that makes only the system calls the run's plan needs, bench/
-// floor.c), wc -l, wc -w and cat on the same files, every command in turn
-// within each round, and checks the performance targets on the medians.
-//   bench_run KX_DESC FLOOR WORKDIR [RUNS]
+// Times both programs on synthetic suites of 2000 areas beside honest
+// floors: a C program that makes only the system calls of the run's plan
+// (bench/floor.c), the same built as C++ (the C++ runtime loaded), a minimal
+// C reader of the list's lines and words, wc -l and LC_ALL=C sort -u. Every
+// command of a group runs in turn within each round, after one unmeasured
+// round, each spawned (posix_spawn) from this small process; the medians
+// give the ratios, which are checked against the goals.
+//   bench_run BUILD_DIR WORKDIR [RUNS]
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,9 +16,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -25,11 +32,16 @@
 #include "memory_platform.h"
 #include "suite/area_files.h"
 
+extern char** environ;
+
 namespace {
 
+constexpr int kAreas = 2000;
+constexpr int kRecord = 724;
+
 struct Timing {
-  double seconds;     // median wall time
-  double peakMiB;     // largest peak resident size seen
+  double seconds = 0;  // median wall time
+  double peakMiB = 0;  // largest peak resident size seen
 };
 
 void WriteFile(const std::string& path, const std::string& bytes) {
@@ -50,8 +62,8 @@ void WriteRecordByRecord(const std::string& path, const std::string& bytes) {
     std::fprintf(stderr, "cannot write %s\n", path.c_str());
     std::exit(2);
   }
-  for (std::size_t at = 0; at < bytes.size(); at += 724) {
-    const std::size_t size = std::min<std::size_t>(724, bytes.size() - at);
+  for (std::size_t at = 0; at < bytes.size(); at += kRecord) {
+    const std::size_t size = std::min<std::size_t>(kRecord, bytes.size() - at);
     if (write(fd, bytes.data() + at, size) != static_cast<ssize_t>(size)) {
       std::fprintf(stderr, "cannot write %s\n", path.c_str());
       std::exit(2);
@@ -63,56 +75,57 @@ void WriteRecordByRecord(const std::string& path, const std::string& bytes) {
 struct Command {
   std::vector<std::string> argv;
   std::vector<std::string> environment;
+  std::string directory;
 };
 
-// Runs `command` once in `directory` with standard output to /dev/null and
-// no controlling terminal; gives its wall time and peak resident size.
-std::pair<double, double> RunOnce(const Command& command,
-                                  const std::string& directory) {
-  const std::vector<std::string>& argv = command.argv;
-  const std::vector<std::string>& environment = command.environment;
-  {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-      (void)setsid();
-      const int null = open("/dev/null", O_RDWR);
-      (void)dup2(null, STDIN_FILENO);
-      (void)dup2(null, STDOUT_FILENO);
-      if (chdir(directory.c_str()) != 0) _exit(120);
-      std::vector<char*> args;
-      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      std::vector<char*> env;
-      for (const auto& e : environment) env.push_back(const_cast<char*>(e.c_str()));
-      env.push_back(nullptr);
-      execve(args[0], args.data(), env.data());
-      _exit(121);
-    }
-    int status = 0;
-    rusage usage{};
-    (void)wait4(child, &status, 0, &usage);
-    const double elapsed =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-            .count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      std::fprintf(stderr, "%s failed (status %d)\n", argv[0].c_str(), status);
-      std::exit(2);
-    }
-    return {elapsed, usage.ru_maxrss / 1024.0};
+// Runs `command` once in its directory with standard input and output on
+// /dev/null, in a session of its own (no controlling terminal), spawned
+// without a copy of this process; gives its wall time and peak resident
+// size.
+std::pair<double, double> RunOnce(const Command& command) {
+  std::vector<char*> args;
+  for (const auto& a : command.argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<char*> env;
+  for (const auto& e : command.environment) env.push_back(const_cast<char*>(e.c_str()));
+  env.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  (void)posix_spawn_file_actions_init(&actions);
+  (void)posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null",
+                                         O_RDONLY, 0);
+  (void)posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null",
+                                         O_WRONLY, 0);
+  (void)posix_spawn_file_actions_addchdir_np(&actions, command.directory.c_str());
+  (void)posix_spawnattr_init(&attributes);
+  (void)posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t child = 0;
+  const int spawned =
+      posix_spawn(&child, args[0], &actions, &attributes, args.data(), env.data());
+  int status = 0;
+  rusage usage{};
+  if (spawned == 0) (void)wait4(child, &status, 0, &usage);
+  const double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  (void)posix_spawn_file_actions_destroy(&actions);
+  (void)posix_spawnattr_destroy(&attributes);
+  if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed (status %d)\n", args[0], status);
+    std::exit(2);
   }
+  return {elapsed, usage.ru_maxrss / 1024.0};
 }
 
 // Runs each of `commands` `runs` times, after one unmeasured round, one
 // command after the other within each round, so that what the machine is
 // doing weighs on all of them alike; gives each one's median.
-std::vector<Timing> TimeInTurn(const std::vector<Command>& commands,
-                               const std::string& directory, int runs) {
+std::vector<Timing> TimeInTurn(const std::vector<Command>& commands, int runs) {
   std::vector<std::vector<double>> seconds(commands.size());
-  std::vector<Timing> timings(commands.size(), Timing{0, 0});
+  std::vector<Timing> timings(commands.size());
   for (int run = 0; run <= runs; ++run) {
     for (std::size_t c = 0; c < commands.size(); ++c) {
-      const auto [elapsed, peak] = RunOnce(commands[c], directory);
+      const auto [elapsed, peak] = RunOnce(commands[c]);
       if (run == 0) continue;
       seconds[c].push_back(elapsed);
       timings[c].peakMiB = std::max(timings[c].peakMiB, peak);
@@ -139,7 +152,7 @@ std::pair<std::string, std::size_t> Plan(const kx::test::GeneratedSuite& suite) 
   std::string plan;
   for (std::size_t i = 0; i < table.entries.size(); ++i) {
     const std::int32_t offset = table.entries[i].recordOffset;
-    const bool whole = offset >= 0 && static_cast<std::size_t>(offset) + 724 <=
+    const bool whole = offset >= 0 && static_cast<std::size_t>(offset) + kRecord <=
                                           suite.records.size();
     plan += std::to_string(offset) + (matches[i].listed && whole ? " 1\n" : " 0\n");
   }
@@ -151,6 +164,121 @@ std::pair<std::string, std::size_t> Plan(const kx::test::GeneratedSuite& suite) 
   return {plan, run.standardOutput.size()};
 }
 
+// The list with each "e" written as an accented letter in UTF-8, "\xC3\xA9".
+std::string Accented(const std::string& list) {
+  std::string text;
+  text.reserve(list.size() + list.size() / 8);
+  for (const char c : list) {
+    if (c == 'e') {
+      text += "\xC3\xA9";
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+// FNV-1a over the upper-cased bytes: the fixed hash whose slot in a table of
+// 4096 the crafted tags all share.
+std::uint32_t Fnv1a(const std::string& word) {
+  std::uint32_t hash = 2166136261u;
+  for (const char c : word) {
+    hash ^= static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
+// `count` distinct tags of eight letters, "A......Z", all alike for a quick
+// filter on length and first and last letter; with `colliding`, all in the
+// same slot of a 4096-slot FNV-1a table.
+std::vector<std::string> EightLetterTags(std::size_t count, bool colliding,
+                                         std::uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<std::string> tags;
+  std::map<std::string, bool> seen;
+  std::string tag = "AxxxxxxZ";
+  while (tags.size() < count) {
+    for (int i = 1; i <= 6; ++i) tag[i] = static_cast<char>('A' + random() % 26);
+    if (colliding && (Fnv1a(tag) & 4095) != 0) continue;
+    if (!seen.emplace(tag, true).second) continue;
+    tags.push_back(tag);
+  }
+  return tags;
+}
+
+// A suite of 2000 areas with the tags `tags` (the first kAreas), and a list
+// of `lines` lines for `decoys` (the others) and, in its last third, the
+// suite's areas: the shape of the generated list, the tags chosen.
+kx::test::GeneratedSuite TaggedSuite(const std::vector<std::string>& tags,
+                                     int lines) {
+  kx::test::GeneratedSuite suite;
+  suite.records.assign(static_cast<std::size_t>(kAreas) * kRecord, '\0');
+  for (int i = 0; i < kAreas; ++i) {
+    const std::string& tag = tags[static_cast<std::size_t>(i)];
+    std::string entry(26, '\0');
+    entry[0] = static_cast<char>(tag.size());
+    entry.replace(1, tag.size(), tag);
+    const auto offset = static_cast<std::uint32_t>(i * kRecord);
+    for (int b = 0; b < 4; ++b) entry[21 + b] = static_cast<char>(offset >> (8 * b));
+    suite.index += entry;
+  }
+  // Four in five of the suite's areas named, one after the other, from the
+  // start of the last third on; every other line names a decoy.
+  const std::size_t decoys = tags.size() - kAreas;
+  const int named = lines - lines / 3;
+  for (int i = 0; i < lines; ++i) {
+    const int area = i - named;
+    const std::string& tag =
+        area >= 0 && area < kAreas * 4 / 5
+            ? tags[static_cast<std::size_t>(area)]
+            : tags[kAreas + static_cast<std::size_t>(i) % decoys];
+    suite.list += "AREA " + tag + " 1 XF Files for the tools and games\r\n";
+  }
+  return suite;
+}
+
+// Writes `suite` into `directory`: the suite, the list as FILEBONE.NA, the
+// list accented in UTF-8 as ACCENTED.NA, and the floor's plan.
+void Place(const std::string& directory, const kx::test::GeneratedSuite& suite) {
+  (void)mkdir(directory.c_str(), 0755);
+  (void)mkdir((directory + "/suite").c_str(), 0755);
+  WriteFile(directory + "/suite/AREAFILE.KXX", suite.index);
+  WriteRecordByRecord(directory + "/suite/AREAFILE.KX", suite.records);
+  WriteFile(directory + "/FILEBONE.NA", suite.list);
+  WriteFile(directory + "/ACCENTED.NA", Accented(suite.list));
+  const auto [plan, outputBytes] = Plan(suite);
+  WriteFile(directory + "/plan", plan);
+  WriteFile(directory + "/output", std::to_string(outputBytes));
+}
+
+const int kSizes[] = {50000, 100000, 200000, 400000};
+
+// Every data set of the bench under `work`: the small list's, and for each
+// size the generated suite's and the crafted and uncrafted ones'.
+void PrepareAll(const std::string& work) {
+  Place(work + "/small", kx::test::MakeGeneratedSuite(kAreas, 2000, 1));
+  const std::vector<std::string> colliding = EightLetterTags(kAreas + 20000, true, 7);
+  const std::vector<std::string> plain = EightLetterTags(kAreas + 20000, false, 7);
+  for (const int lines : kSizes) {
+    const std::string at = work + "/l" + std::to_string(lines);
+    Place(at, kx::test::MakeGeneratedSuite(kAreas, lines, 1));
+    Place(at + "c", TaggedSuite(colliding, lines));
+    Place(at + "u", TaggedSuite(plain, lines));
+  }
+}
+
+struct Set {
+  std::string directory;
+  double listMiB = 0;
+};
+
+Set SetIn(const std::string& directory) {
+  struct stat info {};
+  (void)stat((directory + "/FILEBONE.NA").c_str(), &info);
+  return {directory, info.st_size / 1048576.0};
+}
+
 std::string Which(const char* name) {
   for (const char* dir : {"/usr/bin/", "/bin/"}) {
     const std::string path = std::string(dir) + name;
@@ -160,131 +288,183 @@ std::string Which(const char* name) {
   std::exit(2);
 }
 
+std::string Resolved(const std::string& path) {
+  char resolved[4096];
+  if (realpath(path.c_str(), resolved) == nullptr) {
+    std::fprintf(stderr, "cannot find %s\n", path.c_str());
+    std::exit(2);
+  }
+  return resolved;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The commands measured on each list size, by name, in the order run.
+const char* const kNames[] = {
+    "kx_desc",      "floor",         "wc -l",         "line reader",
+    "kx_desc -n",   "kx_areas",      "kx_areas -t",   "kx_areas --check -q",
+    "sort -u",      "--from ASCII",  "--from accented", "crafted kx_desc",
+    "uncrafted kx_desc",
+};
+enum Index {
+  kKxDesc, kFloor, kWc, kReader, kDry, kTable, kTsv, kCheck, kSort,
+  kFromAscii, kFromAccented, kCrafted, kUncrafted, kCommands,
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: bench_run KX_DESC FLOOR WORKDIR [RUNS]\n");
+  if (argc == 3 && std::string(argv[1]) == "--prepare") {
+    PrepareAll(argv[2]);
+    return 0;
+  }
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: bench_run BUILD_DIR WORKDIR [RUNS]\n");
     return 2;
   }
-  char resolved[4096];
-  if (realpath(argv[1], resolved) == nullptr) {
-    std::fprintf(stderr, "cannot find %s\n", argv[1]);
-    return 2;
-  }
-  const std::string program = resolved;
-  if (realpath(argv[2], resolved) == nullptr) {
-    std::fprintf(stderr, "cannot find %s\n", argv[2]);
-    return 2;
-  }
-  const std::string floor = resolved;
-  const std::string work = argv[3];
-  const int runs = argc > 4 ? std::max(5, std::atoi(argv[4])) : 11;
-  const int areas = 2000;
-  const int sizes[] = {2000, 50000, 200000, 800000};
+  const std::string build = argv[1];
+  const std::string kxDesc = Resolved(build + "/kx_desc");
+  const std::string kxAreas = Resolved(build + "/kx_areas");
+  const std::string floorC = Resolved(build + "/bench/kx_floor");
+  const std::string floorCxx = Resolved(build + "/bench/kx_floor_cxx");
+  const std::string reader = Resolved(build + "/bench/kx_line_reader");
+  const std::string work = Resolved(argv[2]);
+  const int runs = argc > 3 ? std::max(5, std::atoi(argv[3])) : 11;
   const std::string wc = Which("wc");
-  const std::string cat = Which("cat");
-  const char* lang = std::getenv("LANG");
+  const std::string sort = Which("sort");
   std::vector<std::string> environment;
   for (const char* name : {"PATH", "LANG", "LC_ALL", "LC_CTYPE"}) {
     if (const char* value = std::getenv(name)) {
       environment.push_back(std::string(name) + "=" + value);
     }
   }
+  std::vector<std::string> cLocale = {"PATH=/usr/bin:/bin", "LC_ALL=C"};
+  const char* lang = std::getenv("LANG");
+  std::printf("2000 areas; medians of %d rounds, the commands of each group in "
+              "turn within a round, each spawned from a small parent; LANG=%s\n\n",
+              runs, lang ? lang : "(unset)");
 
-  std::printf("kx_desc on %d areas, median of %d rounds, each command in turn "
-              "within a round; LANG=%s\n",
-              areas, runs, lang ? lang : "(unset)");
-  std::printf("The record files are written record by record, as a suite in "
-              "use is, so that the page cache holds them as it holds such a "
-              "file.\n\n");
-  std::printf("%8s %9s %10s %9s %9s %9s %9s %9s %9s %9s %9s %10s\n", "lines",
-              "list MiB", "kx_desc s", "floor s", "wc -l s", "wc -w s",
-              "cat s", "kx/floor", "kx/wc-l", "kx/wc-w", "peak MiB",
-              "limit MiB");
-  struct Row {
-    int lines;
-    double listMiB;
-    Timing kx, floor, wcl, wcw, catAll;
+  // Small lists: the floor is the process itself.
+  // The data sets are made by a process of their own, so that this one
+  // stays small: a process spawned from it starts with its memory counted.
+  std::fprintf(stderr, "making the suites and lists\n");
+  (void)RunOnce({{Resolved("/proc/self/exe"), "--prepare", work}, environment, work});
+  const Set small = SetIn(work + "/small");
+  auto withSuite = [&](const Set& set) {
+    std::vector<std::string> env = environment;
+    env.push_back("KESTRIX=" + set.directory + "/suite");
+    return env;
   };
-  std::vector<Row> rows;
-  for (const int lines : sizes) {
-    const std::string dir = work + "/m" + std::to_string(lines);
-    (void)mkdir(dir.c_str(), 0755);
-    (void)mkdir((dir + "/suite").c_str(), 0755);
-    const kx::test::GeneratedSuite suite = kx::test::MakeGeneratedSuite(areas, lines, 1);
-    WriteFile(dir + "/suite/AREAFILE.KXX", suite.index);
-    WriteRecordByRecord(dir + "/suite/AREAFILE.KX", suite.records);
-    WriteFile(dir + "/FILEBONE.NA", suite.list);
-    const auto [plan, outputBytes] = Plan(suite);
-    WriteFile(dir + "/plan", plan);
+  auto floorCommand = [&](const std::string& floor, const Set& set) {
+    return Command{{floor, "suite/AREAFILE.KXX", "suite/AREAFILE.KX", "FILEBONE.NA",
+                    "plan", ReadAll(set.directory + "/output")},
+                   environment, set.directory};
+  };
+  const std::vector<Timing> first = TimeInTurn(
+      {{{kxDesc}, withSuite(small), small.directory},
+       floorCommand(floorC, small), floorCommand(floorCxx, small)},
+      runs * 3);
+  std::printf("2,000 lines: kx_desc %.2f ms, C floor %.2f ms, C++ floor %.2f ms\n",
+              first[0].seconds * 1e3, first[1].seconds * 1e3, first[2].seconds * 1e3);
 
-    std::vector<std::string> kxEnvironment = environment;
-    kxEnvironment.push_back("KESTRIX=" + dir + "/suite");
-    const std::vector<Command> commands = {
-        {{program}, kxEnvironment},
-        {{floor, "suite/AREAFILE.KXX", "suite/AREAFILE.KX", "FILEBONE.NA", "plan",
-          std::to_string(outputBytes)},
-         environment},
-        {{wc, "-l", "FILEBONE.NA"}, environment},
-        {{wc, "-w", "FILEBONE.NA"}, environment},
-        {{cat, "FILEBONE.NA", "suite/AREAFILE.KX", "suite/AREAFILE.KXX"}, environment},
-    };
-    const std::vector<Timing> t = TimeInTurn(commands, dir, runs);
-    Row row{lines, suite.list.size() / 1048576.0, t[0], t[1], t[2], t[3], t[4]};
-    rows.push_back(row);
-    std::printf("%8d %9.2f %10.4f %9.4f %9.4f %9.4f %9.4f %9.2f %9.2f %9.2f %9.1f %10.1f\n",
-                lines, row.listMiB, row.kx.seconds, row.floor.seconds,
-                row.wcl.seconds, row.wcw.seconds, row.catAll.seconds,
-                row.kx.seconds / row.floor.seconds,
-                row.kx.seconds / row.wcl.seconds,
-                row.kx.seconds / row.wcw.seconds, row.kx.peakMiB,
-                2 * row.listMiB + 8);
-  }
-
+  // Lists of 50,000 to 400,000 lines, every command on each.
+  std::vector<std::vector<Timing>> timings;
+  std::vector<double> listMiB;
+  std::printf("\n%-22s", "lines");
+  for (const int lines : kSizes) std::printf("%12d", lines);
   std::printf("\n");
+  for (const int lines : kSizes) {
+    const std::string at = work + "/l" + std::to_string(lines);
+    const Set set = SetIn(at);
+    const Set crafted = SetIn(at + "c");
+    const Set uncrafted = SetIn(at + "u");
+    const std::vector<std::string> env = withSuite(set);
+    const std::vector<Command> commands = {
+        {{kxDesc}, env, at},
+        floorCommand(floorC, set),
+        {{wc, "-l", "FILEBONE.NA"}, environment, at},
+        {{reader, "FILEBONE.NA"}, environment, at},
+        {{kxDesc, "-n"}, env, at},
+        {{kxAreas, "FILEBONE.NA"}, env, at},
+        {{kxAreas, "-t", "FILEBONE.NA"}, env, at},
+        {{kxAreas, "--check", "-q", "FILEBONE.NA"}, env, at},
+        {{sort, "-u", "FILEBONE.NA"}, cLocale, at},
+        {{kxDesc, "--from", "UTF-8"}, env, at},
+        {{kxDesc, "--from", "UTF-8", "ACCENTED.NA"}, env, at},
+        {{kxDesc}, withSuite(crafted), crafted.directory},
+        {{kxDesc}, withSuite(uncrafted), uncrafted.directory},
+    };
+    timings.push_back(TimeInTurn(commands, runs));
+    listMiB.push_back(set.listMiB);
+    std::fprintf(stderr, "%d lines measured\n", lines);
+  }
+  for (int c = 0; c < kCommands; ++c) {
+    std::printf("%-22s", kNames[c]);
+    for (const auto& t : timings) std::printf("%10.2fms", t[c].seconds * 1e3);
+    std::printf("\n");
+  }
+  std::printf("%-22s", "list MiB");
+  for (const double m : listMiB) std::printf("%12.1f", m);
+  std::printf("\n%-22s", "kx_desc peak MiB");
+  for (const auto& t : timings) std::printf("%12.1f", t[kKxDesc].peakMiB);
+  std::printf("\n%-22s", "kx_areas peak MiB");
+  for (const auto& t : timings) std::printf("%12.1f", t[kTable].peakMiB);
+  std::printf("\n%-22s", "sort -u peak MiB");
+  for (const auto& t : timings) std::printf("%12.1f", t[kSort].peakMiB);
+  std::printf("\n\n");
+
   bool allMet = true;
-  auto report = [&](bool met, const std::string& text) {
-    std::printf("%s  %s\n", met ? "met   " : "MISSED", text.c_str());
+  auto goal = [&](const char* measure, double value, double most) {
+    const bool met = value <= most;
+    std::printf("%s  %-58s %6.2f  (at most %.2f)\n", met ? "met   " : "MISSED",
+                measure, value, most);
     allMet = allMet && met;
   };
-  char text[200];
-  for (const Row& row : rows) {
-    const double floorRatio = row.kx.seconds / row.floor.seconds;
-    if (row.lines == 2000) {
-      std::snprintf(text, sizeof text,
-                    "2000 lines: kx_desc / floor = %.2f (at most 1.2)", floorRatio);
-      report(floorRatio <= 1.2, text);
+  auto info = [&](const char* measure, double value) {
+    std::printf("        %-58s %6.2f\n", measure, value);
+  };
+  const std::vector<Timing>& at200 = timings[2];
+  const std::vector<Timing>& at400 = timings[3];
+  auto ratio = [](const std::vector<Timing>& t, int a, int b) {
+    return t[static_cast<std::size_t>(a)].seconds / t[static_cast<std::size_t>(b)].seconds;
+  };
+  goal("2000 x 2,000: kx_desc / C++ floor", first[0].seconds / first[2].seconds, 1.10);
+  info("2000 x 2,000: kx_desc / C floor", first[0].seconds / first[1].seconds);
+  info("2000 x 2,000: C++ floor / C floor", first[2].seconds / first[1].seconds);
+  goal("2000 x 200,000: kx_desc / floor", ratio(at200, kKxDesc, kFloor), 2.0);
+  goal("2000 x 200,000: kx_desc / wc -l", ratio(at200, kKxDesc, kWc), 3.5);
+  info("2000 x 200,000: kx_desc / minimal C line reader", ratio(at200, kKxDesc, kReader));
+  goal("200,000 lines: kx_areas --check -q / kx_desc -n", ratio(at200, kCheck, kDry), 1.5);
+  goal("200,000 lines: kx_areas table / LC_ALL=C sort -u", ratio(at200, kTable, kSort), 1.0);
+  info("200,000 lines: kx_areas -t / LC_ALL=C sort -u", ratio(at200, kTsv, kSort));
+  info("200,000 lines: kx_areas table / kx_desc -n", ratio(at200, kTable, kDry));
+  goal("200,000 lines: kx_areas peak MiB / (1.5 x list MiB + 8)",
+       at200[kTable].peakMiB / (1.5 * listMiB[2] + 8), 1.0);
+  info("200,000 lines: kx_areas peak MiB / list MiB", at200[kTable].peakMiB / listMiB[2]);
+  goal("200,000 lines: --from UTF-8 / plain run, accented list",
+       ratio(at200, kFromAccented, kKxDesc), 1.5);
+  info("200,000 lines: --from UTF-8 / plain run, ASCII list",
+       ratio(at200, kFromAscii, kKxDesc));
+  goal("400,000 lines: crafted collisions / the same list uncrafted",
+       ratio(at400, kCrafted, kUncrafted), 1.5);
+  double worst = 0;
+  const char* worstName = "";
+  for (int c = 0; c < kCommands; ++c) {
+    for (std::size_t i = 1; i < timings.size(); ++i) {
+      const double growth = timings[i][static_cast<std::size_t>(c)].seconds /
+                            timings[i - 1][static_cast<std::size_t>(c)].seconds;
+      if (growth > worst) {
+        worst = growth;
+        worstName = kNames[c];
+      }
     }
-    if (row.lines == 200000) {
-      std::snprintf(text, sizeof text,
-                    "200000 lines: kx_desc / floor = %.2f (at most 2.5)", floorRatio);
-      report(floorRatio <= 2.5, text);
-      std::snprintf(text, sizeof text,
-                    "200000 lines: kx_desc / wc -l = %.2f (at most 5)",
-                    row.kx.seconds / row.wcl.seconds);
-      report(row.kx.seconds <= 5 * row.wcl.seconds, text);
-      std::snprintf(text, sizeof text,
-                    "200000 lines: kx_desc / wc -w = %.2f (at most 1)",
-                    row.kx.seconds / row.wcw.seconds);
-      report(row.kx.seconds <= row.wcw.seconds, text);
-    }
   }
-  for (std::size_t i = 1; i < rows.size(); ++i) {
-    const double doublings =
-        std::log2(static_cast<double>(rows[i].lines) / rows[i - 1].lines);
-    const double perDoubling =
-        std::pow(rows[i].kx.seconds / rows[i - 1].kx.seconds, 1 / doublings);
-    std::snprintf(text, sizeof text,
-                  "%d to %d lines: time grows %.2f times per doubling (at most 2.2)",
-                  rows[i - 1].lines, rows[i].lines, perDoubling);
-    report(perDoubling <= 2.2, text);
-  }
-  for (const Row& row : rows) {
-    std::snprintf(text, sizeof text,
-                  "%d lines: peak resident %.1f MiB (at most %.1f)", row.lines,
-                  row.kx.peakMiB, 2 * row.listMiB + 8);
-    report(row.kx.peakMiB <= 2 * row.listMiB + 8, text);
-  }
+  char measure[120];
+  std::snprintf(measure, sizeof measure, "growth per doubling, worst case (%s)",
+                worstName);
+  goal(measure, worst, 2.05);
   return allMet ? 0 : 1;
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds kx_desc optimised and measures it: the in-process benchmarks, then
-# the whole program on 2000 areas and lists of 2,000 to 800,000 lines, beside
-# its floor (only the system calls of its plan), wc -l, wc -w and cat on the
-# same files, in turn. Exits non-zero when a target is missed.
+# Builds both programs optimised and measures them: the in-process
+# benchmarks, then the whole programs on 2000 areas and lists of 2,000 to
+# 400,000 lines beside their floors (the system calls of the run's plan, in
+# C and in C++), a minimal C line reader, wc -l and LC_ALL=C sort -u, each
+# group's commands in turn within a round. Prints every goal with its
+# figure, and exits non-zero when one is missed. No test depends on it.
 #   scripts/bench.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +17,8 @@ fi
 bash scripts/build.sh build-bench -DKX_BUILD_BENCHMARKS=ON
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-build-bench/bench/kx_benchmarks --benchmark_min_time=0.2
-echo
-build-bench/bench/bench_run build-bench/kx_desc build-bench/bench/kx_floor \
-  "$work" "${1:-11}"
+if [ "${KX_BENCH_SKIP_MICRO:-}" != 1 ]; then
+  build-bench/bench/kx_benchmarks --benchmark_min_time=0.2
+  echo
+fi
+build-bench/bench/bench_run build-bench "$work" "${1:-11}"

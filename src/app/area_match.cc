@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <unordered_set>
 #include <utility>
 
 #include "strings/string_routines.h"
@@ -14,14 +13,18 @@ namespace {
 // Words 2 to the last of a stored entry, inner spacing kept: what
 // ExtractWords gives from word 2 with the word count less one, found in
 // one scan.
-std::string DescriptionOf(const char* entry) {
+std::string_view DescriptionIn(const char* entry) {
   const char* p = entry;
   while (*p == ' ') ++p;
   while (*p != '\0' && *p != ' ') ++p;  // the first word
   while (*p == ' ') ++p;
   const char* end = p + std::strlen(p);
   while (end > p && end[-1] == ' ') --end;
-  return std::string(p, static_cast<std::size_t>(end - p));
+  return std::string_view(p, static_cast<std::size_t>(end - p));
+}
+
+std::string DescriptionOf(const char* entry) {
+  return std::string(DescriptionIn(entry));
 }
 
 // A description as the record takes it: its first 50 characters.
@@ -76,19 +79,24 @@ bool NamesNoArea(const std::vector<AreaMatch>& matches) {
                       [](const AreaMatch& match) { return match.listed; });
 }
 
-std::vector<ListedArea> AreasMissingFromSuite(
-    const std::vector<AreaIndexEntry>& entries, const TextList& list) {
-  // Both looked up by hash: a list may hold hundreds of thousands of areas.
+long ForEachAreaMissingFromSuite(
+    const std::vector<AreaIndexEntry>& entries, const TextList& list,
+    const std::function<void(std::string_view tag,
+                             std::string_view description)>& missing) {
+  // Both looked up by hash, with no copy of a word: a list may hold
+  // hundreds of thousands of areas.
   const TagSet known = TagsOf(entries);
-  std::vector<ListedArea> missing;
-  std::unordered_set<std::string> shown;
+  WordSet shown;
+  long count = 0;
   for (std::int32_t n = 1; n <= list.size(); ++n) {
     const char* entry = list.Text(n);
     const std::string_view word = FirstWord(entry);
-    if (known.Find(word) >= 0 || !shown.insert(UpperCased(word)).second) continue;
-    missing.push_back({std::string(word), Cut(DescriptionOf(entry))});
+    if (known.Find(word) >= 0 || !shown.Insert(word)) continue;
+    const std::string_view description = DescriptionIn(entry);
+    missing(word, description.substr(0, kDescriptionMax));
+    ++count;
   }
-  return missing;
+  return count;
 }
 
 }  // namespace kx

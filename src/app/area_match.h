@@ -1,6 +1,7 @@
 #ifndef KX_APP_AREA_MATCH_H_
 #define KX_APP_AREA_MATCH_H_
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,15 +46,14 @@ struct AreaMatch {
 // names none of them: most likely not the suite's list, or no list at all.
 [[nodiscard]] bool NamesNoArea(const std::vector<AreaMatch>& matches);
 
-struct ListedArea {
-  std::string tag;          // as the list writes it
-  std::string description;  // as a run would store it: at most 50
-};
-
-// The areas that `list` names and no entry of `entries` has, in list order,
-// each tag once (its first line counting).
-[[nodiscard]] std::vector<ListedArea> AreasMissingFromSuite(
-    const std::vector<AreaIndexEntry>& entries, const TextList& list);
+// Calls `missing` for each area that `list` names and no entry of `entries`
+// has, in list order, each tag once (its first line counting), with the
+// tag as the list writes it and the description as a run would store it
+// (at most 50 characters), both held by `list`; returns how many there are.
+long ForEachAreaMissingFromSuite(
+    const std::vector<AreaIndexEntry>& entries, const TextList& list,
+    const std::function<void(std::string_view tag,
+                             std::string_view description)>& missing);
 
 }  // namespace kx
 

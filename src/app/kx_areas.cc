@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/area_export.h"
@@ -29,14 +30,15 @@ namespace {
 constexpr Reporting kReporting{Stream::kErr, "kx_areas"};
 
 // One row of the table or the report.
+// Its texts are the walk's and the list's, valid while the row is printed.
 struct Row {
   std::optional<unsigned> entry;      // none for an area the suite lacks
-  std::string tag;
+  std::string_view tag;
   std::optional<std::int32_t> offset;  // none for an area the suite lacks
-  const char* status;
-  std::string description;  // as stored now
-  std::string newDescription;  // what a run would store, for areas found
-  bool changes = false;        // a run would store something else
+  const char* status = "";
+  std::string_view description;     // as stored now
+  std::string_view newDescription;  // what a run would store, for areas found
+  bool changes = false;             // a run would store something else
 };
 
 // `text` cut to `width` columns, its end replaced by a mark where it was
@@ -87,21 +89,31 @@ class Listing {
   void Print(const Row& row) {
     if (quiet_) return;
     if (tsv_) {
-      const std::string entry = row.entry ? std::to_string(*row.entry) : "";
-      const std::string offset = row.offset ? std::to_string(*row.offset) : "";
-      console_.OutLine(entry + '\t' + TsvField(row.tag) + '\t' + offset +
-                       '\t' + row.status + '\t' + TsvField(row.description) +
-                       '\t' + TsvField(row.newDescription));
+      // One line built in a buffer kept from row to row.
+      line_.clear();
+      if (row.entry) line_ += std::to_string(*row.entry);
+      line_ += '\t';
+      AppendTsvField(line_, row.tag);
+      line_ += '\t';
+      if (row.offset) line_ += std::to_string(*row.offset);
+      line_ += '\t';
+      line_ += row.status;
+      line_ += '\t';
+      AppendTsvField(line_, row.description);
+      line_ += '\t';
+      AppendTsvField(line_, row.newDescription);
+      console_.OutLine(line_);
       return;
     }
-    const std::string entry = row.entry ? std::to_string(*row.entry) : "-";
-    const std::string offset =
-        row.offset ? std::to_string(*row.offset) : std::string("-");
     if (width_ > 0) {
+      const std::string entry = row.entry ? std::to_string(*row.entry) : "-";
+      const std::string offset =
+          row.offset ? std::to_string(*row.offset) : std::string("-");
       // A terminal line never wraps: a change shows its new description on
       // a line of its own, under the stored one, and what is too long for
       // the terminal is cut with a mark.
-      const std::string& shown = row.entry ? row.description : row.newDescription;
+      const std::string_view shown =
+          row.entry ? row.description : row.newDescription;
       Line(Columns(entry, row.tag, offset, row.status, shown));
       if (row.changes) {
         Line(std::string(kAreasIndent, ' ') + kAreasChangeArrow +
@@ -114,10 +126,14 @@ class Listing {
                    row.newDescription);
       return;
     }
-    std::string shown = row.description;
-    if (row.changes) shown += kAreasChangeArrow + row.newDescription;
-    console_.Out(kAreasRow, *row.entry, row.tag,
-                 static_cast<long>(row.offset.value_or(0)), row.status, shown);
+    const long offset = row.offset.value_or(0);
+    if (row.changes) {
+      console_.Out(kAreasChangeRow, *row.entry, row.tag, offset, row.status,
+                   row.description, row.newDescription);
+    } else {
+      console_.Out(kAreasRow, *row.entry, row.tag, offset, row.status,
+                   row.description);
+    }
   }
 
   // The summary, wrapped at spaces on a terminal.
@@ -134,9 +150,9 @@ class Listing {
  private:
   // The columns of a row as the table lays them out, echoed texts shown as
   // a terminal shows them.
-  static std::string Columns(const std::string& entry, const std::string& tag,
+  static std::string Columns(const std::string& entry, std::string_view tag,
                              const std::string& offset, const char* status,
-                             const std::string& description) {
+                             std::string_view description) {
     auto right = [](const std::string& text, std::size_t width) {
       return std::string(width > text.size() ? width - text.size() : 0, ' ') +
              text;
@@ -156,6 +172,7 @@ class Listing {
   }
 
   Console& console_;
+  std::string line_;  // a row of the tab-separated form
   const bool tsv_;
   const bool quiet_;
   const std::size_t width_;
@@ -223,7 +240,7 @@ Row RowOf(const AreaStep& step, const Options& options, Console& console,
     row.entry = static_cast<unsigned>(step.number);
     row.tag = step.entry->tag;
     row.offset = step.entry->recordOffset;
-    row.description = std::string(step.stored);
+    row.description = step.stored;
   }
   const std::string& tag = step.entry->tag;
   const unsigned long number = step.number;
@@ -235,7 +252,7 @@ Row RowOf(const AreaStep& step, const Options& options, Console& console,
       break;
     case AreaOutcome::kFound:
       row.status = step.same ? kStatusSame : kStatusChange;
-      if (!options.quiet) row.newDescription = std::string(step.description);
+      if (!options.quiet) row.newDescription = step.description;
       row.changes = !step.same;
       ++(step.same ? counts.same : counts.change);
       break;
@@ -265,17 +282,16 @@ Row RowOf(const AreaStep& step, const Options& options, Console& console,
 // summary of the whole table.
 void PrintMissingAndSummary(Listing& listing, const LoadedRun& run,
                             const Counts& counts) {
-  const std::vector<ListedArea> missing =
-      AreasMissingFromSuite(run.index.entries, run.entries);
-  for (const ListedArea& area : missing) {
-    Row row;
-    row.tag = area.tag;
-    row.status = kStatusMissing;
-    row.newDescription = area.description;
-    listing.Print(row);
-  }
+  const long absent = ForEachAreaMissingFromSuite(
+      run.index.entries, run.entries,
+      [&](std::string_view tag, std::string_view description) {
+        Row row;
+        row.tag = tag;
+        row.status = kStatusMissing;
+        row.newDescription = description;
+        listing.Print(row);
+      });
   const long suite = static_cast<long>(run.index.entries.size());
-  const long absent = static_cast<long>(missing.size());
   std::string summary(256, '\0');
   const int size = std::snprintf(
       &summary[0], summary.size(), kAreasSummary, suite, AreaWord(suite),
@@ -297,6 +313,9 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
   plan.list = options.list;
   plan.charset = options.from;
   plan.tooMany = kAreasTooManyAreas;
+  // Without rows, no area missing from the suite is shown: only the lines
+  // that can change a record are kept, as a run keeps them.
+  plan.suiteTagsOnly = options.quiet;
   plan.indexLoaded = [&](LoadedRun&) -> std::optional<ExitCode> {
     if (options.check && !options.exportList) {
       runCouldOpen = RunCouldOpen(platform, console, directory, kCheckRefused);
@@ -347,7 +366,11 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
 
 std::string TsvField(const std::string& field) {
   std::string result;
-  result.reserve(field.size());
+  AppendTsvField(result, field);
+  return result;
+}
+
+void AppendTsvField(std::string& result, std::string_view field) {
   for (const char c : field) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '\t') {
@@ -364,7 +387,6 @@ std::string TsvField(const std::string& field) {
       result += c;
     }
   }
-  return result;
 }
 
 ExitCode RunKxAreas(const std::vector<std::string>& args, Platform& platform) {

@@ -2,6 +2,7 @@
 #define KX_APP_KX_AREAS_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/exit_codes.h"
@@ -25,6 +26,9 @@ namespace kx {
 // backslash as \t, \n and \\, any other control byte as \xHH.
 //   EXPECT_EQ(TsvField("a\tb\\c\x1b"), "a\\tb\\\\c\\x1B");
 [[nodiscard]] std::string TsvField(const std::string& field);
+
+// The same, appended to `out`.
+void AppendTsvField(std::string& out, std::string_view field);
 
 }  // namespace kx
 

@@ -299,6 +299,8 @@ inline constexpr char kExportBadOffset[] =
 // column (kAreasIndent), and what is too long ends in kAreasCutMark.
 inline constexpr char kAreasHeading[] = "%5s  %-20s  %11s  %-11s  %s\n";
 inline constexpr char kAreasRow[] = "%5u  %-20s  %11ld  %-11s  %s\n";
+inline constexpr char kAreasChangeRow[] =
+    "%5u  %-20s  %11ld  %-11s  %s -> %s\n";
 inline constexpr char kAreasChangeArrow[] = " -> ";
 inline constexpr std::size_t kAreasIndent = 54;
 inline constexpr std::size_t kAreasDefaultWidth = 80;

@@ -6,7 +6,10 @@
 
 namespace kx {
 
-std::uint32_t TagSet::Hash(std::string_view word) const {
+namespace {
+
+// `word`'s hash, upper-cased (a to z), under `key`.
+std::uint32_t FoldedHash(const HashKey& key, std::string_view word) {
   // A word of the list is at most a line's 255 characters; a longer one,
   // given to a set by other means, is upper-cased into a string.
   char upper[256];
@@ -17,10 +20,17 @@ std::uint32_t TagSet::Hash(std::string_view word) const {
     bytes = &longer[0];
   }
   for (std::size_t i = 0; i < word.size(); ++i) bytes[i] = UpperCaseChar(word[i]);
-  return static_cast<std::uint32_t>(SipHash24(key_, bytes, word.size()));
+  return static_cast<std::uint32_t>(SipHash24(key, bytes, word.size()));
 }
 
-namespace {
+// Whether `a` and `b` are the same word, ignoring the case of a to z.
+bool SameFolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperCaseChar(a[i]) != UpperCaseChar(b[i])) return false;
+  }
+  return true;
+}
 
 // Whether `word` upper-cased is `upper`, which is upper-cased already.
 bool IsUpperCased(std::string_view word, std::string_view upper) {
@@ -32,6 +42,38 @@ bool IsUpperCased(std::string_view word, std::string_view upper) {
 }
 
 }  // namespace
+
+std::uint32_t TagSet::Hash(std::string_view word) const {
+  return FoldedHash(key_, word);
+}
+
+WordSet::WordSet() : key_(ProcessHashKey()), slots_(64) {}
+
+bool WordSet::Insert(std::string_view word) {
+  if (2 * (used_ + 1) > slots_.size()) {
+    std::vector<Slot> old(2 * slots_.size());
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.word == nullptr) continue;
+      std::size_t i = slot.hash & mask;
+      while (slots_[i].word != nullptr) i = (i + 1) & mask;
+      slots_[i] = slot;
+    }
+  }
+  const std::uint32_t hash = FoldedHash(key_, word);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = hash & mask;
+  for (; slots_[i].word != nullptr; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.hash == hash && SameFolded(std::string_view(slot.word, slot.size), word)) {
+      return false;
+    }
+  }
+  slots_[i] = Slot{word.data(), static_cast<std::uint32_t>(word.size()), hash};
+  ++used_;
+  return true;
+}
 
 std::string_view FirstWord(std::string_view text) {
   std::size_t begin = 0;

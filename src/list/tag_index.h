@@ -66,6 +66,29 @@ class TagSet {
   std::vector<std::uint64_t> quick_;  // kQuickBits bits
 };
 
+// A set of words that grows as words are added, compared ignoring the case
+// of a to z, hashed as TagSet hashes them. It keeps no copy of a word: each
+// must stay where it is while the set is used.
+//   WordSet seen;  seen.Insert("Tools") && !seen.Insert("TOOLS")
+class WordSet {
+ public:
+  WordSet();
+
+  // Adds `word`; false when the set holds it already (in any case).
+  bool Insert(std::string_view word);
+
+ private:
+  struct Slot {
+    const char* word = nullptr;  // null marks an empty slot
+    std::uint32_t size = 0;
+    std::uint32_t hash = 0;
+  };
+
+  HashKey key_;
+  std::vector<Slot> slots_;  // at most half full
+  std::size_t used_ = 0;
+};
+
 // The first word of a list entry: its first run of characters other than
 // the space.
 [[nodiscard]] std::string_view FirstWord(std::string_view text);
