@@ -1,5 +1,6 @@
 #include "app/console.h"
 
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -36,21 +37,36 @@ std::string ShownOnTerminal(std::string_view text) {
   return result;
 }
 
-Console::Arg Console::Argument(std::string_view text, bool terminal) {
-  Arg arg;
-  arg.text = true;
-  arg.bytes = terminal ? ShownOnTerminal(text) : std::string(text);
-  return arg;
+namespace {
+
+// Appends `text` to `out`, each "\n" as CR LF with `crLf`, and with
+// `terminal` each control byte as "?".
+void Append(std::string& out, std::string_view text, bool crLf, bool terminal) {
+  if (!crLf && !terminal) {
+    out.append(text);
+    return;
+  }
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (terminal && (byte < 0x20 || byte == 0x7F)) {
+      out += '?';
+    } else if (c == '\n' && crLf) {
+      out += "\r\n";
+    } else {
+      out += c;
+    }
+  }
 }
+
+}  // namespace
 
 // printf's rules for the conversions the messages use. Texts are placed by
 // hand, so that a zero byte in them is written like any other.
-Console::Pieces Console::Format(const char* format,
-                                const std::vector<Arg>& args) {
-  Pieces pieces;
-  std::string out;
-  out.reserve(128);
+void Console::Format(const char* format, const Arg* args, std::size_t count,
+                     bool terminal, bool crLf, std::string& out,
+                     Pieces* pieces) {
   std::size_t next = 0;
+  char digits[24];
   for (const char* p = format; *p != '\0'; ++p) {
     if (*p != '%') {
       // The text up to the next conversion, at once.
@@ -58,7 +74,7 @@ Console::Pieces Console::Format(const char* format,
       const std::size_t run = conversion != nullptr
                                   ? static_cast<std::size_t>(conversion - p)
                                   : std::strlen(p);
-      out.append(p, run);
+      Append(out, std::string_view(p, run), crLf, false);
       p += run - 1;
       continue;
     }
@@ -74,63 +90,85 @@ Console::Pieces Console::Format(const char* format,
       width = width * 10 + static_cast<std::size_t>(*p++ - '0');
     }
     if (*p == 'l') ++p;
-    if (std::strchr("sdu", *p) == nullptr || *p == '\0' || next >= args.size()) {
+    if (std::strchr("sdu", *p) == nullptr || *p == '\0' || next >= count) {
       break;  // a message's own fault
     }
     const Arg& arg = args[next++];
-    const std::string number = *p == 's' ? std::string() : std::to_string(arg.number);
-    const std::string_view text =
-        *p != 's' ? std::string_view(number)
-                  : arg.text ? std::string_view(arg.bytes) : std::string_view();
-    const std::size_t pad = width > text.size() ? width - text.size() : 0;
-    if (arg.kind == TextKind::kSystem) {
-      // A name is a piece of its own, its padding with the text around it.
-      if (!left) out.append(pad, ' ');
-      pieces.push_back({out, TextKind::kConsole});
-      pieces.push_back({std::string(text), TextKind::kSystem});
-      out.assign(left ? pad : 0, ' ');
-      continue;
+    std::string_view text;
+    if (*p != 's') {
+      const int size = std::snprintf(digits, sizeof digits, "%lld", arg.number);
+      text = std::string_view(digits, size > 0 ? static_cast<std::size_t>(size) : 0);
+    } else if (arg.text) {
+      text = arg.bytes;
     }
+    // Every text as a terminal is to show it.
+    const bool shown = terminal && *p == 's';
+    const std::size_t pad = width > text.size() ? width - text.size() : 0;
     if (!left) out.append(pad, ' ');
-    out += text;
+    if (pieces != nullptr && arg.kind == TextKind::kSystem) {
+      // A name is a piece of its own, its padding with the text around it.
+      pieces->push_back({std::move(out), TextKind::kConsole});
+      out.clear();
+      std::string name;
+      Append(name, text, crLf, shown);
+      pieces->push_back({std::move(name), TextKind::kSystem});
+    } else {
+      Append(out, text, crLf, shown);
+    }
     if (left) out.append(pad, ' ');
   }
-  pieces.push_back({std::move(out), TextKind::kConsole});
-  return pieces;
 }
 
-Console::Pieces Console::Converted(Pieces pieces, LineEnds lineEnds) {
-  if (lineEnds == LineEnds::kCrLf) {
-    for (Piece& piece : pieces) piece.bytes = WithConsoleLineEnds(piece.bytes);
-  }
-  return pieces;
-}
-
-void Console::WriteOut(const Pieces& pieces) {
-  if (outFailed_) return;
-  // A terminal shows each message as it comes, each piece as what it is.
-  if (platform_.IsTerminal(Stream::kOut)) {
-    for (const Piece& piece : pieces) {
-      if (piece.bytes.empty()) continue;
-      if (!platform_.Write(Stream::kOut, piece.bytes, piece.kind)) {
-        outFailed_ = true;
-        outReason_ = platform_.WriteReason();
-        return;
-      }
+void Console::Write(Stream stream, const char* format, const Arg* args,
+                    std::size_t count, LineEnds lineEnds) {
+  const bool crLf = lineEnds == LineEnds::kCrLf;
+  const bool terminal = platform_.IsTerminal(stream);
+  if (stream == Stream::kOut && outFailed_) return;
+  if (!terminal) {
+    // Bytes as they are: standard output into its block, standard error at
+    // once, after what standard output holds.
+    if (stream == Stream::kOut) {
+      Format(format, args, count, false, crLf, pending_, nullptr);
+      if (pending_.size() >= kBlockSize) (void)Flush();
+      return;
     }
+    std::string bytes;
+    Format(format, args, count, false, crLf, bytes, nullptr);
+    (void)Flush();
+    // Standard error that cannot be written leaves nothing to report it on.
+    if (!bytes.empty()) (void)platform_.Write(stream, bytes, TextKind::kConsole);
     return;
   }
-  for (const Piece& piece : pieces) pending_ += piece.bytes;
-  if (pending_.size() >= kBlockSize) (void)Flush();
+  // A terminal shows each message as it comes, each piece as what it is.
+  Pieces pieces;
+  std::string last;
+  Format(format, args, count, true, crLf, last, &pieces);
+  pieces.push_back({std::move(last), TextKind::kConsole});
+  if (stream == Stream::kErr) (void)Flush();
+  for (const Piece& piece : pieces) {
+    if (piece.bytes.empty()) continue;
+    if (!platform_.Write(stream, piece.bytes, piece.kind) &&
+        stream == Stream::kOut) {
+      outFailed_ = true;
+      outReason_ = platform_.WriteReason();
+      return;
+    }
+  }
 }
 
-void Console::WriteErr(const Pieces& pieces) {
-  (void)Flush();
-  // Standard error that cannot be written leaves nothing to report it on.
-  for (const Piece& piece : pieces) {
-    if (!piece.bytes.empty()) {
-      (void)platform_.Write(Stream::kErr, piece.bytes, piece.kind);
-    }
+void Console::WriteOutBytes(std::string_view bytes, std::string_view end) {
+  if (outFailed_) return;
+  if (!platform_.IsTerminal(Stream::kOut)) {
+    pending_.append(bytes);
+    pending_.append(end);
+    if (pending_.size() >= kBlockSize) (void)Flush();
+    return;
+  }
+  std::string line(bytes);
+  line.append(end);
+  if (!line.empty() && !platform_.Write(Stream::kOut, line, TextKind::kConsole)) {
+    outFailed_ = true;
+    outReason_ = platform_.WriteReason();
   }
 }
 

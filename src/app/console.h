@@ -1,6 +1,7 @@
 #ifndef KX_APP_CONSOLE_H_
 #define KX_APP_CONSOLE_H_
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -49,36 +50,31 @@ class Console {
   // bytes: it is written whole.
   template <typename... Args>
   void Out(const char* format, const Args&... args) {
-    [[maybe_unused]] const bool terminal = platform_.IsTerminal(Stream::kOut);
-    WriteOut(Converted(Format(format, {Argument(args, terminal)...})));
+    const std::array<Arg, sizeof...(Args)> list{Argument(args)...};
+    Write(Stream::kOut, format, list.data(), list.size(), lineEnds_);
   }
 
   // The same with CR LF line ends, whatever the console's own: for a file
   // that is to be the same on every system.
   template <typename... Args>
   void OutCrLf(const char* format, const Args&... args) {
-    [[maybe_unused]] const bool terminal = platform_.IsTerminal(Stream::kOut);
-    WriteOut(Converted(Format(format, {Argument(args, terminal)...}),
-                       LineEnds::kCrLf));
+    const std::array<Arg, sizeof...(Args)> list{Argument(args)...};
+    Write(Stream::kOut, format, list.data(), list.size(), LineEnds::kCrLf);
   }
 
   template <typename... Args>
   void Err(const char* format, const Args&... args) {
-    [[maybe_unused]] const bool terminal = platform_.IsTerminal(Stream::kErr);
-    WriteErr(Converted(Format(format, {Argument(args, terminal)...})));
+    const std::array<Arg, sizeof...(Args)> list{Argument(args)...};
+    Write(Stream::kErr, format, list.data(), list.size(), lineEnds_);
   }
 
   // `bytes` to standard output as they are: no formatting and no conversion
   // of line ends.
-  void OutBytes(std::string_view bytes) {
-    WriteOut({Piece{std::string(bytes), TextKind::kConsole}});
-  }
+  void OutBytes(std::string_view bytes) { WriteOutBytes(bytes, ""); }
 
   // `bytes` as they are, then the console's line end.
   void OutLine(std::string_view bytes) {
-    WriteOut({Piece{std::string(bytes) +
-                        (lineEnds_ == LineEnds::kCrLf ? "\r\n" : "\n"),
-                    TextKind::kConsole}});
+    WriteOutBytes(bytes, lineEnds_ == LineEnds::kCrLf ? "\r\n" : "\n");
   }
 
   // One character straight to the terminal.
@@ -96,10 +92,12 @@ class Console {
   [[nodiscard]] const std::string& OutputReason() const { return outReason_; }
 
  private:
+  // An argument of a message: a text, valid while the message is written,
+  // or a number.
   struct Arg {
     bool text = false;
     TextKind kind = TextKind::kConsole;
-    std::string bytes;    // a text, as the stream is to show it
+    std::string_view bytes;
     long long number = 0;
   };
 
@@ -110,34 +108,46 @@ class Console {
   };
   using Pieces = std::vector<Piece>;
 
-  static Arg Argument(std::string_view text, bool terminal);
-  static Arg Argument(SystemText name, bool terminal) {
-    Arg arg = Argument(name.text, terminal);
+  static Arg Argument(std::string_view text) {
+    Arg arg;
+    arg.text = true;
+    arg.bytes = text;
+    return arg;
+  }
+  static Arg Argument(SystemText name) {
+    Arg arg = Argument(name.text);
     arg.kind = TextKind::kSystem;
     return arg;
   }
-  static Arg Argument(const char* text, bool terminal) {
-    return Argument(std::string_view(text), terminal);
+  static Arg Argument(const char* text) {
+    return Argument(std::string_view(text));
   }
-  static Arg Argument(const std::string& text, bool terminal) {
-    return Argument(std::string_view(text), terminal);
+  static Arg Argument(const std::string& text) {
+    return Argument(std::string_view(text));
   }
   template <typename Number,
             typename = std::enable_if_t<std::is_integral_v<Number>>>
-  static Arg Argument(Number value, bool /*terminal*/) {
+  static Arg Argument(Number value) {
     Arg arg;
     arg.number = static_cast<long long>(value);
     return arg;
   }
 
-  [[nodiscard]] static Pieces Format(const char* format,
-                                     const std::vector<Arg>& args);
-  [[nodiscard]] Pieces Converted(Pieces pieces) const {
-    return Converted(std::move(pieces), lineEnds_);
-  }
-  [[nodiscard]] static Pieces Converted(Pieces pieces, LineEnds lineEnds);
-  void WriteOut(const Pieces& pieces);
-  void WriteErr(const Pieces& pieces);
+  // `format` with `args` appended to `out`, each "\n" as CR LF with
+  // `crLf`, and each echoed text as a terminal is to show it with
+  // `terminal`. With `pieces`, a name as the system gives it is a piece of
+  // its own: what `out` holds before it becomes a piece, and `out` holds
+  // what follows it.
+  static void Format(const char* format, const Arg* args, std::size_t count,
+                     bool terminal, bool crLf, std::string& out,
+                     Pieces* pieces);
+  // Writes the message to `stream`: to a terminal piece by piece, each as
+  // what it is; elsewhere, standard output into its block and standard
+  // error at once.
+  void Write(Stream stream, const char* format, const Arg* args,
+             std::size_t count, LineEnds lineEnds);
+  // `bytes`, then `end`, to standard output as they are.
+  void WriteOutBytes(std::string_view bytes, std::string_view end);
 
   Platform& platform_;
   const LineEnds lineEnds_;
