@@ -1,5 +1,7 @@
 #include "app/console.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -39,24 +41,71 @@ std::string ShownOnTerminal(std::string_view text) {
 
 namespace {
 
-// Appends `text` to `out`, each "\n" as CR LF with `crLf`, and with
-// `terminal` each control byte as "?".
-void Append(std::string& out, std::string_view text, bool crLf, bool terminal) {
-  if (!crLf && !terminal) {
-    out.append(text);
-    return;
+// Appends to a string through a block of its own, so that a message of many
+// small parts costs one append of the string.
+class Sink {
+ public:
+  explicit Sink(std::string& out) : out_(out) {}
+  ~Sink() { Flush(); }
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
+
+  void Put(const char* bytes, std::size_t size) {
+    if (size > sizeof block_ - used_) {
+      Flush();
+      if (size > sizeof block_) {
+        out_.append(bytes, size);
+        return;
+      }
+    }
+    std::memcpy(block_ + used_, bytes, size);
+    used_ += size;
   }
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (terminal && (byte < 0x20 || byte == 0x7F)) {
-      out += '?';
-    } else if (c == '\n' && crLf) {
-      out += "\r\n";
-    } else {
-      out += c;
+  void Put(char c) {
+    if (used_ == sizeof block_) Flush();
+    block_[used_++] = c;
+  }
+  void Pad(std::size_t count) {
+    while (count > 0) {
+      if (used_ == sizeof block_) Flush();
+      const std::size_t n = std::min(count, sizeof block_ - used_);
+      std::memset(block_ + used_, ' ', n);
+      used_ += n;
+      count -= n;
     }
   }
-}
+
+  // `text`, each "\n" as CR LF with `crLf`, and with `terminal` each
+  // control byte as "?".
+  void Put(std::string_view text, bool crLf, bool terminal) {
+    if (terminal) {
+      for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        Put(byte < 0x20 || byte == 0x7F ? '?' : c);
+      }
+      return;
+    }
+    while (crLf) {
+      const std::size_t end = text.find('\n');
+      if (end == std::string_view::npos) break;
+      Put(text.data(), end);
+      Put("\r\n", 2);
+      text.remove_prefix(end + 1);
+    }
+    Put(text.data(), text.size());
+  }
+
+  // Moves what it holds into the string.
+  void Flush() {
+    out_.append(block_, used_);
+    used_ = 0;
+  }
+
+ private:
+  std::string& out_;
+  char block_[512];
+  std::size_t used_ = 0;
+};
 
 }  // namespace
 
@@ -65,22 +114,27 @@ void Append(std::string& out, std::string_view text, bool crLf, bool terminal) {
 void Console::Format(const char* format, const Arg* args, std::size_t count,
                      bool terminal, bool crLf, std::string& out,
                      Pieces* pieces) {
+  Sink sink(out);
   std::size_t next = 0;
   char digits[24];
   for (const char* p = format; *p != '\0'; ++p) {
     if (*p != '%') {
-      // The text up to the next conversion, at once.
-      const char* const conversion = std::strchr(p, '%');
-      const std::size_t run = conversion != nullptr
-                                  ? static_cast<std::size_t>(conversion - p)
-                                  : std::strlen(p);
-      Append(out, std::string_view(p, run), crLf, false);
-      p += run - 1;
+      // The text up to the next conversion or line end, at once.
+      const char* end = p;
+      while (*end != '\0' && *end != '%' && *end != '\n') ++end;
+      sink.Put(p, static_cast<std::size_t>(end - p));
+      if (*end == '\n') {
+        if (crLf) sink.Put('\r');
+        sink.Put('\n');
+        p = end;
+      } else {
+        p = end - 1;
+      }
       continue;
     }
     ++p;
     if (*p == '%') {
-      out += '%';
+      sink.Put('%');
       continue;
     }
     const bool left = *p == '-';
@@ -90,32 +144,36 @@ void Console::Format(const char* format, const Arg* args, std::size_t count,
       width = width * 10 + static_cast<std::size_t>(*p++ - '0');
     }
     if (*p == 'l') ++p;
-    if (std::strchr("sdu", *p) == nullptr || *p == '\0' || next >= count) {
+    if ((*p != 's' && *p != 'd' && *p != 'u') || next >= count) {
       break;  // a message's own fault
     }
     const Arg& arg = args[next++];
     std::string_view text;
     if (*p != 's') {
-      const int size = std::snprintf(digits, sizeof digits, "%lld", arg.number);
-      text = std::string_view(digits, size > 0 ? static_cast<std::size_t>(size) : 0);
+      const char* end = std::to_chars(digits, digits + sizeof digits, arg.number).ptr;
+      text = std::string_view(digits, static_cast<std::size_t>(end - digits));
     } else if (arg.text) {
       text = arg.bytes;
     }
     // Every text as a terminal is to show it.
     const bool shown = terminal && *p == 's';
     const std::size_t pad = width > text.size() ? width - text.size() : 0;
-    if (!left) out.append(pad, ' ');
+    if (!left) sink.Pad(pad);
     if (pieces != nullptr && arg.kind == TextKind::kSystem) {
       // A name is a piece of its own, its padding with the text around it.
+      sink.Flush();
       pieces->push_back({std::move(out), TextKind::kConsole});
       out.clear();
       std::string name;
-      Append(name, text, crLf, shown);
+      {
+        Sink named(name);
+        named.Put(text, crLf, shown);
+      }
       pieces->push_back({std::move(name), TextKind::kSystem});
     } else {
-      Append(out, text, crLf, shown);
+      sink.Put(text, crLf, shown);
     }
-    if (left) out.append(pad, ' ');
+    if (left) sink.Pad(pad);
   }
 }
 
