@@ -78,7 +78,7 @@ struct Command {
   std::string directory;
 };
 
-// Runs `command` once in its directory with standard input and output on
+// Runs `command` once in its directory with the standard streams on
 // /dev/null, in a session of its own (no controlling terminal), spawned
 // without a copy of this process; gives its wall time and peak resident
 // size.
@@ -95,6 +95,8 @@ std::pair<double, double> RunOnce(const Command& command) {
   (void)posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null",
                                          O_RDONLY, 0);
   (void)posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null",
+                                         O_WRONLY, 0);
+  (void)posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null",
                                          O_WRONLY, 0);
   (void)posix_spawn_file_actions_addchdir_np(&actions, command.directory.c_str());
   (void)posix_spawnattr_init(&attributes);

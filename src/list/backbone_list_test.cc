@@ -85,6 +85,21 @@ TEST(ReadBackboneList, ClassifiesLines) {
       {"the same tag twice is kept twice", "A T 3 4 x y\nA T 3 4 z w\n",
        {"T x y", "T z w"}, ""},
       {"last line without a line end", "A T 3 4 x y", {"T x y"}, ""},
+      // The first 64 bytes of a line are looked at together: words that
+      // start, end or are missing on either side of that edge.
+      {"the sixth word past the 64th byte",
+       "A TAG 3" + std::string(55, ' ') + "4 five six\n", {"TAG five six"}, ""},
+      {"five words and spaces past the 64th byte",
+       "A TAG 3 4 five" + std::string(60, ' ') + "\n", {},
+       "\n! Invalid line #1: A TAG 3 4 five" + std::string(60, ' ') + "\n"},
+      {"a tag across the 64th byte",
+       std::string(60, ' ') + "A TAGTAGTAG 3 4 five six\n",
+       {"TAGTAGTAG five six"}, ""},
+      {"spaces alone past the 64th byte", std::string(70, ' ') + "\n", {}, ""},
+      {"a line of 64 bytes, five words", "A TAG 3 4 " + std::string(54, 'f') + "\n",
+       {}, "\n! Invalid line #1: A TAG 3 4 " + std::string(54, 'f') + "\n"},
+      {"a line of 65 bytes, six words", "A TAG 3 4 " + std::string(53, 'f') + " s\n",
+       {"TAG " + std::string(53, 'f') + " s"}, ""},
   };
   for (const auto& c : cases) {
     const ListReading result = Read(c.list);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "strings/eight_bytes.h"
+#include "strings/sixteen_bytes.h"
 
 // Reads lines of a text file under the rules of the console platform's text
 // mode, over any source of raw bytes:
@@ -89,7 +89,7 @@ inline bool TextModeReader::PlainLine(std::size_t capacity, const char*& text,
   std::size_t at = next_;
   std::size_t after = 0;
   for (;;) {
-    at = eight::FindControl(buffer_.data(), at, limit);
+    at = sixteen::FindControl(buffer_.data(), at, limit);
     if (at >= limit) return false;
     const char c = buffer_[at];
     if (c == '\n') {

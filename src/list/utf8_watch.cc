@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "strings/eight_bytes.h"
+#include "strings/sixteen_bytes.h"
 #include "strings/utf8.h"
 
 namespace kx {
@@ -14,10 +14,11 @@ ReadResult Utf8Watch::Read(void* buffer, std::size_t size) {
   // Once a byte is not UTF-8, the list is not, whatever follows.
   for (std::size_t at = 0; at < bytes.size() && !invalid_;) {
     if (pending_.empty()) {
-      // ASCII, eight bytes at a time, then byte by byte.
-      while (at + 8 <= bytes.size() &&
-             (eight::Load(bytes.data() + at) & eight::kHighBits) == 0) {
-        at += 8;
+      // ASCII, 32 bytes at a time, then byte by byte.
+      while (at + 32 <= bytes.size() &&
+             (sixteen::High(bytes.data() + at) |
+              sixteen::High(bytes.data() + at + 16)) == 0) {
+        at += 32;
       }
       while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) {
         ++at;

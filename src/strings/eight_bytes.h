@@ -44,21 +44,6 @@ inline std::size_t LowestMarked(std::uint64_t marks) {
   return static_cast<std::size_t>(((lowest >> 7) * 0x0001020304050607u) >> 56);
 }
 
-// The position of the first byte below 0x20 in `data` from `from` on,
-// looked for sixteen bytes at a time up to `limit`: a position at or after
-// `limit` when there is none before it. One such byte must stand before the
-// end of `data`, and sixteen bytes be readable from each position before it.
-inline std::size_t FindControl(const char* data, std::size_t from, std::size_t limit) {
-  for (std::size_t at = from; at < limit; at += 16) {
-    const std::uint64_t low = eight::ControlMarks(eight::Load(data + at));
-    const std::uint64_t high = eight::ControlMarks(eight::Load(data + at + 8));
-    if ((low | high) != 0) {
-      return at + (low != 0 ? eight::LowestMarked(low) : 8 + eight::LowestMarked(high));
-    }
-  }
-  return limit;
-}
-
 }  // namespace kx::eight
 
 #endif  // KX_STRINGS_EIGHT_BYTES_H_

@@ -42,20 +42,5 @@ TEST(EightBytes, TheLowestMarkIsTheFirstByteOfItsKind) {
   }
 }
 
-TEST(EightBytes, FindsTheFirstControlByteSixteenAtATime) {
-  // A zero byte stands after the text, and sixteen readable bytes after it.
-  char text[64 + 16] = {};
-  std::memset(text, 'a', 64);
-  for (std::size_t at = 0; at < 64; ++at) {
-    text[at] = '\r';
-    EXPECT_EQ(FindControl(text, 0, 64), at);
-    EXPECT_EQ(FindControl(text, at, 64), at);
-    // Not looked for from `limit` on: a position at or after it.
-    EXPECT_GE(FindControl(text, 0, at), at);
-    text[at] = 'a';
-  }
-  EXPECT_EQ(FindControl(text, 0, 80), 64u);  // the zero byte after the text
-}
-
 }  // namespace
 }  // namespace kx::eight

@@ -1,0 +1,53 @@
+#include "strings/sixteen_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+namespace kx::sixteen {
+namespace {
+
+// Every byte value at every place, among random neighbours: each mask has
+// exactly the bits of the bytes of its kind.
+TEST(SixteenBytes, EachMaskHoldsTheBytesOfItsKind) {
+  std::mt19937 random(16);
+  for (int round = 0; round < 16; ++round) {
+    for (std::size_t place = 0; place < 16; ++place) {
+      for (int value = 0; value < 256; ++value) {
+        unsigned char bytes[16];
+        for (unsigned char& b : bytes) b = static_cast<unsigned char>(random());
+        bytes[place] = static_cast<unsigned char>(value);
+        char text[16];
+        std::memcpy(text, bytes, 16);
+        unsigned controls = 0, spaces = 0, high = 0;
+        for (unsigned i = 0; i < 16; ++i) {
+          controls |= (bytes[i] < 0x20 ? 1u : 0u) << i;
+          spaces |= (bytes[i] == ' ' ? 1u : 0u) << i;
+          high |= (bytes[i] >= 0x80 ? 1u : 0u) << i;
+        }
+        ASSERT_EQ(Controls(text), controls);
+        ASSERT_EQ(Spaces(text), spaces);
+        ASSERT_EQ(High(text), high);
+      }
+    }
+  }
+}
+
+TEST(SixteenBytes, FindsTheFirstControlByte) {
+  // A zero byte stands after the text, and sixteen readable bytes after it.
+  char text[64 + 16] = {};
+  std::memset(text, 'a', 64);
+  for (std::size_t at = 0; at < 64; ++at) {
+    text[at] = '\r';
+    EXPECT_EQ(FindControl(text, 0, 64), at);
+    EXPECT_EQ(FindControl(text, at, 64), at);
+    // Not looked for from `limit` on: a position at or after it.
+    EXPECT_GE(FindControl(text, 0, at), at);
+    text[at] = 'a';
+  }
+  EXPECT_EQ(FindControl(text, 0, 80), 64u);  // the zero byte after the text
+}
+
+}  // namespace
+}  // namespace kx::sixteen
