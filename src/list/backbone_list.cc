@@ -10,7 +10,6 @@
 
 #include "list/text_mode.h"
 #include "strings/eight_bytes.h"
-#include "strings/sixteen_bytes.h"
 
 namespace kx {
 namespace {
@@ -75,55 +74,15 @@ const char* SkipSpaces(const char* p) {
 // Past the word at `p` and the spaces after it.
 const char* NextWord(const char* p) { return SkipSpaces(WordEnd(p)); }
 
-// How far from a line's start its words are found at once.
-constexpr std::size_t kWindow = 64;
-
-// The bytes of the `kWindow` from `p` on that are no space and stand
-// before `length`: bit i for byte i.
-std::uint64_t WordBytes(const char* p, std::size_t length) {
-  const std::uint64_t spaces = std::uint64_t{sixteen::Spaces(p)} |
-                               std::uint64_t{sixteen::Spaces(p + 16)} << 16 |
-                               std::uint64_t{sixteen::Spaces(p + 32)} << 32 |
-                               std::uint64_t{sixteen::Spaces(p + 48)} << 48;
-  const std::uint64_t valid =
-      length >= kWindow ? ~std::uint64_t{0} : (std::uint64_t{1} << length) - 1;
-  return ~spaces & valid;
-}
-
 // Classifies `line`, and for an area line finds its parts. This gives what
 // the word routines give (LeftStr for the comment mark, StripChar for blank
 // lines, WordCount, then ExtractWords (2, 1) and (5, words - 4)) in one scan
 // that stops at the start of the sixth word, the first that makes an area
 // line. `line` holds `length` characters, none of them a zero byte, and a
-// zero byte after them, which ends every scan; kWindow bytes must be
-// readable from its start, and eight from each position up to that zero
-// byte.
+// zero byte after them, which ends every scan; eight bytes must be readable
+// from each position up to that zero byte.
 LineKind ClassifyLine(const char* line, std::size_t length, AreaLine& area) {
   if (line[0] == '%') return LineKind::kSkipped;
-  // Most lines show their first six words in the first kWindow bytes, which
-  // are looked at together: the words start where a byte that is no space
-  // follows a space or the line's start.
-  const std::uint64_t words = WordBytes(line, length);
-  std::uint64_t starts = words & ~(words << 1);
-  std::size_t start[6];
-  std::size_t found = 0;
-  for (; found < 6 && starts != 0; ++found) {
-    start[found] = static_cast<std::size_t>(__builtin_ctzll(starts));
-    starts &= starts - 1;
-  }
-  if (found < 6 && length <= kWindow) {
-    return found == 0 ? LineKind::kSkipped : LineKind::kInvalid;
-  }
-  if (found == 6) {
-    area.tag = line + start[1];
-    // The tag ends before the third word starts, so inside the window.
-    area.tagEnd = area.tag + __builtin_ctzll(~words >> start[1]);
-    area.description = line + start[4];
-    area.end = line + length;
-    while (area.end[-1] == ' ') --area.end;
-    return LineKind::kArea;
-  }
-  // A line whose sixth word starts further on is scanned word by word.
   const char* p = SkipSpaces(line);
   if (*p == '\0') return LineKind::kSkipped;
   // A zero byte after a word and its spaces: fewer than six words.
@@ -207,9 +166,9 @@ std::optional<TextList> ReadBackboneList(ByteStream& list,
     return list.Read(buffer, size);
   });
   // The line buffer: at most 255 characters of a line and the terminator,
-  // and room to look at the window of its last start.
+  // and room to look at the last of them eight at a time.
   constexpr std::size_t kLineBufferSize = 256;
-  char line[kLineBufferSize + kWindow] = {};
+  char line[kLineBufferSize + 8] = {};
   char entry[kEntryMax + 1];
   long lineNumber = 0;
   for (;;) {

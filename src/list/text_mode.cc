@@ -9,9 +9,8 @@ namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
 // Room after a block for the zero byte that stands after it and for the
-// rest of the last bytes looked at together: sixteen for a line end, and
-// the 64 from a line's start in which the list reader finds its words.
-constexpr std::size_t kPadding = 64;
+// rest of the last sixteen bytes looked at together.
+constexpr std::size_t kPadding = 16;
 
 }  // namespace
 

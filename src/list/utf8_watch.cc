@@ -16,8 +16,8 @@ ReadResult Utf8Watch::Read(void* buffer, std::size_t size) {
     if (pending_.empty()) {
       // ASCII, 32 bytes at a time, then byte by byte.
       while (at + 32 <= bytes.size() &&
-             (sixteen::High(bytes.data() + at) |
-              sixteen::High(bytes.data() + at + 16)) == 0) {
+             !sixteen::AnyHigh(bytes.data() + at) &&
+             !sixteen::AnyHigh(bytes.data() + at + 16)) {
         at += 32;
       }
       while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) {

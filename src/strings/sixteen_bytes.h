@@ -8,11 +8,12 @@
 // Sixteen bytes of a text compared at once, with the vector types of GCC
 // and Clang, which each target compiles to its own vector instructions
 // (SSE2 on x86-64, NEON on ARM) or to plain code where it has none. A
-// comparison gives a mask: bit i for byte i of those it holds for.
+// comparison marks each byte it holds for with all ones; its two halves,
+// as 64-bit words with the first byte lowest, tell where the marks are.
 namespace kx::sixteen {
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
-              "the masks take a vector's first byte as its lowest");
+              "a half's first byte is taken as its lowest");
 
 typedef unsigned char Bytes __attribute__((vector_size(16)));
 
@@ -26,28 +27,36 @@ inline Bytes All(unsigned char c) {
   return Bytes{c, c, c, c, c, c, c, c, c, c, c, c, c, c, c, c};
 }
 
-// The mask of a comparison's result, whose bytes are all ones or zero.
+// The marks of a comparison, as two halves.
+struct Marks {
+  std::uint64_t low;
+  std::uint64_t high;
+};
 template <typename Compared>
-inline unsigned Mask(Compared compared) {
+inline Marks MarksOf(Compared compared) {
   static_assert(sizeof compared == 16, "sixteen bytes");
-  std::uint64_t halves[2];
-  std::memcpy(halves, &compared, sizeof halves);
-  // The high bit of each byte, gathered into the top byte in order.
-  auto gather = [](std::uint64_t half) {
-    return static_cast<unsigned>(
-        ((half & 0x8080808080808080u) >> 7) * 0x0102040810204080u >> 56);
-  };
-  return gather(halves[0]) | gather(halves[1]) << 8;
+  Marks marks;
+  std::memcpy(&marks, &compared, sizeof marks);
+  return marks;
 }
 
-// The bytes below 0x20.
-inline unsigned Controls(const char* p) { return Mask(Load(p) < All(0x20)); }
+// The first marked byte, or 16 when there is none.
+inline std::size_t FirstMarked(Marks marks) {
+  if (marks.low != 0) return static_cast<std::size_t>(__builtin_ctzll(marks.low)) / 8;
+  if (marks.high != 0) return 8 + static_cast<std::size_t>(__builtin_ctzll(marks.high)) / 8;
+  return 16;
+}
 
-// The spaces.
-inline unsigned Spaces(const char* p) { return Mask(Load(p) == All(' ')); }
+// The first byte below 0x20 of the sixteen at `p`, or 16.
+inline std::size_t FirstControl(const char* p) {
+  return FirstMarked(MarksOf(Load(p) < All(0x20)));
+}
 
-// The bytes from 0x80 on.
-inline unsigned High(const char* p) { return Mask(Load(p) >= All(0x80)); }
+// Whether a byte of the sixteen at `p` is 0x80 or more.
+inline bool AnyHigh(const char* p) {
+  const Marks marks = MarksOf(Load(p) >= All(0x80));
+  return (marks.low | marks.high) != 0;
+}
 
 // The position of the first byte below 0x20 in `data` from `from` on,
 // looked for sixteen bytes at a time up to `limit`: a position at or after
@@ -56,8 +65,8 @@ inline unsigned High(const char* p) { return Mask(Load(p) >= All(0x80)); }
 inline std::size_t FindControl(const char* data, std::size_t from,
                                std::size_t limit) {
   for (std::size_t at = from; at < limit; at += 16) {
-    const unsigned marks = Controls(data + at);
-    if (marks != 0) return at + static_cast<std::size_t>(__builtin_ctz(marks));
+    const std::size_t first = FirstControl(data + at);
+    if (first < 16) return at + first;
   }
   return limit;
 }

@@ -8,9 +8,9 @@
 namespace kx::sixteen {
 namespace {
 
-// Every byte value at every place, among random neighbours: each mask has
-// exactly the bits of the bytes of its kind.
-TEST(SixteenBytes, EachMaskHoldsTheBytesOfItsKind) {
+// Every byte value at every place, among random neighbours: the first
+// control byte is found, and a byte from 0x80 on is seen.
+TEST(SixteenBytes, FindsTheBytesOfEachKind) {
   std::mt19937 random(16);
   for (int round = 0; round < 16; ++round) {
     for (std::size_t place = 0; place < 16; ++place) {
@@ -20,15 +20,14 @@ TEST(SixteenBytes, EachMaskHoldsTheBytesOfItsKind) {
         bytes[place] = static_cast<unsigned char>(value);
         char text[16];
         std::memcpy(text, bytes, 16);
-        unsigned controls = 0, spaces = 0, high = 0;
-        for (unsigned i = 0; i < 16; ++i) {
-          controls |= (bytes[i] < 0x20 ? 1u : 0u) << i;
-          spaces |= (bytes[i] == ' ' ? 1u : 0u) << i;
-          high |= (bytes[i] >= 0x80 ? 1u : 0u) << i;
+        std::size_t control = 16;
+        bool high = false;
+        for (std::size_t i = 16; i-- > 0;) {
+          if (bytes[i] < 0x20) control = i;
+          high = high || bytes[i] >= 0x80;
         }
-        ASSERT_EQ(Controls(text), controls);
-        ASSERT_EQ(Spaces(text), spaces);
-        ASSERT_EQ(High(text), high);
+        ASSERT_EQ(FirstControl(text), control);
+        ASSERT_EQ(AnyHigh(text), high);
       }
     }
   }
