@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "strings/sixteen_bytes.h"
 #include "strings/utf8.h"
 
 namespace kx {
@@ -30,6 +31,18 @@ constexpr char32_t kUpperHalf[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// Every character of the upper half is below U+2600: its byte, by
+// character, in a table made as the program is compiled; 0 where the code
+// page has none.
+constexpr char32_t kTableEnd = 0x2600;
+struct ByCode {
+  unsigned char byte[kTableEnd];
+  constexpr ByCode() : byte() {
+    for (int i = 0; i < 128; ++i) byte[kUpperHalf[i]] = static_cast<unsigned char>(0x80 + i);
+  }
+};
+constexpr ByCode kByCode;
+
 constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr char32_t kByteOrderMark = 0xFEFF;
 
@@ -37,22 +50,8 @@ constexpr char32_t kByteOrderMark = 0xFEFF;
 
 int CodePage437Byte(char32_t code) {
   if (code < 0x80) return static_cast<int>(code);
-  // The upper half by character, looked up by halving.
-  struct Entry {
-    char32_t code;
-    int byte;
-  };
-  static const std::vector<Entry> kByCode = [] {
-    std::vector<Entry> entries;
-    for (int i = 0; i < 128; ++i) entries.push_back({kUpperHalf[i], 0x80 + i});
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.code < b.code; });
-    return entries;
-  }();
-  const auto found = std::lower_bound(
-      kByCode.begin(), kByCode.end(), code,
-      [](const Entry& entry, char32_t wanted) { return entry.code < wanted; });
-  return found != kByCode.end() && found->code == code ? found->byte : -1;
+  if (code >= kTableEnd || kByCode.byte[code] == 0) return -1;
+  return kByCode.byte[code];
 }
 
 ConvertedList::ConvertedList(ByteStream& source,
@@ -72,23 +71,31 @@ bool ConvertedList::InvalidBefore(std::int64_t end) {
 }
 
 void ConvertedList::Fill() {
-  std::vector<char> block(kBlockSize);
+  std::vector<char>& block = block_;
+  block.resize(kBlockSize);
   const ReadResult got = source_.Read(block.data(), block.size());
   if (got.failed) {
     failed_ = true;
     return;
   }
   ended_ = got.size == 0;
-  readyAt_ += static_cast<std::int64_t>(ready_.size());
-  ready_.clear();
+  readyAt_ += static_cast<std::int64_t>(readySize_);
+  readySize_ = 0;
   delivered_ = 0;
   if (decoder_ == nullptr) {
-    pending_.append(block.data(), got.size);
-    DecodeUtf8();
+    // A sequence that the last block cut short is decoded with this one.
+    if (pending_.empty()) {
+      const std::string_view bytes(block.data(), got.size);
+      pending_.assign(bytes.substr(DecodeUtf8(bytes)));
+    } else {
+      pending_.append(block.data(), got.size);
+      pending_.erase(0, DecodeUtf8(pending_));
+    }
     return;
   }
   decoded_.clear();
   decoder_->Decode(block.data(), got.size, ended_, decoded_);
+  Reserve(decoded_.size());
   for (const char32_t code : decoded_) Put(code);
 }
 
@@ -98,53 +105,90 @@ void ConvertedList::Put(char32_t code) {
     if (code == kByteOrderMark) return;
   }
   if (code == TextDecoder::kInvalid) {
-    invalidAt_.push_back(readyAt_ + static_cast<std::int64_t>(ready_.size()));
-    ready_ += '?';
+    invalidAt_.push_back(readyAt_ + static_cast<std::int64_t>(readySize_));
+    ready_[readySize_++] = '?';
     return;
   }
   const int byte = CodePage437Byte(code);
-  ready_ += byte < 0 ? '?' : static_cast<char>(byte);
+  ready_[readySize_++] = byte < 0 ? '?' : static_cast<char>(byte);
 }
 
-void ConvertedList::DecodeUtf8() {
-  const std::string_view bytes(pending_);
-  ready_.reserve(bytes.size());
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    std::size_t run = at;
-    while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80) {
-      ++run;
-    }
-    if (run > at) {
+void ConvertedList::Reserve(std::size_t size) {
+  if (ready_.size() < readySize_ + size) ready_.resize(readySize_ + size);
+}
+
+std::size_t ConvertedList::DecodeUtf8(std::string_view bytes) {
+  // Written in place: a character of code page 437 is never longer than its
+  // UTF-8, and a "?" for an invalid byte is one byte too.
+  Reserve(bytes.size());
+  char* const first = ready_.data();
+  char* out = first + readySize_;
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  auto put = [&](char32_t code) {
+    if (!started_) {
       started_ = true;
-      ready_.append(bytes.data() + at, run - at);
-      at = run;
+      if (code == kByteOrderMark) return;
+    }
+    if (code == TextDecoder::kInvalid) {
+      invalidAt_.push_back(readyAt_ + (out - first));
+      *out++ = '?';
+      return;
+    }
+    const int byte = CodePage437Byte(code);
+    *out++ = byte < 0 ? '?' : static_cast<char>(byte);
+  };
+  while (at < end) {
+    // ASCII as it is, up to sixteen bytes at a time: all sixteen are
+    // copied, and those from the first beyond ASCII on are written over.
+    if (end - at >= 16) {
+      const std::size_t ascii = sixteen::FirstHigh(at);
+      std::memcpy(out, at, 16);
+      out += ascii;
+      at += ascii;
+      if (ascii > 0) started_ = true;
+      if (ascii == 16) continue;
+    }
+    const auto lead = static_cast<unsigned char>(*at);
+    if (lead < 0x80) {
+      *out++ = *at++;
+      started_ = true;
+      continue;
+    }
+    // Two bytes, the form of most letters beyond ASCII, at once.
+    if (lead >= 0xC2 && lead <= 0xDF && end - at >= 2 &&
+        (static_cast<unsigned char>(at[1]) & 0xC0) == 0x80) {
+      put(static_cast<char32_t>((lead & 0x1F) << 6 |
+                                (static_cast<unsigned char>(at[1]) & 0x3F)));
+      at += 2;
       continue;
     }
     char32_t code = 0;
-    std::size_t length = Utf8Sequence(bytes.substr(at), code);
-    if (length != 0 && at + length > bytes.size()) {
+    std::size_t length =
+        Utf8Sequence(std::string_view(at, static_cast<std::size_t>(end - at)), code);
+    if (length != 0 && length > static_cast<std::size_t>(end - at)) {
       if (!ended_) break;  // the next block completes it
       length = 0;          // cut short by the end of the list
     }
     if (length == 0) {
-      Put(TextDecoder::kInvalid);
+      put(TextDecoder::kInvalid);
       ++at;
       continue;
     }
-    Put(code);
+    put(code);
     at += length;
   }
-  pending_.erase(0, at);
+  readySize_ = static_cast<std::size_t>(out - first);
+  return static_cast<std::size_t>(at - bytes.data());
 }
 
 ReadResult ConvertedList::Read(void* buffer, std::size_t size) {
-  while (delivered_ == ready_.size()) {
+  while (delivered_ == readySize_) {
     if (failed_) return {0, true};
     if (ended_) return {0, false};
     Fill();
   }
-  const std::size_t n = std::min(size, ready_.size() - delivered_);
+  const std::size_t n = std::min(size, readySize_ - delivered_);
   std::memcpy(buffer, ready_.data() + delivered_, n);
   delivered_ += n;
   return {n, false};

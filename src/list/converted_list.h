@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -52,16 +54,22 @@ class ConvertedList : public ByteStream {
  private:
   // Reads and converts the next block of the source into `ready_`.
   void Fill();
-  // Decodes the UTF-8 of `pending_` into `ready_`, all but a sequence that
-  // the next block completes.
-  void DecodeUtf8();
+  // Decodes the UTF-8 of `bytes` into `ready_`, all but a sequence that
+  // the next block completes; how many bytes it decoded.
+  std::size_t DecodeUtf8(std::string_view bytes);
+  // Room for `size` more bytes in ready_.
+  void Reserve(std::size_t size);
   // Puts one decoded character into `ready_`.
   void Put(char32_t code);
 
   ByteStream& source_;
   std::unique_ptr<TextDecoder> decoder_;  // null: UTF-8, decoded here
+  std::vector<char> block_;    // the source's bytes last read
   std::string pending_;        // UTF-8 bytes not yet decoded
-  std::string ready_;          // converted bytes not yet delivered
+  // Converted bytes not yet delivered: the first readySize_ of ready_,
+  // which only grows, so that its bytes are not cleared block by block.
+  std::vector<char> ready_;
+  std::size_t readySize_ = 0;
   std::int64_t readyAt_ = 0;   // the stream's bytes before ready_
   std::deque<std::int64_t> invalidAt_;  // not yet asked about, in order
   std::size_t delivered_ = 0;  // of ready_

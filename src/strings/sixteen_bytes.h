@@ -52,6 +52,11 @@ inline std::size_t FirstControl(const char* p) {
   return FirstMarked(MarksOf(Load(p) < All(0x20)));
 }
 
+// The first byte from 0x80 on of the sixteen at `p`, or 16.
+inline std::size_t FirstHigh(const char* p) {
+  return FirstMarked(MarksOf(Load(p) >= All(0x80)));
+}
+
 // Whether a byte of the sixteen at `p` is 0x80 or more.
 inline bool AnyHigh(const char* p) {
   const Marks marks = MarksOf(Load(p) >= All(0x80));

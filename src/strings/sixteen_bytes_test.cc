@@ -20,14 +20,14 @@ TEST(SixteenBytes, FindsTheBytesOfEachKind) {
         bytes[place] = static_cast<unsigned char>(value);
         char text[16];
         std::memcpy(text, bytes, 16);
-        std::size_t control = 16;
-        bool high = false;
+        std::size_t control = 16, high = 16;
         for (std::size_t i = 16; i-- > 0;) {
           if (bytes[i] < 0x20) control = i;
-          high = high || bytes[i] >= 0x80;
+          if (bytes[i] >= 0x80) high = i;
         }
         ASSERT_EQ(FirstControl(text), control);
-        ASSERT_EQ(AnyHigh(text), high);
+        ASSERT_EQ(FirstHigh(text), high);
+        ASSERT_EQ(AnyHigh(text), high < 16);
       }
     }
   }
