@@ -452,9 +452,12 @@ int main(int argc, char** argv) {
        ratio(at200, kFromAscii, kKxDesc));
   goal("400,000 lines: crafted collisions / the same list uncrafted",
        ratio(at400, kCrafted, kUncrafted), 1.5);
+  // Growth is the programs': the floors and the other tools are shown for
+  // what the machine gives.
   double worst = 0;
   const char* worstName = "";
-  for (int c = 0; c < kCommands; ++c) {
+  for (const int c : {kKxDesc, kDry, kTable, kTsv, kCheck, kFromAscii, kFromAccented,
+                      kCrafted, kUncrafted}) {
     for (std::size_t i = 1; i < timings.size(); ++i) {
       const double growth = timings[i][static_cast<std::size_t>(c)].seconds /
                             timings[i - 1][static_cast<std::size_t>(c)].seconds;
@@ -468,5 +471,14 @@ int main(int argc, char** argv) {
   std::snprintf(measure, sizeof measure, "growth per doubling, worst case (%s)",
                 worstName);
   goal(measure, worst, 2.05);
+  for (const int c : {kFloor, kWc, kReader, kSort}) {
+    double most = 0;
+    for (std::size_t i = 1; i < timings.size(); ++i) {
+      most = std::max(most, timings[i][static_cast<std::size_t>(c)].seconds /
+                                timings[i - 1][static_cast<std::size_t>(c)].seconds);
+    }
+    std::snprintf(measure, sizeof measure, "growth per doubling, worst, %s", kNames[c]);
+    info(measure, most);
+  }
   return allMet ? 0 : 1;
 }

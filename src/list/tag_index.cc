@@ -50,7 +50,7 @@ std::uint32_t TagSet::Hash(std::string_view word) const {
 WordSet::WordSet() : key_(ProcessHashKey()), slots_(64) {}
 
 bool WordSet::Insert(std::string_view word) {
-  if (2 * (used_ + 1) > slots_.size()) {
+  if (4 * (used_ + 1) > 3 * slots_.size()) {
     std::vector<Slot> old(2 * slots_.size());
     old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;

@@ -85,7 +85,7 @@ class WordSet {
   };
 
   HashKey key_;
-  std::vector<Slot> slots_;  // at most half full
+  std::vector<Slot> slots_;  // at most three quarters full
   std::size_t used_ = 0;
 };
 
