@@ -9,8 +9,8 @@ namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
 // Room after a block for the zero byte that stands after it and for the
-// rest of the last sixteen bytes looked at together.
-constexpr std::size_t kPadding = 16;
+// rest of the last 32 bytes looked at together.
+constexpr std::size_t kPadding = 32;
 
 }  // namespace
 

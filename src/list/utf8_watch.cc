@@ -14,11 +14,9 @@ ReadResult Utf8Watch::Read(void* buffer, std::size_t size) {
   // Once a byte is not UTF-8, the list is not, whatever follows.
   for (std::size_t at = 0; at < bytes.size() && !invalid_;) {
     if (pending_.empty()) {
-      // ASCII, 32 bytes at a time, then byte by byte.
-      while (at + 32 <= bytes.size() &&
-             !sixteen::AnyHigh(bytes.data() + at) &&
-             !sixteen::AnyHigh(bytes.data() + at + 16)) {
-        at += 32;
+      // ASCII, 64 bytes at a time, then byte by byte.
+      while (at + 64 <= bytes.size() && !sixteen::AnyHigh64(bytes.data() + at)) {
+        at += 64;
       }
       while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) {
         ++at;

@@ -7,7 +7,8 @@
 // Eight bytes of a text looked at together, as one 64-bit word with the
 // first byte in its lowest bits, whatever the machine's byte order. A test
 // on all eight gives a mark, the high bit of each byte, for the bytes it
-// holds for. Plain C++, no code for any one processor.
+// holds for. Plain C++ and the compilers' bit counts, no code for any one
+// processor.
 namespace kx::eight {
 
 inline constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
@@ -39,9 +40,9 @@ inline std::uint64_t WordEndMarks(std::uint64_t bytes) {
 // Which byte, counted from the lowest, holds the lowest mark of `marks`
 // (not 0).
 inline std::size_t LowestMarked(std::uint64_t marks) {
-  const std::uint64_t lowest = marks & (~marks + 1);
-  // 1 << 8k times these bytes puts k in the top byte.
-  return static_cast<std::size_t>(((lowest >> 7) * 0x0001020304050607u) >> 56);
+  // The compilers' count of trailing zero bits: one instruction where the
+  // processor has it.
+  return static_cast<std::size_t>(__builtin_ctzll(marks)) / 8;
 }
 
 }  // namespace kx::eight

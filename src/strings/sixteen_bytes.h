@@ -63,15 +63,28 @@ inline bool AnyHigh(const char* p) {
   return (marks.low | marks.high) != 0;
 }
 
+// Whether a byte of the 64 at `p` is 0x80 or more.
+inline bool AnyHigh64(const char* p) {
+  const Bytes all = Load(p) | Load(p + 16) | Load(p + 32) | Load(p + 48);
+  const Marks marks = MarksOf(all >= All(0x80));
+  return (marks.low | marks.high) != 0;
+}
+
 // The position of the first byte below 0x20 in `data` from `from` on,
-// looked for sixteen bytes at a time up to `limit`: a position at or after
+// looked for 32 bytes at a time up to `limit`: a position at or after
 // `limit` when there is none before it. One such byte must stand before the
-// end of `data`, and sixteen bytes be readable from each position before it.
+// end of `data`, and 32 bytes be readable from each position before it.
 inline std::size_t FindControl(const char* data, std::size_t from,
                                std::size_t limit) {
-  for (std::size_t at = from; at < limit; at += 16) {
-    const std::size_t first = FirstControl(data + at);
-    if (first < 16) return at + first;
+  // Two at a time: most lines hold no control byte but their end.
+  std::size_t at = from;
+  for (; at < limit; at += 32) {
+    const Bytes low = Load(data + at) < All(0x20);
+    const Bytes high = Load(data + at + 16) < All(0x20);
+    const Marks either = MarksOf(low | high);
+    if ((either.low | either.high) == 0) continue;
+    const std::size_t first = FirstMarked(MarksOf(low));
+    return at + (first < 16 ? first : 16 + FirstMarked(MarksOf(high)));
   }
   return limit;
 }

@@ -33,9 +33,9 @@ TEST(SixteenBytes, FindsTheBytesOfEachKind) {
   }
 }
 
-TEST(SixteenBytes, FindsTheFirstControlByte) {
-  // A zero byte stands after the text, and sixteen readable bytes after it.
-  char text[64 + 16] = {};
+TEST(SixteenBytes, FindsTheFirstControlAndAnyHighByteInLongerRuns) {
+  // A zero byte stands after the text, and 32 readable bytes after it.
+  char text[64 + 32] = {};
   std::memset(text, 'a', 64);
   for (std::size_t at = 0; at < 64; ++at) {
     text[at] = '\r';
@@ -46,6 +46,15 @@ TEST(SixteenBytes, FindsTheFirstControlByte) {
     text[at] = 'a';
   }
   EXPECT_EQ(FindControl(text, 0, 80), 64u);  // the zero byte after the text
+  // A byte from 0x80 on anywhere among 64.
+  char bytes[64];
+  std::memset(bytes, 'a', sizeof bytes);
+  EXPECT_FALSE(AnyHigh64(bytes));
+  for (std::size_t at = 0; at < 64; ++at) {
+    bytes[at] = '\x80';
+    EXPECT_TRUE(AnyHigh64(bytes)) << at;
+    bytes[at] = 'a';
+  }
 }
 
 }  // namespace
