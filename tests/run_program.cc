@@ -230,6 +230,8 @@ std::string SystemReason(const std::string& linuxReason) {
   if (linuxReason == "No such file or directory") return "File not found";
   // wine's word for a read that EIO ended.
   if (linuxReason == "Input/output error") return "Not ready";
+  // and for a write past the file-size limit (EFBIG).
+  if (linuxReason == "File too large") return "General failure";
   return linuxReason;
 }
 

@@ -96,8 +96,8 @@ struct RunResult {
 // names it.
 [[nodiscard]] std::string PortName();
 
-// The system's text for the reason of an open failure, given the Linux one:
-// the Windows programs give the Windows system's text.
+// The system's text for the reason of a failure, given the Linux one:
+// the Windows programs give the Windows system's text (as wine gives it).
 [[nodiscard]] std::string SystemReason(const std::string& linuxReason);
 
 }  // namespace kx::test
