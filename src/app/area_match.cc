@@ -60,15 +60,14 @@ std::vector<AreaMatch> MatchAreas(const std::vector<AreaIndexEntry>& entries,
 
 std::vector<AreaMatch> MatchAreas(const std::vector<AreaIndexEntry>& entries,
                                   const TextList& list, const TagIndex& index) {
-  std::vector<AreaMatch> matches;
-  matches.reserve(entries.size());
-  for (const AreaIndexEntry& entry : entries) {
-    AreaMatch match;
-    if (std::optional<std::string> found = FindAreaDescription(index, list, entry.tag)) {
-      match.listed = true;
-      match.description = Cut(std::move(*found));
-    }
-    matches.push_back(std::move(match));
+  // The index was made for the entries' tags in their order: each entry's
+  // tag is known by its place, and not looked up again.
+  std::vector<AreaMatch> matches(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::int32_t n = list.size() == 0 ? 0 : index.FindGiven(i);
+    if (n == 0) continue;
+    matches[i].listed = true;
+    matches[i].description = Cut(DescriptionOf(list.Text(n)));
   }
   return matches;
 }

@@ -34,7 +34,8 @@ struct AreaMatch {
 [[nodiscard]] std::vector<AreaMatch> MatchAreas(
     const std::vector<AreaIndexEntry>& entries, const TextList& list);
 
-// The same, with `index` made already for the entries' tags and `list`.
+// The same, with `index` made already for the entries' tags, in the
+// entries' order (TagsOf), and `list`.
 [[nodiscard]] std::vector<AreaMatch> MatchAreas(
     const std::vector<AreaIndexEntry>& entries, const TextList& list,
     const TagIndex& index);

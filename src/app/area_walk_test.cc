@@ -141,6 +141,23 @@ TEST(TagIndex, ATagTheSuiteLacksIsFoundToBeMissing) {
   EXPECT_EQ(index.Find("area0"), 1);
 }
 
+// A tag given twice, in another case, has one number, and the index finds
+// each given tag by its place as it finds it by its name.
+TEST(TagIndex, FindsEachGivenTagByItsPlace) {
+  const std::vector<std::string> tags = {"Tools", "games", "TOOLS", "news"};
+  const TagSet set(tags);
+  EXPECT_EQ(set.size(), 3u);
+  EXPECT_EQ(set.NumberOfGiven(0), set.NumberOfGiven(2));
+  EXPECT_NE(set.NumberOfGiven(0), set.NumberOfGiven(1));
+  const TextList list = FillList({"news Latest", "tools Disk tools", "x y"});
+  const TagIndex index(tags, list);
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    EXPECT_EQ(index.FindGiven(i), index.Find(tags[i])) << tags[i];
+  }
+  EXPECT_EQ(index.FindGiven(2), 2);
+  EXPECT_EQ(index.FindGiven(1), 0);
+}
+
 TEST(FindAreaDescription, EmptyListFindsNothing) {
   const TextList list;
   EXPECT_FALSE(FindAreaDescription(TagIndex({"tools"}, list), list, "tools"));

@@ -89,6 +89,7 @@ TagSet::TagSet(const std::vector<std::string>& tags)
   while (size < 2 * tags.size()) size *= 2;
   slots_.assign(size, Slot{});
   tags_.reserve(tags.size());
+  given_.reserve(tags.size());
   for (const std::string& tag : tags) {
     const std::size_t bit = QuickBit(tag);
     quick_[bit / 64] |= std::uint64_t{1} << bit % 64;
@@ -99,6 +100,7 @@ TagSet::TagSet(const std::vector<std::string>& tags)
       slot.hash = hash;
       tags_.push_back(UpperCased(tag));
     }
+    given_.push_back(slot.tag);
   }
 }
 

@@ -32,6 +32,11 @@ class TagSet {
 
   [[nodiscard]] std::size_t size() const { return tags_.size(); }
 
+  // The number of the `given`th tag the set was made from (from 0).
+  [[nodiscard]] int NumberOfGiven(std::size_t given) const {
+    return given_[given];
+  }
+
  private:
   // Open addressing with linear probing, at most half full. A slot holds a
   // tag's hash, so that most probes are settled without comparing bytes.
@@ -62,6 +67,7 @@ class TagSet {
 
   HashKey key_;
   std::vector<std::string> tags_;  // upper-cased, one per distinct tag
+  std::vector<std::int32_t> given_;  // each given tag's number, in order
   std::vector<Slot> slots_;
   std::vector<std::uint64_t> quick_;  // kQuickBits bits
 };
@@ -117,6 +123,12 @@ class TagIndex {
   // `tag` upper-cased, or 0 when no entry has it. Only the tags the index
   // was built for are known; any other gives 0.
   [[nodiscard]] std::int32_t Find(std::string_view tag) const;
+
+  // The same for the `given`th of the tags the index was built for (from
+  // 0), without looking the tag up.
+  [[nodiscard]] std::int32_t FindGiven(std::size_t given) const {
+    return positions_[static_cast<std::size_t>(tags_.NumberOfGiven(given))];
+  }
 
  private:
   TagSet tags_;
