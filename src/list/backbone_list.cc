@@ -10,6 +10,7 @@
 
 #include "list/text_mode.h"
 #include "strings/eight_bytes.h"
+#include "strings/sixteen_bytes.h"
 
 namespace kx {
 namespace {
@@ -33,12 +34,27 @@ struct ReplacedTable {
 };
 constexpr ReplacedTable kReplaced;
 
+// Whether any of the sixteen bytes at `p` is one that CleanEntryText
+// replaces.
+bool AnyReplaced(const char* p) {
+  const sixteen::Bytes bytes = sixteen::Load(p);
+  const auto replaced = (bytes < sixteen::All(0x20)) | (bytes == sixteen::All('@')) |
+                        (bytes == sixteen::All('^')) | (bytes == sixteen::All('`')) |
+                        ((bytes >= sixteen::All(0x7B)) & (bytes != sixteen::All('|')));
+  const sixteen::Marks marks = sixteen::MarksOf(replaced);
+  return (marks.low | marks.high) != 0;
+}
+
 // CleanEntryText for a text of `length` characters; returns the new length.
 std::size_t CleanEntry(char* text, std::size_t length, int limit) {
   std::size_t n = length;
   if (limit < 0) limit = 0;
   if (static_cast<std::size_t>(limit) < n) n = static_cast<std::size_t>(limit);
-  for (std::size_t pos = kFirstCleanedPosition; pos <= n; ++pos) {
+  // Sixteen characters at a time, inside the text, are passed over where
+  // none is replaced.
+  std::size_t from = kFirstCleanedPosition;
+  while (from + 15 <= n && !AnyReplaced(text + from - 1)) from += 16;
+  for (std::size_t pos = from; pos <= n; ++pos) {
     const auto c = static_cast<unsigned char>(text[pos - 1]);
     if (kReplaced.replaced[c]) text[pos - 1] = ' ';
   }

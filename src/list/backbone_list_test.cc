@@ -231,6 +231,11 @@ TEST(CleanEntryText, ReplacesFromPosition17AndCutsToTheLimit) {
       {std::string(58, 'a') + " b", 59, std::string(58, 'a')},
       {std::string(70, 'a'), 59, std::string(59, 'a')},
       {"TAG desc   ", 59, "TAG desc"},
+      // Positions 17 to 32 are looked at together, then 33 to 48: a
+      // character to replace in each place of the later ones.
+      {std::string(32, 'a') + "~z", 59, std::string(32, 'a') + " z"},
+      {std::string(47, 'a') + "\x01z", 59, std::string(47, 'a') + " z"},
+      {std::string(40, 'a') + "|@{", 59, std::string(40, 'a') + "|"},
       {"", 59, ""},
   };
   for (const auto& c : cases) {
