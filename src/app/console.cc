@@ -109,23 +109,23 @@ class Sink {
 
 }  // namespace
 
-// printf's rules for the conversions the messages use. Texts are placed by
-// hand, so that a zero byte in them is written like any other.
-void Console::Format(const char* format, const Arg* args, std::size_t count,
-                     bool terminal, bool crLf, std::string& out,
-                     Pieces* pieces) {
-  Sink sink(out);
-  std::size_t next = 0;
-  char digits[24];
+// printf's rules for the conversions the messages use.
+Console::Steps Console::Parse(const char* format) {
+  Steps steps;
   for (const char* p = format; *p != '\0'; ++p) {
     if (*p != '%') {
       // The text up to the next conversion or line end, at once.
       const char* end = p;
       while (*end != '\0' && *end != '%' && *end != '\n') ++end;
-      sink.Put(p, static_cast<std::size_t>(end - p));
+      if (end > p) {
+        Step text;
+        text.text = std::string_view(p, static_cast<std::size_t>(end - p));
+        steps.push_back(text);
+      }
       if (*end == '\n') {
-        if (crLf) sink.Put('\r');
-        sink.Put('\n');
+        Step lineEnd;
+        lineEnd.kind = Step::kLineEnd;
+        steps.push_back(lineEnd);
         p = end;
       } else {
         p = end - 1;
@@ -134,31 +134,65 @@ void Console::Format(const char* format, const Arg* args, std::size_t count,
     }
     ++p;
     if (*p == '%') {
-      sink.Put('%');
+      Step percent;
+      percent.text = std::string_view(p, 1);
+      steps.push_back(percent);
       continue;
     }
-    const bool left = *p == '-';
-    if (left) ++p;
-    std::size_t width = 0;
+    Step conversion;
+    conversion.kind = Step::kConversion;
+    conversion.left = *p == '-';
+    if (conversion.left) ++p;
     while (*p >= '0' && *p <= '9') {
-      width = width * 10 + static_cast<std::size_t>(*p++ - '0');
+      conversion.width = conversion.width * 10 + static_cast<std::size_t>(*p++ - '0');
     }
     if (*p == 'l') ++p;
-    if ((*p != 's' && *p != 'd' && *p != 'u') || next >= count) {
-      break;  // a message's own fault
+    if (*p != 's' && *p != 'd' && *p != 'u') break;  // a message's own fault
+    conversion.type = *p;
+    steps.push_back(conversion);
+  }
+  return steps;
+}
+
+const Console::Steps& Console::StepsOf(const char* format) {
+  for (const auto& [known, steps] : parsed_) {
+    if (known == format) return steps;
+  }
+  parsed_.emplace_back(format, Parse(format));
+  return parsed_.back().second;
+}
+
+// Texts are placed by hand, so that a zero byte in them is written like any
+// other.
+void Console::Format(const char* format, const Arg* args, std::size_t count,
+                     bool terminal, bool crLf, std::string& out,
+                     Pieces* pieces) {
+  Sink sink(out);
+  std::size_t next = 0;
+  char digits[24];
+  for (const Step& step : StepsOf(format)) {
+    if (step.kind == Step::kText) {
+      sink.Put(step.text.data(), step.text.size());
+      continue;
     }
+    if (step.kind == Step::kLineEnd) {
+      if (crLf) sink.Put('\r');
+      sink.Put('\n');
+      continue;
+    }
+    if (next >= count) break;  // a message's own fault
     const Arg& arg = args[next++];
     std::string_view text;
-    if (*p != 's') {
+    if (step.type != 's') {
       const char* end = std::to_chars(digits, digits + sizeof digits, arg.number).ptr;
       text = std::string_view(digits, static_cast<std::size_t>(end - digits));
     } else if (arg.text) {
       text = arg.bytes;
     }
     // Every text as a terminal is to show it.
-    const bool shown = terminal && *p == 's';
-    const std::size_t pad = width > text.size() ? width - text.size() : 0;
-    if (!left) sink.Pad(pad);
+    const bool shown = terminal && step.type == 's';
+    const std::size_t pad = step.width > text.size() ? step.width - text.size() : 0;
+    if (!step.left) sink.Pad(pad);
     if (pieces != nullptr && arg.kind == TextKind::kSystem) {
       // A name is a piece of its own, its padding with the text around it.
       sink.Flush();
@@ -173,7 +207,7 @@ void Console::Format(const char* format, const Arg* args, std::size_t count,
     } else {
       sink.Put(text, crLf, shown);
     }
-    if (left) sink.Pad(pad);
+    if (step.left) sink.Pad(pad);
   }
 }
 

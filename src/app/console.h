@@ -46,8 +46,9 @@ class Console {
   Console& operator=(const Console&) = delete;
 
   // `format` with the conversions the messages use: %s, %d and %u, with
-  // the "l" length, a width and the "-" flag, and %% for "%". A text argument may hold zero
-  // bytes: it is written whole.
+  // the "l" length, a width and the "-" flag, and %% for "%". A text
+  // argument may hold zero bytes: it is written whole. `format` is one of
+  // the program's constant texts: it is read once, and known by its place.
   template <typename... Args>
   void Out(const char* format, const Args&... args) {
     const std::array<Arg, sizeof...(Args)> list{Argument(args)...};
@@ -138,9 +139,26 @@ class Console {
   // `terminal`. With `pieces`, a name as the system gives it is a piece of
   // its own: what `out` holds before it becomes a piece, and `out` holds
   // what follows it.
-  static void Format(const char* format, const Arg* args, std::size_t count,
-                     bool terminal, bool crLf, std::string& out,
-                     Pieces* pieces);
+  void Format(const char* format, const Arg* args, std::size_t count,
+              bool terminal, bool crLf, std::string& out, Pieces* pieces);
+
+  // A format taken apart once, as printf reads it: runs of its text, its
+  // line ends and its conversions, up to the first conversion that is none
+  // of those the messages use.
+  struct Step {
+    enum Kind : unsigned char { kText, kLineEnd, kConversion };
+    Kind kind = kText;
+    bool left = false;      // a conversion's "-" flag
+    char type = 's';        // a conversion's 's', 'd' or 'u'
+    std::size_t width = 0;  // a conversion's width
+    std::string_view text;  // a run of text
+  };
+  using Steps = std::vector<Step>;
+  [[nodiscard]] static Steps Parse(const char* format);
+  // The steps of `format`, parsed at its first use: the messages are a few
+  // texts written over and over.
+  [[nodiscard]] const Steps& StepsOf(const char* format);
+
   // Writes the message to `stream`: to a terminal piece by piece, each as
   // what it is; elsewhere, standard output into its block and standard
   // error at once.
@@ -155,6 +173,7 @@ class Console {
   bool outFailed_ = false;
   std::string outReason_;
   bool terminalLineOpen_ = false;  // characters since the terminal's line end
+  std::vector<std::pair<const char*, Steps>> parsed_;  // by the format's place
 };
 
 // `text` with each "\n" turned into CR LF.
