@@ -183,26 +183,25 @@ bool ReadList(Platform& platform, Console& console, const LoadPlan& plan,
   const LineRead invalidText =
       InvalidTextReporter(console, converted.get(), plan.charset, program);
   Utf8Watch watch(*run.list);
-  std::optional<TagSet> suiteTags;
+  // Where each of the suite's tags has its first entry is noted as the
+  // list is read, so that no second pass over the list is needed.
+  TagSet suiteTags = TagsOf(run.index.entries);
   std::vector<std::int32_t> positions;
-  if (plan.suiteTagsOnly) suiteTags = TagsOf(run.index.entries);
   std::optional<TextList> entries = ReadBackboneList(
       converted ? *converted : static_cast<ByteStream&>(watch),
       [&](long number, const char* text) {
         Report(console, plan.reporting, kInvalidLine, number, text);
       },
-      suiteTags ? &*suiteTags : nullptr, suiteTags ? &positions : nullptr,
-      invalidText ? &invalidText : nullptr);
+      &suiteTags, &positions, invalidText ? &invalidText : nullptr,
+      !plan.suiteTagsOnly);
   if (!entries) {
     ReportListReadError(console, *run.list, run.shownListName, program);
     return false;
   }
   if (!converted) ReportUtf8(console, watch, program);
   run.entries = std::move(*entries);
-  run.matches =
-      suiteTags ? MatchAreas(run.index.entries, run.entries,
-                             TagIndex(std::move(*suiteTags), std::move(positions)))
-                : MatchAreas(run.index.entries, run.entries);
+  run.matches = MatchAreas(run.index.entries, run.entries,
+                           TagIndex(std::move(suiteTags), std::move(positions)));
   return true;
 }
 

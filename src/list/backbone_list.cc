@@ -172,7 +172,8 @@ std::optional<TextList> ReadBackboneList(ByteStream& list,
                                          const InvalidLine& invalid,
                                          const TagSet* keep,
                                          std::vector<std::int32_t>* positions,
-                                         const LineRead* lineRead) {
+                                         const LineRead* lineRead,
+                                         bool keepAll) {
   TextList entries;
   // For each tag kept, its entry's position; 0 while it has none.
   std::vector<std::int32_t> kept(keep != nullptr ? keep->size() : 0, 0);
@@ -218,8 +219,11 @@ std::optional<TextList> ReadBackboneList(ByteStream& list,
         if (keep != nullptr) {
           if (++accepted > INT32_MAX) throw std::bad_alloc();
           const int tag = keep->Find(EntryTag(area));
-          if (tag < 0 || kept[static_cast<std::size_t>(tag)] != 0) break;
-          kept[static_cast<std::size_t>(tag)] = entries.size() + 1;
+          if (tag < 0 || kept[static_cast<std::size_t>(tag)] != 0) {
+            if (!keepAll) break;
+          } else {
+            kept[static_cast<std::size_t>(tag)] = entries.size() + 1;
+          }
         }
         entries.Append(entry, ComposeEntry(area, entry));
         break;

@@ -27,7 +27,7 @@ struct ListReading {
 
 ListReading Read(const std::string& listBytes,
                  const std::vector<std::size_t>& readSizes = {},
-                 const TagSet* keep = nullptr) {
+                 const TagSet* keep = nullptr, bool keepAll = false) {
   MemoryPlatform platform;
   platform.files["LIST"] = listBytes;
   platform.readSizes = readSizes;
@@ -40,7 +40,7 @@ ListReading Read(const std::string& listBytes,
           [&](long number, const char* text) {
             invalid += "\n! Invalid line #" + std::to_string(number) + ": " + text + "\n";
           },
-          keep, &result.positions);
+          keep, &result.positions, nullptr, keepAll);
   EXPECT_TRUE(list.has_value());
   char buffer[kListTextMax + 1];
   for (std::int32_t n = 1; list && n <= list->size(); ++n) {
@@ -193,6 +193,22 @@ TEST(ReadBackboneList, ReadsWhatThePlainReadingGivesWhateverTheBlocks) {
     const ListReading kept = Read(list, readSizes, &keep);
     ASSERT_EQ(kept.entries, firsts) << "round " << round;
     ASSERT_EQ(kept.output, expected.output) << "round " << round;
+    // Keeping every entry, the positions are those of the first entries
+    // in the whole list.
+    const ListReading all = Read(list, readSizes, &keep, true);
+    ASSERT_EQ(all.entries, expected.entries) << "round " << round;
+    ASSERT_EQ(all.positions.size(), keep.size());
+    for (const std::string& tag : suiteTags) {
+      const int number = keep.Find(tag);
+      std::int32_t first = 0;
+      for (std::size_t i = 0; i < expected.entries.size() && first == 0; ++i) {
+        if (keep.Find(FirstWord(expected.entries[i])) == number) {
+          first = static_cast<std::int32_t>(i + 1);
+        }
+      }
+      ASSERT_EQ(all.positions[static_cast<std::size_t>(number)], first)
+          << "round " << round << ", " << tag;
+    }
     // Each kept tag's position is where its entry stands.
     ASSERT_EQ(kept.positions.size(), keep.size());
     for (const std::string& tag : suiteTags) {
