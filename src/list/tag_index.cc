@@ -10,17 +10,7 @@ namespace {
 
 // `word`'s hash, upper-cased (a to z), under `key`.
 std::uint32_t FoldedHash(const HashKey& key, std::string_view word) {
-  // A word of the list is at most a line's 255 characters; a longer one,
-  // given to a set by other means, is upper-cased into a string.
-  char upper[256];
-  std::string longer;
-  char* bytes = upper;
-  if (word.size() > sizeof upper) {
-    longer.resize(word.size());
-    bytes = &longer[0];
-  }
-  for (std::size_t i = 0; i < word.size(); ++i) bytes[i] = UpperCaseChar(word[i]);
-  return static_cast<std::uint32_t>(SipHash24(key, bytes, word.size()));
+  return static_cast<std::uint32_t>(SipHash13UpperCased(key, word));
 }
 
 // Whether `a` and `b` are the same word, ignoring the case of a to z.

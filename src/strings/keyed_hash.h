@@ -3,9 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
-// SipHash-2-4: a hash keyed by 128 secret bits, so that no one who does not
-// know the key can choose texts that collide.
+// SipHash: a hash keyed by 128 secret bits, so that no one who does not
+// know the key can choose texts that collide. SipHash-2-4 is the reference
+// form; the tables of tags take SipHash-1-3, the same function with fewer
+// rounds, as the hash tables of Python and Rust do.
 namespace kx {
 
 struct HashKey {
@@ -17,6 +20,18 @@ struct HashKey {
 //   key 00 01 ... 0f, bytes 00 01 ... 0e: 0xa129ca6149be45e5
 [[nodiscard]] std::uint64_t SipHash24(const HashKey& key, const void* data,
                                       std::size_t size);
+
+// SipHash-1-3 of `text` with each of a to z upper-cased, read as it is:
+// the hash of the text that UpperCased gives, without making it.
+[[nodiscard]] std::uint64_t SipHash13UpperCased(const HashKey& key,
+                                                std::string_view text);
+
+// The same rounds on the bytes as they are, and SipHash-2-4 of `text`
+// upper-cased: the two forms the one above must agree with.
+[[nodiscard]] std::uint64_t SipHash13(const HashKey& key, const void* data,
+                                      std::size_t size);
+[[nodiscard]] std::uint64_t SipHash24UpperCased(const HashKey& key,
+                                                std::string_view text);
 
 // A key drawn at random once for the process, from the system's source of
 // random bits.

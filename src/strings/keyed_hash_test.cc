@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <set>
 #include <string>
+
+#include "strings/string_routines.h"
 
 namespace kx {
 namespace {
@@ -40,6 +43,27 @@ TEST(SipHash24, TheProcessKeyIsDrawn) {
     hashes.insert(SipHash24(key, text.data(), text.size()));
   }
   EXPECT_EQ(hashes.size(), 1000u);
+}
+
+// Hashing a text as upper-cased gives the hash of the text upper-cased,
+// a to z only, for every byte value at every place of texts of 0 to 40
+// bytes; SipHash-2-4's form ties the rounds to the reference values above.
+TEST(SipHash, HashesATextAsItsUpperCasedForm) {
+  std::mt19937 random(13);
+  const HashKey key{0x0706050403020100ull, 0x0f0e0d0c0b0a0908ull};
+  for (std::size_t size = 0; size <= 40; ++size) {
+    for (int round = 0; round < 300; ++round) {
+      std::string text(size, '\0');
+      for (char& c : text) c = static_cast<char>(random());
+      if (size > 0) text[random() % size] = static_cast<char>(round % 256);
+      std::string upper = text;
+      for (char& c : upper) c = UpperCaseChar(c);
+      ASSERT_EQ(SipHash24UpperCased(key, text), SipHash24(key, upper.data(), upper.size()));
+      ASSERT_EQ(SipHash13UpperCased(key, text), SipHash13(key, upper.data(), upper.size()));
+    }
+  }
+  // Fewer rounds give another function.
+  EXPECT_NE(SipHash13(key, "TOOLS", 5), SipHash24(key, "TOOLS", 5));
 }
 
 }  // namespace
