@@ -40,28 +40,26 @@ std::uint32_t TagSet::Hash(std::string_view word) const {
 WordSet::WordSet() : key_(ProcessHashKey()), slots_(64) {}
 
 bool WordSet::Insert(std::string_view word) {
-  if (4 * (used_ + 1) > 3 * slots_.size()) {
+  if (4 * (words_.size() + 1) > 3 * slots_.size()) {
     std::vector<Slot> old(2 * slots_.size());
     old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
-      if (slot.word == nullptr) continue;
+      if (slot.word == 0) continue;
       std::size_t i = slot.hash & mask;
-      while (slots_[i].word != nullptr) i = (i + 1) & mask;
+      while (slots_[i].word != 0) i = (i + 1) & mask;
       slots_[i] = slot;
     }
   }
   const std::uint32_t hash = FoldedHash(key_, word);
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = hash & mask;
-  for (; slots_[i].word != nullptr; i = (i + 1) & mask) {
+  for (; slots_[i].word != 0; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
-    if (slot.hash == hash && SameFolded(std::string_view(slot.word, slot.size), word)) {
-      return false;
-    }
+    if (slot.hash == hash && SameFolded(words_[slot.word - 1], word)) return false;
   }
-  slots_[i] = Slot{word.data(), static_cast<std::uint32_t>(word.size()), hash};
-  ++used_;
+  words_.push_back(word);
+  slots_[i] = Slot{static_cast<std::uint32_t>(words_.size()), hash};
   return true;
 }
 

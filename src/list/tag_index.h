@@ -84,15 +84,16 @@ class WordSet {
   bool Insert(std::string_view word);
 
  private:
+  // Eight bytes a slot, so that the table of a long list takes half the
+  // cache it would take with the words in it.
   struct Slot {
-    const char* word = nullptr;  // null marks an empty slot
-    std::uint32_t size = 0;
+    std::uint32_t word = 0;  // 1 + the word's place in words_; 0: empty
     std::uint32_t hash = 0;
   };
 
   HashKey key_;
   std::vector<Slot> slots_;  // at most three quarters full
-  std::size_t used_ = 0;
+  std::vector<std::string_view> words_;  // in the order added
 };
 
 // The first word of a list entry: its first run of characters other than
