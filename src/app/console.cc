@@ -51,6 +51,7 @@ class Sink {
   Sink& operator=(const Sink&) = delete;
 
   void Put(const char* bytes, std::size_t size) {
+    if (size == 0) return;  // an empty text may have no bytes at all
     if (size > sizeof block_ - used_) {
       Flush();
       if (size > sizeof block_) {
