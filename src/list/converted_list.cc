@@ -83,14 +83,9 @@ void ConvertedList::Fill() {
   readySize_ = 0;
   delivered_ = 0;
   if (decoder_ == nullptr) {
-    // A sequence that the last block cut short is decoded with this one.
-    if (pending_.empty()) {
-      const std::string_view bytes(block.data(), got.size);
-      pending_.assign(bytes.substr(DecodeUtf8(bytes)));
-    } else {
-      pending_.append(block.data(), got.size);
-      pending_.erase(0, DecodeUtf8(pending_));
-    }
+    Reserve(got.size + pending_.size());
+    (void)DecodeInput(std::string_view(block.data(), got.size), ready_.data(),
+                      readySize_);
     return;
   }
   decoded_.clear();
@@ -117,12 +112,11 @@ void ConvertedList::Reserve(std::size_t size) {
   if (ready_.size() < readySize_ + size) ready_.resize(readySize_ + size);
 }
 
-std::size_t ConvertedList::DecodeUtf8(std::string_view bytes) {
-  // Written in place: a character of code page 437 is never longer than its
-  // UTF-8, and a "?" for an invalid byte is one byte too.
-  Reserve(bytes.size());
-  char* const first = ready_.data();
-  char* out = first + readySize_;
+std::size_t ConvertedList::DecodeUtf8(std::string_view bytes, char* first,
+                                      std::size_t& produced) {
+  // A character of code page 437 is never longer than its UTF-8, and a "?"
+  // for an invalid byte is one byte too.
+  char* out = first;
   const char* at = bytes.data();
   const char* const end = at + bytes.size();
   auto put = [&](char32_t code) {
@@ -178,11 +172,57 @@ std::size_t ConvertedList::DecodeUtf8(std::string_view bytes) {
     put(code);
     at += length;
   }
-  readySize_ = static_cast<std::size_t>(out - first);
+  produced = static_cast<std::size_t>(out - first);
   return static_cast<std::size_t>(at - bytes.data());
 }
 
+std::size_t ConvertedList::DecodeInput(std::string_view block, char* out,
+                                       std::size_t& produced) {
+  // A sequence that the last block cut short is decoded with this one.
+  if (pending_.empty()) {
+    const std::size_t used = DecodeUtf8(block, out, produced);
+    pending_.assign(block.substr(used));
+    return used;
+  }
+  pending_.append(block);
+  const std::size_t used = DecodeUtf8(pending_, out, produced);
+  pending_.erase(0, used);
+  return used;
+}
+
+ReadResult ConvertedList::ReadUtf8(char* buffer, std::size_t size) {
+  // The stream's position of `buffer`, where nothing is ready.
+  readyAt_ += static_cast<std::int64_t>(readySize_);
+  readySize_ = 0;
+  delivered_ = 0;
+  for (;;) {
+    if (failed_) return {0, true};
+    if (ended_) return {0, false};
+    // No more is read than `buffer` takes once converted, with the bytes
+    // of a sequence cut short before them.
+    const std::size_t room = std::min(size - pending_.size(), kBlockSize);
+    if (block_.size() < room) block_.resize(room);
+    const ReadResult got = source_.Read(block_.data(), room);
+    if (got.failed) {
+      failed_ = true;
+      continue;
+    }
+    ended_ = got.size == 0;
+    std::size_t produced = 0;
+    (void)DecodeInput(std::string_view(block_.data(), got.size), buffer, produced);
+    if (produced > 0) {
+      readyAt_ += static_cast<std::int64_t>(produced);
+      return {produced, false};
+    }
+  }
+}
+
 ReadResult ConvertedList::Read(void* buffer, std::size_t size) {
+  // UTF-8 is decoded straight into the reader's buffer, when nothing
+  // converted waits and the buffer takes a whole sequence.
+  if (decoder_ == nullptr && delivered_ == readySize_ && size >= 4) {
+    return ReadUtf8(static_cast<char*>(buffer), size);
+  }
   while (delivered_ == readySize_) {
     if (failed_) return {0, true};
     if (ended_) return {0, false};

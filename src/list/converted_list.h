@@ -54,9 +54,16 @@ class ConvertedList : public ByteStream {
  private:
   // Reads and converts the next block of the source into `ready_`.
   void Fill();
-  // Decodes the UTF-8 of `bytes` into `ready_`, all but a sequence that
-  // the next block completes; how many bytes it decoded.
-  std::size_t DecodeUtf8(std::string_view bytes);
+  // Decodes the UTF-8 of `bytes` to `out`, the stream's position readyAt_,
+  // all but a sequence that the next block completes; how many bytes it
+  // decoded, and in `produced` how many it wrote.
+  std::size_t DecodeUtf8(std::string_view bytes, char* out, std::size_t& produced);
+  // The same for the next `block` of the source, after what the last one
+  // left undecoded.
+  std::size_t DecodeInput(std::string_view block, char* out, std::size_t& produced);
+  // Reads the next converted bytes of a list in UTF-8 straight into
+  // `buffer`, of `size` bytes (at least 4), when nothing converted waits.
+  ReadResult ReadUtf8(char* buffer, std::size_t size);
   // Room for `size` more bytes in ready_.
   void Reserve(std::size_t size);
   // Puts one decoded character into `ready_`.

@@ -18,11 +18,14 @@ struct Converted {
   std::vector<std::size_t> invalid;  // positions of the "?" for invalid text
 };
 
-Converted ReadAll(ConvertedList& list) {
+// The whole of `list`, read in pieces of the sizes given in turn (none:
+// 777 bytes each).
+Converted ReadAll(ConvertedList& list, const std::vector<std::size_t>& sizes = {}) {
   Converted out;
   char buffer[777];
-  for (;;) {
-    const ReadResult got = list.Read(buffer, sizeof buffer);
+  for (std::size_t reads = 0;; ++reads) {
+    const std::size_t size = sizes.empty() ? sizeof buffer : sizes[reads % sizes.size()];
+    const ReadResult got = list.Read(buffer, size);
     EXPECT_FALSE(got.failed);
     if (got.size == 0) break;
     out.bytes.append(buffer, got.size);
@@ -62,7 +65,11 @@ TEST(ConvertedList, Utf8DecodedHereIsUtf8DecodedByTheSystem) {
     ConvertedList system(bySystem, std::move(decoder));
     ConvertedList here(byHere, ConvertedList::FromUtf8{});
     const Converted expected = ReadAll(system);
-    const Converted actual = ReadAll(here);
+    // Read by the list reader's buffer and by pieces of a few bytes, which
+    // a sequence may not fit.
+    const Converted actual = ReadAll(here, round % 2 == 0
+                                               ? std::vector<std::size_t>{}
+                                               : std::vector<std::size_t>{1, 2, 3, 4, 5, 9});
     EXPECT_TRUE(test::SameBytes(actual.bytes, expected.bytes))
         << test::HexDump(text);
     EXPECT_EQ(actual.invalid, expected.invalid) << test::HexDump(text);
