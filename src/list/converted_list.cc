@@ -43,6 +43,18 @@ struct ByCode {
 };
 constexpr ByCode kByCode;
 
+// The byte of each character of two bytes in UTF-8 (U+0080 to U+07FF), "?"
+// where the code page has none.
+struct TwoByte {
+  unsigned char byte[0x800];
+  constexpr TwoByte() : byte() {
+    for (int code = 0x80; code < 0x800; ++code) {
+      byte[code] = kByCode.byte[code] != 0 ? kByCode.byte[code] : '?';
+    }
+  }
+};
+constexpr TwoByte kTwoByte;
+
 constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr char32_t kByteOrderMark = 0xFEFF;
 
@@ -149,11 +161,13 @@ std::size_t ConvertedList::DecodeUtf8(std::string_view bytes, char* first,
       started_ = true;
       continue;
     }
-    // Two bytes, the form of most letters beyond ASCII, at once.
+    // Two bytes, the form of most letters beyond ASCII, at once: never a
+    // byte-order mark, never invalid.
     if (lead >= 0xC2 && lead <= 0xDF && end - at >= 2 &&
         (static_cast<unsigned char>(at[1]) & 0xC0) == 0x80) {
-      put(static_cast<char32_t>((lead & 0x1F) << 6 |
-                                (static_cast<unsigned char>(at[1]) & 0x3F)));
+      started_ = true;
+      *out++ = static_cast<char>(
+          kTwoByte.byte[(lead & 0x1F) << 6 | (static_cast<unsigned char>(at[1]) & 0x3F)]);
       at += 2;
       continue;
     }
