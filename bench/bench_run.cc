@@ -372,9 +372,12 @@ int main(int argc, char** argv) {
   std::printf("2,000 lines: kx_desc %.2f ms, C floor %.2f ms, C++ floor %.2f ms\n",
               first[0].seconds * 1e3, first[1].seconds * 1e3, first[2].seconds * 1e3);
 
-  // Lists of 50,000 to 400,000 lines, every command on each.
+  // Lists of 50,000 to 400,000 lines, every command on each, all of them in
+  // one group: each round runs every command on every size, so that what
+  // the machine does weighs on the sizes alike too.
   std::vector<std::vector<Timing>> timings;
   std::vector<double> listMiB;
+  std::vector<Command> all;
   std::printf("\n%-22s", "lines");
   for (const int lines : kSizes) std::printf("%12d", lines);
   std::printf("\n");
@@ -399,9 +402,13 @@ int main(int argc, char** argv) {
         {{kxDesc}, withSuite(crafted), crafted.directory},
         {{kxDesc}, withSuite(uncrafted), uncrafted.directory},
     };
-    timings.push_back(TimeInTurn(commands, runs));
+    all.insert(all.end(), commands.begin(), commands.end());
     listMiB.push_back(set.listMiB);
-    std::fprintf(stderr, "%d lines measured\n", lines);
+  }
+  const std::vector<Timing> measured = TimeInTurn(all, runs);
+  for (std::size_t size = 0; size < listMiB.size(); ++size) {
+    timings.emplace_back(measured.begin() + static_cast<long>(size * kCommands),
+                         measured.begin() + static_cast<long>((size + 1) * kCommands));
   }
   for (int c = 0; c < kCommands; ++c) {
     std::printf("%-22s", kNames[c]);
