@@ -141,6 +141,20 @@ TEST(TagIndex, ATagTheSuiteLacksIsFoundToBeMissing) {
   EXPECT_EQ(index.Find("area0"), 1);
 }
 
+// The word set holds each word once in any case, through every growth of
+// its table.
+TEST(WordSet, HoldsEachWordOnceInAnyCase) {
+  std::vector<std::string> words;
+  for (int i = 0; i < 20000; ++i) words.push_back("Word" + std::to_string(i));
+  WordSet set;
+  for (const std::string& word : words) EXPECT_TRUE(set.Insert(word)) << word;
+  std::vector<std::string> upper = words;
+  for (std::string& word : upper) word = UpperCased(word);
+  for (const std::string& word : upper) EXPECT_FALSE(set.Insert(word)) << word;
+  EXPECT_TRUE(set.Insert("Word20000"));
+  EXPECT_FALSE(set.Insert("wORD0"));
+}
+
 // A tag given twice, in another case, has one number, and the index finds
 // each given tag by its place as it finds it by its name.
 TEST(TagIndex, FindsEachGivenTagByItsPlace) {
