@@ -35,15 +35,18 @@ std::string Cut(std::string description) {
   return description;
 }
 
+// The description of entry `n` of `list`; none for 0, no entry.
+std::optional<std::string> DescriptionAt(const TextList& list, std::int32_t n) {
+  if (n == 0 || list.size() == 0) return std::nullopt;
+  return DescriptionOf(list.Text(n));
+}
+
 }  // namespace
 
 std::optional<std::string> FindAreaDescription(const TagIndex& index,
                                                const TextList& list,
                                                std::string_view tag) {
-  if (list.size() == 0) return std::nullopt;
-  const std::int32_t n = index.Find(tag);
-  if (n == 0) return std::nullopt;
-  return DescriptionOf(list.Text(n));
+  return DescriptionAt(list, index.Find(tag));
 }
 
 TagSet TagsOf(const std::vector<AreaIndexEntry>& entries) {
@@ -64,10 +67,10 @@ std::vector<AreaMatch> MatchAreas(const std::vector<AreaIndexEntry>& entries,
   // tag is known by its place, and not looked up again.
   std::vector<AreaMatch> matches(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::int32_t n = list.size() == 0 ? 0 : index.FindGiven(i);
-    if (n == 0) continue;
-    matches[i].listed = true;
-    matches[i].description = Cut(DescriptionOf(list.Text(n)));
+    if (std::optional<std::string> found = DescriptionAt(list, index.FindGiven(i))) {
+      matches[i].listed = true;
+      matches[i].description = Cut(std::move(*found));
+    }
   }
   return matches;
 }

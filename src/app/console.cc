@@ -15,21 +15,6 @@ constexpr std::size_t kBlockSize = 8192;
 
 }  // namespace
 
-std::string WithConsoleLineEnds(std::string_view text) {
-  std::string result;
-  result.reserve(text.size() + 8);
-  for (std::size_t from = 0;;) {
-    const std::size_t end = text.find('\n', from);
-    if (end == std::string_view::npos) {
-      result.append(text.substr(from));
-      return result;
-    }
-    result.append(text.substr(from, end - from));
-    result += "\r\n";
-    from = end + 1;
-  }
-}
-
 std::string ShownOnTerminal(std::string_view text) {
   std::string result(text);
   for (char& c : result) {

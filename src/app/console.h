@@ -176,10 +176,6 @@ class Console {
   std::vector<std::pair<const char*, Steps>> parsed_;  // by the format's place
 };
 
-// `text` with each "\n" turned into CR LF.
-//   EXPECT_EQ(WithConsoleLineEnds("A\nB"), "A\r\nB");
-[[nodiscard]] std::string WithConsoleLineEnds(std::string_view text);
-
 // `text` as a terminal is shown it: each control byte (0x00 to 0x1F, 0x7F)
 // as "?".
 //   EXPECT_EQ(ShownOnTerminal("A\x1b[2J"), "A?[2J");

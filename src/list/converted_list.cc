@@ -103,21 +103,25 @@ void ConvertedList::Fill() {
   decoded_.clear();
   decoder_->Decode(block.data(), got.size, ended_, decoded_);
   Reserve(decoded_.size());
-  for (const char32_t code : decoded_) Put(code);
+  char* const first = ready_.data();
+  char* out = first;
+  for (const char32_t code : decoded_) out = Put(code, out, readyAt_ + (out - first));
+  readySize_ = static_cast<std::size_t>(out - first);
 }
 
-void ConvertedList::Put(char32_t code) {
+char* ConvertedList::Put(char32_t code, char* out, std::int64_t at) {
   if (!started_) {
     started_ = true;
-    if (code == kByteOrderMark) return;
+    if (code == kByteOrderMark) return out;
   }
   if (code == TextDecoder::kInvalid) {
-    invalidAt_.push_back(readyAt_ + static_cast<std::int64_t>(readySize_));
-    ready_[readySize_++] = '?';
-    return;
+    invalidAt_.push_back(at);
+    *out = '?';
+    return out + 1;
   }
   const int byte = CodePage437Byte(code);
-  ready_[readySize_++] = byte < 0 ? '?' : static_cast<char>(byte);
+  *out = byte < 0 ? '?' : static_cast<char>(byte);
+  return out + 1;
 }
 
 void ConvertedList::Reserve(std::size_t size) {
@@ -131,19 +135,7 @@ std::size_t ConvertedList::DecodeUtf8(std::string_view bytes, char* first,
   char* out = first;
   const char* at = bytes.data();
   const char* const end = at + bytes.size();
-  auto put = [&](char32_t code) {
-    if (!started_) {
-      started_ = true;
-      if (code == kByteOrderMark) return;
-    }
-    if (code == TextDecoder::kInvalid) {
-      invalidAt_.push_back(readyAt_ + (out - first));
-      *out++ = '?';
-      return;
-    }
-    const int byte = CodePage437Byte(code);
-    *out++ = byte < 0 ? '?' : static_cast<char>(byte);
-  };
+  auto put = [&](char32_t code) { out = Put(code, out, readyAt_ + (out - first)); };
   while (at < end) {
     // ASCII as it is, up to sixteen bytes at a time: all sixteen are
     // copied, and those from the first beyond ASCII on are written over.

@@ -66,8 +66,9 @@ class ConvertedList : public ByteStream {
   ReadResult ReadUtf8(char* buffer, std::size_t size);
   // Room for `size` more bytes in ready_.
   void Reserve(std::size_t size);
-  // Puts one decoded character into `ready_`.
-  void Put(char32_t code);
+  // Writes one decoded character at `out`, the stream's position `at`;
+  // past what it wrote (a byte-order mark at the start writes nothing).
+  char* Put(char32_t code, char* out, std::int64_t at);
 
   ByteStream& source_;
   std::unique_ptr<TextDecoder> decoder_;  // null: UTF-8, decoded here

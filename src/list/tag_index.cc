@@ -13,15 +13,6 @@ std::uint32_t FoldedHash(const HashKey& key, std::string_view word) {
   return static_cast<std::uint32_t>(SipHash13UpperCased(key, word));
 }
 
-// Whether `a` and `b` are the same word, ignoring the case of a to z.
-bool SameFolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (UpperCaseChar(a[i]) != UpperCaseChar(b[i])) return false;
-  }
-  return true;
-}
-
 // Whether `word` upper-cased is `upper`, which is upper-cased already.
 bool IsUpperCased(std::string_view word, std::string_view upper) {
   if (word.size() != upper.size()) return false;
@@ -56,7 +47,7 @@ bool WordSet::Insert(std::string_view word) {
   std::size_t i = hash & mask;
   for (; slots_[i].word != 0; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
-    if (slot.hash == hash && SameFolded(words_[slot.word - 1], word)) return false;
+    if (slot.hash == hash && EqualIgnoringCase(words_[slot.word - 1], word)) return false;
   }
   words_.push_back(word);
   slots_[i] = Slot{static_cast<std::uint32_t>(words_.size()), hash};

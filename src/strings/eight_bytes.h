@@ -24,14 +24,8 @@ inline std::uint64_t Load(const char* p) {
          std::uint64_t{b[6]} << 48 | std::uint64_t{b[7]} << 56;
 }
 
-// Marks the bytes below 0x20. Only the lowest mark is sure: a borrow from
-// a marked byte can mark the bytes above it.
-inline std::uint64_t ControlMarks(std::uint64_t bytes) {
-  return (bytes - 0x20 * kEveryByte) & ~bytes & kHighBits;
-}
-
 // Marks the spaces and zero bytes, which end a word. Only the lowest mark
-// is sure, as above.
+// is sure: a borrow from a marked byte can mark the bytes above it.
 inline std::uint64_t WordEndMarks(std::uint64_t bytes) {
   const std::uint64_t folded = bytes & ~(0x20 * kEveryByte);  // space -> 0
   return (folded - kEveryByte) & ~folded & kHighBits;

@@ -31,11 +31,8 @@ TEST(EightBytes, TheLowestMarkIsTheFirstByteOfItsKind) {
         const std::uint64_t word = Load(text);
         ASSERT_EQ(word & 0xFF, bytes[0]);
         ASSERT_EQ(word >> 56, bytes[7]);
-        const auto control = [](unsigned char b) { return b < 0x20; };
         const auto wordEnd = [](unsigned char b) { return b == ' ' || b == 0; };
-        const std::uint64_t controls = ControlMarks(word);
         const std::uint64_t ends = WordEndMarks(word);
-        ASSERT_EQ(controls == 0 ? 8 : LowestMarked(controls), FirstWhere(bytes, control));
         ASSERT_EQ(ends == 0 ? 8 : LowestMarked(ends), FirstWhere(bytes, wordEnd));
       }
     }
