@@ -188,6 +188,93 @@ std::optional<FileIdentity> MemoryPlatform::IdentityOf(
   return FileIdentity{1, known->second};
 }
 
+namespace {
+
+FolderResult Failed(bool taken, const char* reason) {
+  FolderResult result;
+  result.taken = taken;
+  result.reason = reason;
+  return result;
+}
+
+FolderResult Done() {
+  FolderResult result;
+  result.done = true;
+  return result;
+}
+
+// Whether `name` stands in the folder `folder`, at any depth.
+bool Within(const std::string& name, const std::string& folder) {
+  return name.size() > folder.size() + 1 && name.rfind(folder, 0) == 0 &&
+         (name[folder.size()] == '/' || name[folder.size()] == '\\');
+}
+
+}  // namespace
+
+FileKind MemoryPlatform::KindOf(const std::string& name, bool followLink) {
+  const auto link = links.find(name);
+  if (link != links.end()) {
+    return followLink ? KindOf(link->second, true) : FileKind::kLink;
+  }
+  if (files.count(name) != 0) return FileKind::kRegular;
+  if (folders.count(name) != 0) return FileKind::kFolder;
+  return FileKind::kNone;
+}
+
+FolderResult MemoryPlatform::MakeFolder(const std::string& name) {
+  if (KindOf(name, false) != FileKind::kNone) return Failed(true, "File exists");
+  folders.insert(name);
+  return Done();
+}
+
+FolderResult MemoryPlatform::RenameFolder(const std::string& from,
+                                          const std::string& to) {
+  if (folders.count(from) == 0) return Failed(false, "No such file or directory");
+  if (KindOf(to, false) != FileKind::kNone) return Failed(true, "File exists");
+  folders.erase(from);
+  folders.insert(to);
+  std::map<std::string, std::string> moved;
+  for (auto it = files.begin(); it != files.end();) {
+    if (Within(it->first, from)) {
+      moved[to + it->first.substr(from.size())] = std::move(it->second);
+      it = files.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  files.merge(moved);
+  return Done();
+}
+
+std::optional<std::vector<std::string>> MemoryPlatform::FolderNames(
+    const std::string& name, std::string& reason) {
+  if (folders.count(name) == 0) {
+    reason = "No such file or directory";
+    return std::nullopt;
+  }
+  std::set<std::string> names;
+  auto add = [&](const std::string& path) {
+    if (!Within(path, name)) return;
+    const std::string rest = path.substr(name.size() + 1);
+    names.insert(rest.substr(0, rest.find_first_of("/\\")));
+  };
+  for (const auto& [path, bytes] : files) add(path);
+  for (const std::string& path : folders) add(path);
+  for (const auto& [path, target] : links) add(path);
+  return std::vector<std::string>(names.begin(), names.end());
+}
+
+FolderResult MemoryPlatform::Remove(const std::string& name) {
+  if (files.erase(name) != 0 || links.erase(name) != 0) return Done();
+  if (folders.count(name) == 0) return Failed(false, "No such file or directory");
+  std::string reason;
+  if (!FolderNames(name, reason)->empty()) {
+    return Failed(true, "Directory not empty");
+  }
+  folders.erase(name);
+  return Done();
+}
+
 std::string MemoryPlatform::Environment(std::string_view name) {
   for (const auto& [entryName, value] : environment) {
     if (EqualIgnoringCase(entryName, name)) return value;

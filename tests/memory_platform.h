@@ -93,6 +93,38 @@ class MemoryPlatform : public Platform {
   }
   std::string localTime = "2026-12-24 03:00:00";
   [[nodiscard]] std::string LocalTime() override { return localTime; }
+  std::string utcStamp = "20261224-020000Z";
+  [[nodiscard]] std::string UtcStamp() override { return utcStamp; }
+
+  // Folders by name; a file's folder need not be one of them.
+  std::set<std::string> folders;
+  std::vector<std::string> syncedFolders;  // each SyncFolder, in order
+  [[nodiscard]] FileKind KindOf(const std::string& name,
+                                bool followLink) override;
+  [[nodiscard]] FolderResult MakeFolder(const std::string& name) override;
+  [[nodiscard]] FolderResult RenameFolder(const std::string& from,
+                                          const std::string& to) override;
+  [[nodiscard]] std::optional<std::vector<std::string>> FolderNames(
+      const std::string& name, std::string& reason) override;
+  [[nodiscard]] FolderResult Remove(const std::string& name) override;
+  void SyncFolder(const std::string& name) override {
+    syncedFolders.push_back(name);
+  }
+
+  // Interrupts: once noted, `interruption` is the one that came ("" for
+  // none; a test sets it, from beforeRead say); `endedBy` the one the
+  // process ended by.
+  bool notingInterrupts = false;
+  std::string interruption;
+  std::string endedBy;
+  void NoteInterrupts() override { notingInterrupts = true; }
+  [[nodiscard]] const char* Interruption() override {
+    return notingInterrupts && !interruption.empty() ? interruption.c_str()
+                                                     : nullptr;
+  }
+  void EndByInterruption() override {
+    if (Interruption() != nullptr) endedBy = interruption;
+  }
 
   // Decoders of its own, for "UTF-8" and "ISO-8859-1" (any case); none
   // for any other name. No real system is asked.

@@ -28,6 +28,9 @@ namespace kx {
 struct AreaMatch {
   bool listed = false;      // the list names the area's tag
   std::string description;  // the description a run stores: at most 50
+  // For a restore: the whole field a run puts back as it is, in place of
+  // `description`.
+  std::optional<DescriptionField> field;
 };
 
 // For each entry of `entries`, in order, its match against `list`.

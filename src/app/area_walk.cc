@@ -21,6 +21,11 @@ WalkResult WalkAreas(const std::vector<AreaIndexEntry>& entries,
       visit(step);
       continue;
     }
+    if (plan.stopRequested && plan.stopRequested()) {
+      result.end = WalkEnd::kStopped;
+      result.stoppedAt = step.number;
+      return result;
+    }
     // A file has no position before its start: positioning there fails, on
     // every system, and a run ends at the first such entry.
     if (offset < 0) {
@@ -54,15 +59,24 @@ WalkResult WalkAreas(const std::vector<AreaIndexEntry>& entries,
       continue;
     }
     step.outcome = AreaOutcome::kFound;
-    step.description = match.description;
-    step.same = HoldsDescription(record, match.description);
+    if (match.field) {
+      step.description = FieldText(*match.field);
+      step.same = FieldOf(record) == *match.field;
+    } else {
+      step.description = match.description;
+      step.same = HoldsDescription(record, match.description);
+    }
     step.written = !(plan.changedOnly && step.same);
     char before[kDescriptionMax];
     if (step.written) {
       // The step shows the description as it was read, not as stored now.
       std::memcpy(before, step.stored.data(), step.stored.size());
       step.stored = std::string_view(before, step.stored.size());
-      StoreDescription(record, match.description);
+      if (match.field) {
+        StoreField(record, *match.field);
+      } else {
+        StoreDescription(record, match.description);
+      }
       // Each record is written through at once, so a failure is known here,
       // before the next area is touched, and never counted or shown as a
       // change.

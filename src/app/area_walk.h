@@ -49,6 +49,7 @@ enum class WalkEnd {
   kDone,         // every entry was handled
   kBadOffset,    // stopped at an offset that cannot be positioned to
   kWriteFailed,  // stopped at a record that could not be written
+  kStopped,      // stopped before an entry, as `stopRequested` asked
 };
 
 struct WalkResult {
@@ -65,13 +66,18 @@ struct WalkPlan {
   // A found record whose counted description is already the new one is
   // left as it is, not written.
   bool changedOnly = false;
+  // Asked before each entry is read: true stops the walk there, before
+  // anything more is read or written.
+  std::function<bool()> stopRequested;
 };
 
 // Walks `entries` in order against `plan.matches`, reading each record from
 // `records` when its entry is reached. A found area's record gets its new
 // description and is written back at once, before `visit` sees the step
 // and before the next entry is read; a record that could not be written
-// ends the walk unvisited. A bad offset stops the walk as
+// ends the walk unvisited, and so does a stop requested. A match with a
+// whole field puts that field back as it is, and is the same only when
+// the record holds it byte for byte. A bad offset stops the walk as
 // it stops a run: `visit` then sees each entry after it as kNotReached, and
 // nothing more is read or written.
 // Without matches (a listing without a list), no record is written and a

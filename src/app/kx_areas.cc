@@ -193,7 +193,7 @@ void Export(Platform& platform, Console& console, const std::string& directory,
   AreaExport exported;
   bool stopped = false;
   (void)WalkAreas(
-      areas, WalkPlan{nullptr, false}, read, [&](const AreaStep& step) {
+      areas, WalkPlan{nullptr, false, nullptr}, read, [&](const AreaStep& step) {
         const unsigned long number = step.number;
         const long offset = step.entry->recordOffset;
         if (stopped) return;
@@ -346,7 +346,7 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
   const bool listed = run.list != nullptr;
   // How a run would end shows in the rows; the report itself goes on.
   (void)WalkAreas(run.index.entries,
-                  WalkPlan{listed ? &run.matches : nullptr, false}, records,
+                  WalkPlan{listed ? &run.matches : nullptr, false, nullptr}, records,
                   [&](const AreaStep& step) {
                     listing.Print(RowOf(step, options, console, counts));
                   });

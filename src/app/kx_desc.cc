@@ -10,6 +10,8 @@
 
 #include "app/area_match.h"
 #include "app/area_walk.h"
+#include "app/backup_folders.h"
+#include "app/backup_source.h"
 #include "app/console.h"
 #include "app/messages.h"
 #include "app/options.h"
@@ -64,17 +66,19 @@ bool LockRecords(Platform& platform, RandomAccessFile& records, Console& console
 // Which of the run's own files `name` is, by the system's identity of
 // files; null when it is none of them.
 const char* RunFileNamed(Platform& platform, const std::string& name,
-                         const AreaFiles& files, const ByteStream& list) {
+                         const AreaFiles& files, const ByteStream* list) {
   const std::optional<FileIdentity> identity = platform.IdentityOf(name);
   if (!identity) return nullptr;
   const struct {
-    const OpenedFile& file;
+    const OpenedFile* file;
     const char* what;
-  } ours[] = {{*files.records, kSuiteRecordsFile},
-              {*files.index, kSuiteIndexFile},
+  } ours[] = {{files.records.get(), kSuiteRecordsFile},
+              {files.index.get(), kSuiteIndexFile},
               {list, kTheList}};
   for (const auto& file : ours) {
-    if (file.file.Identity() == identity) return file.what;
+    if (file.file != nullptr && file.file->Identity() == identity) {
+      return file.what;
+    }
   }
   return nullptr;
 }
@@ -89,16 +93,8 @@ bool BackUp(Platform& platform, Console& console, RandomAccessFile& records,
     return false;
   };
   if (!backup.file) return fail(backup.reason);
-  std::vector<char> block(std::size_t{1} << 16);
-  for (std::int64_t offset = 0;;) {
-    const ReadResult got = records.ReadAt(offset, block.data(), block.size());
-    if (got.failed) return fail(kBackupUnreadable);
-    if (got.size == 0) break;
-    if (!backup.file->Write(block.data(), got.size)) {
-      return fail(backup.file->Reason());
-    }
-    offset += static_cast<std::int64_t>(got.size);
-  }
+  const std::string reason = CopyRecords(records, *backup.file);
+  if (!reason.empty()) return fail(reason);
   return backup.file->Commit() || fail(backup.file->Reason());
 }
 
@@ -138,27 +134,143 @@ class BackedUpRecords : public AreaRecords {
   const std::function<bool()> backUp_;
 };
 
-// Says, as it goes out of scope, that the backup `name` was left as it
-// was, when the run could have made it and never did.
-struct BackupKeptNotice {
+// The backup of a run, and what is said of it last, as it goes out of
+// scope: the folder made, or that nothing was made or replaced where the
+// run could have and never did.
+struct BackupNotice {
   Console& console;
-  const std::string& name;
-  const BackupState& state;
-  ~BackupKeptNotice() {
-    if (state == BackupState::kNotMade) {
-      console.Err(kBackupKept, SystemText{name});
+  const Options& options;
+  BackupState state = BackupState::kNotAsked;
+  std::string made;  // the folder made in --backups
+  ~BackupNotice() {
+    if (state == BackupState::kMade && !made.empty()) {
+      console.Err(kBackupMade, SystemText{made});
+    } else if (state == BackupState::kNotMade && !options.backup.empty()) {
+      console.Err(kBackupKept, SystemText{options.backup});
+    } else if (state == BackupState::kNotMade) {
+      console.Err(kNoBackupMade, SystemText{options.backups});
     }
   }
 };
 
+// The folder `name` stands in: what precedes its last separator, or the
+// current directory.
+std::string FolderOf(const std::string& name) {
+  std::string path = name;
+  while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) {
+    path.pop_back();
+  }
+  const std::size_t at = path.find_last_of("/\\");
+  if (at == std::string::npos) return ".";
+  return at == 0 ? path.substr(0, 1) : path.substr(0, at);
+}
+
+// Whether the backup target of `options` is, or holds, the backup that
+// `options` restore from, by the system's identity of files.
+bool TargetHoldsRestoreSource(Platform& platform, const Options& options) {
+  const std::string& source = options.restore;
+  const bool folder = IsBackupFolder(platform, source);
+  if (!options.backup.empty()) {
+    const std::optional<FileIdentity> target = platform.IdentityOf(options.backup);
+    if (!target) return false;
+    if (folder) {
+      return target == platform.IdentityOf(InFolder(source, kRecordFileName)) ||
+             target == platform.IdentityOf(InFolder(source, kIndexFileName));
+    }
+    return target == platform.IdentityOf(source);
+  }
+  const std::optional<FileIdentity> target = platform.IdentityOf(options.backups);
+  if (!target) return false;
+  const std::optional<FileIdentity> parent = platform.IdentityOf(
+      folder ? InFolder(source, "..") : FolderOf(source));
+  return target == parent || target == platform.IdentityOf(source);
+}
+
+// Refuses, before anything is written, a backup target that would destroy
+// one of the run's own files or the backup restored from; kFailure when it
+// did, having said why.
+std::optional<ExitCode> RefusedTarget(Platform& platform, Console& console,
+                                      const Options& options,
+                                      const LoadedRun& run) {
+  if (!options.backup.empty()) {
+    // A backup renamed over one of the run's own files would destroy it.
+    const ByteStream* list = run.list.get();
+    if (const char* what = RunFileNamed(platform, options.backup, run.files, list)) {
+      console.Err(kBackupIsRunFile, SystemText{options.backup}, what);
+      return ExitCode::kFailure;
+    }
+  }
+  const std::string& target =
+      options.backup.empty() ? options.backups : options.backup;
+  if (!target.empty() && !options.restore.empty() &&
+      TargetHoldsRestoreSource(platform, options)) {
+    console.Err(kBackupIsRestoreSource, SystemText{target},
+                SystemText{options.restore});
+    return ExitCode::kFailure;
+  }
+  return std::nullopt;
+}
+
+// The matches of a restore: each area that the backup covers gets its
+// field back; each one it does not is named. kFailure when it covers none
+// of the suite's areas, having said so.
+std::optional<ExitCode> RestoreMatches(Console& console, const Options& options,
+                                       LoadedRun& run) {
+  const std::vector<AreaIndexEntry>& entries = run.index.entries;
+  run.matches.assign(entries.size(), AreaMatch{});
+  bool covered = false;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::optional<DescriptionField>& field = run.backupFields.fields[i];
+    if (field) {
+      run.matches[i].listed = true;
+      run.matches[i].field = field;
+      covered = true;
+    } else if (entries[i].recordOffset >= 0) {
+      // An entry whose offset a run stops at is reported by the walk.
+      console.Err(kRestoreNotCovered, static_cast<unsigned long>(i + 1),
+                  entries[i].tag, SystemText{options.restore});
+    }
+  }
+  if (covered || entries.empty()) return std::nullopt;
+  console.Err(kRestoreCoversNone, SystemText{options.restore});
+  return ExitCode::kFailure;
+}
+
+// After a run with --keep that ended well: the folders of the backups but
+// the newest ones removed, and what was left or failed said.
+void KeepBackups(Platform& platform, Console& console, const Options& options) {
+  const std::optional<FileIdentity> spare =
+      options.restore.empty() ? std::nullopt
+                              : platform.IdentityOf(options.restore);
+  const KeptBackups kept =
+      KeepNewest(platform, options.backups, *options.keep, spare);
+  if (!kept.unreadable.empty()) {
+    console.Err(kKeepUnreadable, SystemText{options.backups},
+                SystemText{kept.unreadable});
+  }
+  for (const std::string& name : kept.leftAlone) {
+    console.Err(kKeepLeftAlone, SystemText{name});
+  }
+  for (const auto& [name, reason] : kept.failed) {
+    console.Err(kKeepFailed, SystemText{name}, SystemText{reason});
+  }
+}
+
 // Says how a walk that stopped before the end ended: at an entry whose
-// offset cannot be a record's, or at a record that could not be written.
+// offset cannot be a record's, at a record that could not be written, or
+// before an entry, by `interruption`.
 ExitCode ReportStop(Console& console, const WalkResult& result,
                     const LoadedRun& run, const std::string& directory,
-                    bool dryRun) {
+                    bool dryRun, const char* interruption) {
   const AreaIndexEntry& entry = run.index.entries[result.stoppedAt - 1];
   const bool one = result.found == 1;
   const char* format = nullptr;
+  if (result.end == WalkEnd::kStopped) {
+    console.Err(one ? kStoppedOne : kStoppedMany, interruption,
+                static_cast<unsigned long>(result.stoppedAt), entry.tag,
+                static_cast<long>(result.found));
+    return ExitCode::kFailure;
+  }
   if (result.end == WalkEnd::kBadOffset) {
     console.Err(kSeekError);
     format = dryRun ? (one ? kBadOffsetDryOne : kBadOffsetDryMany)
@@ -191,9 +303,31 @@ bool RecordsOnDisk(Console& console, LoadedRun& run,
   return false;
 }
 
+// Makes the backup that `options` ask for of `run`'s records, as they are
+// now: the file of --backup, or a new folder in --backups, whose name
+// `notice` keeps. False when it could not be made, having said why.
+bool MakeRunBackup(Platform& platform, Console& console, const Options& options,
+                   LoadedRun& run, BackupNotice& notice) {
+  RandomAccessFile& records = *run.files.records;
+  if (!options.backup.empty()) {
+    return BackUp(platform, console, records, options.backup);
+  }
+  std::string reason;
+  if (ReadyBackupFolder(platform, options.backups, reason)) {
+    const MadeBackup made =
+        MakeBackup(platform, options.backups, run.indexBytes, records);
+    notice.made = made.name;
+    reason = made.reason;
+  }
+  if (reason.empty()) return true;
+  console.Err(kBackupFailed, SystemText{options.backups}, SystemText{reason});
+  return false;
+}
+
 // A run, or with `dryRun` the same run with no lock, and a line instead of
 // each dot and each write. A dry run opens the area files as a run does,
 // for reading and writing, so that it is refused where the run would be.
+// With --restore, the descriptions come from the backup in place of a list.
 ExitCode Update(const Options& options, Platform& platform, Console& console) {
   console.Out(kBanner);
   console.Out(kNotice, Conventions().name);
@@ -202,36 +336,40 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
   if (!directory.empty()) console.Out(kUsing, SystemText{directory});
 
   const bool dryRun = options.dryRun;
-  BackupState backup = BackupState::kNotAsked;
-  // Said last, whatever ends the run once the backup could be made: a
-  // backup that this run had no need to make was left as it was.
-  const BackupKeptNotice notice{console, options.backup, backup};
+  const bool restore = !options.restore.empty();
+  const bool backedUp = !options.backup.empty() || !options.backups.empty();
+  // Said last, whatever ends the run once the backup could be made.
+  BackupNotice notice{console, options, BackupState::kNotAsked, ""};
   LoadPlan plan;
   plan.directory = directory;
   plan.reporting = kReporting;
   plan.mode = OpenMode::kReadWrite;
-  plan.list = options.list.value_or(kDefaultListName);
+  if (restore) {
+    plan.backup = options.restore;
+  } else {
+    plan.list = options.list.value_or(kDefaultListName);
+  }
+  plan.keepIndex = !options.backups.empty();
   plan.charset = options.from;
   plan.tooMany = kTooManyAreas;
   plan.suiteTagsOnly = true;
   plan.opened = [&](LoadedRun& run) -> std::optional<ExitCode> {
-    // A backup renamed over one of the run's own files would destroy it.
-    if (!options.backup.empty()) {
-      if (const char* what =
-              RunFileNamed(platform, options.backup, run.files, *run.list)) {
-        console.Err(kBackupIsRunFile, SystemText{options.backup}, what);
-        return ExitCode::kFailure;
-      }
-      backup = BackupState::kNotMade;
+    if (const auto refused = RefusedTarget(platform, console, options, run)) {
+      return refused;
     }
-    if (!dryRun && !LockRecords(platform, *run.files.records, console,
-                                directory, options.waitSeconds)) {
+    if (dryRun) return std::nullopt;
+    if (backedUp) notice.state = BackupState::kNotMade;
+    if (!LockRecords(platform, *run.files.records, console, directory,
+                     options.waitSeconds)) {
       return ExitCode::kFailure;
     }
+    // Under the lock, an interrupt stops the walk between two entries, so
+    // that every record is whole and every change is reported.
+    platform.NoteInterrupts();
     return std::nullopt;
   };
   plan.indexLoaded = [&](LoadedRun& run) -> std::optional<ExitCode> {
-    if (options.list) {
+    if (restore || options.list) {
       console.Out(kReadingNamed, SystemText{run.shownListName});
     } else {
       console.Out(kReadingDefault);
@@ -240,20 +378,24 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
   };
   LoadedRun run = LoadRun(platform, console, plan);
   if (run.ended) return *run.ended;
+  if (restore) {
+    if (const auto ended = RestoreMatches(console, options, run)) return *ended;
+  }
   console.Out(kUpdating);
 
   // A run writes each record it rewrites to the file; a dry run keeps it in
   // memory, so that it sees what the run would see at every later entry.
   RecordFile file(*run.files.records);
-  BackedUpRecords backedUp(file, backup, [&] {
-    return BackUp(platform, console, *run.files.records, options.backup);
+  BackedUpRecords backed(file, notice.state, [&] {
+    return MakeRunBackup(platform, console, options, run, notice);
   });
   KeptRecords kept(*run.files.records);
-  AreaRecords& records = dryRun ? static_cast<AreaRecords&>(kept) : backedUp;
+  AreaRecords& records = dryRun ? static_cast<AreaRecords&>(kept) : backed;
+  WalkPlan walk{&run.matches, options.changedOnly, nullptr};
+  if (!dryRun) walk.stopRequested = [&] { return platform.Interruption() != nullptr; };
   long changes = 0;
   const WalkResult result = WalkAreas(
-      run.index.entries, WalkPlan{&run.matches, options.changedOnly}, records,
-      [&](const AreaStep& step) {
+      run.index.entries, walk, records, [&](const AreaStep& step) {
         if (step.outcome == AreaOutcome::kNoRecord) {
           console.Err(kRecordUnreadable, step.entry->tag,
                       static_cast<long>(step.entry->recordOffset));
@@ -263,15 +405,24 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
         if (dryRun || options.verbose) {
           console.Out(kAreaLine, step.entry->tag, step.stored,
                       step.description);
+          // A run's line is out as soon as its record is: a run stopped
+          // later still leaves a record of every change it made.
+          if (!dryRun) (void)console.Flush();
         } else {
           console.Terminal(kProgressDot);
         }
       });
   console.EndTerminalLine();
   // A backup that failed has said why, and nothing was written.
-  if (backup == BackupState::kFailed) return ExitCode::kFailure;
+  if (notice.state == BackupState::kFailed) return ExitCode::kFailure;
   if (result.end != WalkEnd::kDone) {
-    return ReportStop(console, result, run, directory, dryRun);
+    const ExitCode code = ReportStop(console, result, run, directory, dryRun,
+                                     platform.Interruption());
+    // What was written before a stop is made as durable as a whole run's.
+    if (result.end == WalkEnd::kStopped) {
+      (void)RecordsOnDisk(console, run, directory, result.found > 0);
+    }
+    return code;
   }
   if (dryRun) {
     (void)run.files.records->Close();
@@ -283,8 +434,11 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
     }
     console.Out(kFoundCount, static_cast<long>(result.found));
   }
-  if (NamesNoArea(run.matches)) console.Err(kNothingListed, "kx_desc");
-  (void)run.list->Close();
+  if (!restore && NamesNoArea(run.matches)) {
+    console.Err(kNothingListed, "kx_desc");
+  }
+  if (run.list) (void)run.list->Close();
+  if (!dryRun && options.keep) KeepBackups(platform, console, options);
   return ExitCode::kSuccess;
 }
 
@@ -296,8 +450,14 @@ ExitCode RunKxDesc(const std::vector<std::string>& args, Platform& platform) {
       ParseOptions(Program::kKxDesc, args, Conventions().slashOptions);
   const std::string problem = CharsetProblem(options, platform);
   if (!problem.empty()) options = UsageError(problem);
-  return RunCommandLine(console, options, {"kx_desc", kUsage, kHelp, kVersion},
-                        [&] { return Update(options, platform, console); });
+  const ExitCode code = RunCommandLine(
+      console, options, {"kx_desc", kUsage, kHelp, kVersion},
+      [&] { return Update(options, platform, console); });
+  // A run that an interrupt stopped ends as the interrupt asked, once
+  // everything it had to say is out.
+  (void)console.Flush();
+  platform.EndByInterruption();
+  return code;
 }
 
 }  // namespace kx

@@ -87,6 +87,12 @@ inline constexpr char kBackupIsRunFile[] =
 inline constexpr char kSuiteRecordsFile[] = "the suite's AREAFILE.KX";
 inline constexpr char kSuiteIndexFile[] = "the suite's AREAFILE.KXX";
 inline constexpr char kTheList[] = "the list";
+// Standard error, instead of a run, when --backup or --backups names the
+// backup being restored from, or a folder that holds it (the name as
+// given, then the backup restored from).
+inline constexpr char kBackupIsRestoreSource[] =
+    "kx_desc: %s cannot take the backup: it is or holds %s, the backup "
+    "restored from; nothing was written\n";
 
 // Standard error, once, when another run holds AREAFILE.KX; this run then
 // waits for it to finish.
@@ -120,6 +126,9 @@ inline constexpr char kInvalidLine[] = "\n! Invalid line #%ld: %s\n";
 
 // Standard error, reading the list.
 inline constexpr char kListReadError[] = "\nError reading %s file\n";
+// Standard error, with --restore or --diff, when the backup (as named)
+// could not be read whole; the system's reason follows.
+inline constexpr char kBackupReadError[] = "\nError reading %s\n";
 
 // Standard error, without --from, once the list is read, when it looks
 // like a list saved as UTF-8 (the program's name).
@@ -129,6 +138,16 @@ inline constexpr char kByteOrderMark[] =
 inline constexpr char kListInUtf8[] =
     "%s: the list holds UTF-8 characters; read it with --from UTF-8, or each "
     "is taken as two or three characters of code page 437\n";
+
+// Standard error, with --restore, for each area that the backup (as
+// named) does not cover (entry number, tag, backup); and instead of a run
+// when it covers none of the suite's areas.
+inline constexpr char kRestoreNotCovered[] =
+    "kx_desc: entry %lu (%s) is not in the backup %s; its description is "
+    "left as it is\n";
+inline constexpr char kRestoreCoversNone[] =
+    "kx_desc: the backup %s covers none of the suite's areas; nothing was "
+    "written\n";
 
 
 // Standard output.
@@ -175,6 +194,14 @@ inline constexpr char kRecordNotWrittenOne[] =
 inline constexpr char kRecordNotWrittenMany[] =
     "kx_desc: entry %lu (%s): its record at offset %ld could not be written; "
     "%ld areas were rewritten before it\n";
+// Standard error, when an interrupt (by its name) stopped the run before
+// an entry (number, tag), and how many areas were rewritten before it.
+inline constexpr char kStoppedOne[] =
+    "kx_desc: stopped by %s at entry %lu (%s); 1 area was rewritten before "
+    "it\n";
+inline constexpr char kStoppedMany[] =
+    "kx_desc: stopped by %s at entry %lu (%s); %ld areas were rewritten "
+    "before it\n";
 inline constexpr char kOutOfMemory[] = "\nNot enough memory\n";
 
 // Standard output, at the end of a complete run, and of a complete dry run.
@@ -195,6 +222,22 @@ inline constexpr char kNothingListed[] =
 // record: the backup (as named) keeps what it held.
 inline constexpr char kBackupKept[] =
     "kx_desc: no record was written, so the backup %s was left as it was\n";
+inline constexpr char kNoBackupMade[] =
+    "kx_desc: no record was written, so no backup was made in %s\n";
+// Standard error, after a run with --keep that ended well: an old folder
+// of the backups left (it holds more than a backup), or not removed (the
+// system's reason), or the backups that could not be read.
+inline constexpr char kKeepLeftAlone[] =
+    "kx_desc: %s holds more than a backup; --keep left it as it is\n";
+inline constexpr char kKeepFailed[] =
+    "kx_desc: the old backup %s could not be removed: %s\n";
+inline constexpr char kKeepUnreadable[] =
+    "kx_desc: the backups in %s could not be read: %s; none was removed\n";
+// Standard error, last, with --backups, when the run wrote: the folder
+// that holds the index and the records as they were before it.
+inline constexpr char kBackupMade[] =
+    "kx_desc: the index and the records as they were before this run are in "
+    "%s\n";
 
 // Standard error, at the very end, when standard output could not be
 // written.
@@ -207,15 +250,19 @@ inline constexpr const char* kMessageTable[] = {
     kIgnoredLists,    kBanner,           kNotice,
     kUsing,           kCannotOpenIndex,  kCannotOpenRecords,
     kCannotFindList,  kSystemReason,     kOpenFailureHere,
-    kOpenFailureNoSuite, kBackupIsRunFile, kWaitingForLock, kLockGaveUp,
+    kOpenFailureNoSuite, kBackupIsRunFile, kBackupIsRestoreSource,
+    kWaitingForLock,  kLockGaveUp,
     kCannotLock,      kIndexReadError,   kTooManyAreas,     kReadingNamed,
     kReadingDefault,  kInvalidText,      kInvalidLine,      kListReadError,
-    kByteOrderMark,   kListInUtf8,       kUpdating,        kAreaLine,         kRecordUnreadable,
+    kBackupReadError,
+    kByteOrderMark,   kListInUtf8,       kRestoreNotCovered,
+    kRestoreCoversNone, kUpdating,       kAreaLine,         kRecordUnreadable,
     kSeekError,       kBadOffsetOne,     kBadOffsetMany,
     kBadOffsetDryOne, kBadOffsetDryMany, kBackupFailed,     kWriteError,
-    kRecordNotWrittenOne, kRecordNotWrittenMany,
+    kRecordNotWrittenOne, kRecordNotWrittenMany, kStoppedOne, kStoppedMany,
     kOutOfMemory,     kFoundCount,       kDryRunCount,
-    kNothingListed,   kBackupKept,       kOutputError,
+    kNothingListed,   kBackupKept,       kNoBackupMade,     kKeepLeftAlone,
+    kKeepFailed,      kKeepUnreadable,   kBackupMade,       kOutputError,
 };
 
 // "area" or "areas", as `count` asks.
@@ -292,6 +339,23 @@ inline constexpr char kExportBadOffset[] =
     "kx_areas: entry %lu (%s) has the record offset %ld; it and the %lu "
     "entries after it are not exported, since a run stops there\n";
 
+// --diff: a row for each entry whose description field differs from the
+// backup's (entry number, tag, what differs, the text now and the
+// backup's), then a summary after an empty line; on standard error, each
+// area the backup (as named) does not cover, and a backup that covers
+// none of them.
+inline constexpr char kDiffHeading[] = "%5s  %-20s  %-10s  %s\n";
+inline constexpr char kDiffRow[] = "%5u  %-20s  %-10s  %s -> %s\n";
+inline constexpr char kDiffText[] = "text";        // the texts differ
+inline constexpr char kDiffAfterText[] = "after text";  // only what follows
+inline constexpr char kDiffTsvHeader[] = "entry\ttag\tdiffers\tnow\tbackup";
+inline constexpr char kDiffSummary[] =
+    "%ld of %ld %s differ from the backup %s; %ld not in it\n";
+inline constexpr char kDiffNotCovered[] =
+    "kx_areas: entry %lu (%s) is not in the backup %s; it is not compared\n";
+inline constexpr char kDiffCoversNone[] =
+    "kx_areas: the backup %s covers none of the suite's areas\n";
+
 // The table: entry number, tag, record offset, status, description; in a
 // report, an area that would change shows "current -> new". On a terminal
 // every line fits its width (kAreasDefaultWidth where it cannot be told):
@@ -338,9 +402,11 @@ inline constexpr const char* kAreasMessageTable[] = {
     kCannotFindList,  kSystemReason,     kOpenFailureHere,
     kOpenFailureNoSuite, kIndexReadError, kAreasTooManyAreas,
     kInvalidText,     kInvalidLine,
-    kListReadError,   kByteOrderMark,    kListInUtf8,       kCheckBadOffset,
+    kListReadError,   kBackupReadError,  kByteOrderMark,    kListInUtf8,
+    kCheckBadOffset,
     kCheckNoRecord,   kNothingListed,    kCheckRefused,
-    kExportCommented, kExportNotRead,    kExportBadOffset,  kOutOfMemory,
+    kExportCommented, kExportNotRead,    kExportBadOffset,  kDiffNotCovered,
+    kDiffCoversNone,  kOutOfMemory,
     kOutputError,
 };
 

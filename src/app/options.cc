@@ -9,8 +9,8 @@ namespace kx {
 namespace {
 
 enum class Name {
-  kDryRun, kVerbose, kChangedOnly, kBackup, kWait, kFrom, kTsv, kCheck,
-  kQuiet, kExport, kRecords, kHelp, kVersion,
+  kDryRun, kVerbose, kChangedOnly, kBackup, kBackups, kKeep, kRestore, kWait,
+  kFrom, kTsv, kCheck, kQuiet, kExport, kDiff, kRecords, kHelp, kVersion,
 };
 
 struct KnownOption {
@@ -27,12 +27,16 @@ constexpr KnownOption kOptions[] = {
     {Name::kVerbose, 'v', "verbose", false, true, false},
     {Name::kChangedOnly, 'c', "changed-only", false, true, false},
     {Name::kBackup, '\0', "backup", true, true, false},
+    {Name::kBackups, '\0', "backups", true, true, false},
+    {Name::kKeep, '\0', "keep", true, true, false},
+    {Name::kRestore, '\0', "restore", true, true, false},
     {Name::kWait, '\0', "wait", true, true, false},
     {Name::kFrom, '\0', "from", true, true, true},
     {Name::kTsv, 't', "tsv", false, false, true},
     {Name::kCheck, '\0', "check", false, false, true},
     {Name::kQuiet, 'q', "quiet", false, false, true},
     {Name::kExport, '\0', "export", false, false, true},
+    {Name::kDiff, '\0', "diff", true, false, true},
     {Name::kRecords, '\0', "records", true, false, true},
     {Name::kHelp, 'h', "help", false, true, true},
     {Name::kVersion, 'V', "version", false, true, true},
@@ -42,11 +46,12 @@ constexpr KnownOption kOptions[] = {
 
 // Each option of the table above, as its program's usage line names it.
 const char kUsage[] =
-    "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] [--backup FILE] "
-    "[--wait SECONDS] [--from CHARSET] [--] [list]\n";
+    "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] "
+    "[--backup FILE | --backups DIR [--keep N]] [--wait SECONDS] "
+    "[--from CHARSET] [--] [list | --restore BACKUP]\n";
 const char kAreasUsage[] =
     "Usage: kx_areas [-h] [-V] [-t] [--check [-q]] [--export] "
-    "[--records FILE] [--from CHARSET] [--] [list]\n";
+    "[--records FILE] [--from CHARSET] [--] [list | --diff BACKUP]\n";
 
 namespace {
 
@@ -88,6 +93,17 @@ std::optional<long> Seconds(const std::string& value) {
   return seconds;
 }
 
+// The N of --keep: a whole number from 1 on.
+std::optional<long> Count(const std::string& value) {
+  if (value.empty() || value.size() > 6 ||
+      value.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  const long count = std::stol(value);
+  if (count < 1) return std::nullopt;
+  return count;
+}
+
 }  // namespace
 
 Options UsageError(std::string problem) {
@@ -105,12 +121,20 @@ Options ParseOptions(Program program, const std::vector<std::string>& args,
   bool optionsEnded = false;
   std::vector<std::string> operands;
   std::string badWait;
+  std::string badKeep;
   auto take = [&](const KnownOption& option, const std::string& value) {
     switch (option.name) {
       case Name::kDryRun: options.dryRun = true; break;
       case Name::kVerbose: options.verbose = true; break;
       case Name::kChangedOnly: options.changedOnly = true; break;
       case Name::kBackup: options.backup = value; break;
+      case Name::kBackups: options.backups = value; break;
+      case Name::kKeep:
+        options.keep = Count(value);
+        if (!options.keep) badKeep = value;
+        break;
+      case Name::kRestore: options.restore = value; break;
+      case Name::kDiff: options.diff = value; break;
       case Name::kWait:
         options.waitSeconds = Seconds(value);
         if (!options.waitSeconds) badWait = value;
@@ -211,6 +235,10 @@ Options ParseOptions(Program program, const std::vector<std::string>& args,
     return fail("option '--wait' needs a number of seconds, not '" + badWait +
                 "'");
   }
+  if (!badKeep.empty()) {
+    return fail("option '--keep' needs a number of folders from 1 on, not '" +
+                badKeep + "'");
+  }
   if (!operands.empty()) {
     options.list = operands.front();
     options.ignored.assign(operands.begin() + 1, operands.end());
@@ -223,12 +251,25 @@ Options ParseOptions(Program program, const std::vector<std::string>& args,
     return fail("option '--check' needs a list");
   } else if (options.quiet && !options.check) {
     return fail("option '-q' goes with '--check'");
-  } else if (options.dryRun && !options.backup.empty()) {
-    return fail("a dry run writes no backup: '--backup' goes without '-n'");
+  } else if (!options.backup.empty() && !options.backups.empty()) {
+    return fail("'--backup' and '--backups' are one or the other");
+  } else if (options.keep && options.backups.empty()) {
+    return fail("option '--keep' goes with '--backups'");
+  } else if (!options.restore.empty() &&
+             (options.list || !options.from.empty())) {
+    return fail("option '--restore' takes no list or '--from': the "
+                "descriptions come from the backup");
+  } else if (!options.diff.empty() &&
+             (options.list || options.check || options.exportList ||
+              !options.records.empty() || !options.from.empty())) {
+    return fail("option '--diff' takes no list, '--check', '--export', "
+                "'--records' or '--from'");
   } else if (options.exportList && (options.list || options.check ||
                                     options.tsv)) {
     return fail("option '--export' takes no list, '--check' or '-t'");
   }
+  // A restore rewrites only what differs from the backup.
+  if (!options.restore.empty()) options.changedOnly = true;
   return options;
 }
 

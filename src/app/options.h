@@ -36,6 +36,12 @@ struct Options {
   bool verbose = false;      // kx_desc -v, --verbose
   bool changedOnly = false;  // kx_desc -c, --changed-only
   std::string backup;        // kx_desc --backup FILE; "" for none
+  std::string backups;       // kx_desc --backups DIR; "" for none
+  // kx_desc --keep N (with --backups): the newest N folders are kept.
+  std::optional<long> keep;
+  // kx_desc --restore BACKUP: the descriptions from BACKUP (a records file
+  // or a backup folder) instead of a list; "" for none.
+  std::string restore;
   // kx_desc --wait SECONDS: how long to wait for another run; none waits
   // for as long as it takes.
   std::optional<long> waitSeconds;
@@ -45,6 +51,7 @@ struct Options {
   bool quiet = false;        // kx_areas -q, --quiet (with --check)
   bool exportList = false;   // kx_areas --export
   std::string records;       // kx_areas --records FILE; "" for the suite's
+  std::string diff;          // kx_areas --diff BACKUP; "" for none
   std::optional<std::string> list;
   std::vector<std::string> ignored;  // operands after the list
 };
@@ -58,8 +65,8 @@ struct Options {
 //     gives list "-odd.na"
 //   ParseOptions(Program::kKxDesc, {"-x"}, false)
 //     gives kUsageError, problem "unknown option '-x'"
-//   ParseOptions(Program::kKxDesc, {"/BACKUP:b.kx", "/n"}, true)
-//     gives kUsageError, problem "a dry run writes no backup: ..."
+//   ParseOptions(Program::kKxDesc, {"/RESTORE:b.kx", "/c"}, true)
+//     gives kRun, restore "b.kx", changedOnly
 // Options that are a usage error: `problem` says what was wrong.
 [[nodiscard]] Options UsageError(std::string problem);
 

@@ -150,8 +150,9 @@ std::optional<AreaIndexTable> LoadIndexOrReport(const AreaFiles& files,
                                                 Console& console,
                                                 const std::string& directory,
                                                 const char* tooMany,
-                                                const char* program) {
-  AreaIndexTable table = LoadAreaIndex(*files.index);
+                                                const char* program,
+                                                std::string* whole) {
+  AreaIndexTable table = LoadAreaIndex(*files.index, whole);
   if (table.readFailed) {
     console.Err(kIndexReadError, SystemText{directory});
     console.Err(kSystemReason, program, SystemText{files.indexName},
@@ -219,7 +220,19 @@ LoadedRun LoadRun(Platform& platform, Console& console, const LoadPlan& plan) {
   run.files = OpenAreaFiles(platform, console, plan.directory, plan.mode,
                             plan.reporting, plan.recordsName);
   if (!run.files.records) return end(ExitCode::kCannotOpen);
-  if (plan.list) {
+  if (!plan.backup.empty()) {
+    // A backup is named as typed: a name of the system's, not the list's.
+    run.shownListName = plan.backup;
+    BackupOpened backup = OpenBackup(platform, plan.backup);
+    if (!backup.source) {
+      (void)OpenedOrReported(platform, console, std::move(backup.failure),
+                             Place::kAsNamed, plan.reporting, kCannotFindList,
+                             plan.backup);
+      run.files = {};
+      return end(ExitCode::kCannotOpen);
+    }
+    run.backup = std::move(backup.source);
+  } else if (plan.list) {
     run.shownListName = UpperCased(*plan.list);
     run.list = OpenList(platform, console, *plan.list, run.shownListName,
                         plan.reporting);
@@ -233,7 +246,8 @@ LoadedRun LoadRun(Platform& platform, Console& console, const LoadPlan& plan) {
   }
   std::optional<AreaIndexTable> index =
       LoadIndexOrReport(run.files, console, plan.directory, plan.tooMany,
-                        plan.reporting.program);
+                        plan.reporting.program,
+                        plan.keepIndex ? &run.indexBytes : nullptr);
   if (!index) return end(ExitCode::kFailure);
   run.index = std::move(*index);
   if (plan.indexLoaded) {
@@ -243,6 +257,18 @@ LoadedRun LoadRun(Platform& platform, Console& console, const LoadPlan& plan) {
   }
   if (run.list && !ReadList(platform, console, plan, run)) {
     return end(ExitCode::kFailure);
+  }
+  if (run.backup) {
+    // Read whole before anything is written: a backup that fails halfway
+    // changes nothing.
+    run.backupFields = ReadBackupFields(*run.backup, run.index.entries);
+    if (run.backupFields.readFailed) {
+      console.Err(kBackupReadError, SystemText{plan.backup});
+      console.Err(kSystemReason, plan.reporting.program,
+                  SystemText{run.backupFields.failedName},
+                  SystemText{run.backupFields.reason});
+      return end(ExitCode::kFailure);
+    }
   }
   return run;
 }

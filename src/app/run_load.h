@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/area_match.h"
+#include "app/backup_source.h"
 #include "app/console.h"
 #include "app/exit_codes.h"
 #include "list/text_list.h"
@@ -39,6 +40,11 @@ struct LoadedRun {
   AreaIndexTable index;
   TextList entries;                  // the list's area lines
   std::vector<AreaMatch> matches;    // each index entry's line, in order
+  // With a backup in place of the list: the backup, and each index entry's
+  // description field in it.
+  std::optional<BackupSource> backup;
+  BackupFields backupFields;
+  std::string indexBytes;  // with `keepIndex`: every byte of the index
   // Set when loading ended the run: the code it ends with, having said why.
   std::optional<ExitCode> ended;
 };
@@ -50,6 +56,10 @@ struct LoadPlan {
   OpenMode mode = OpenMode::kReadOnly;  // of the area files
   std::string recordsName;  // the records from this file instead ("": none)
   std::optional<std::string> list;  // the list's name; none: no list
+  // A backup to read in the list's place ("": none), opened as the list
+  // would be, its fields read once the index is loaded.
+  std::string backup;
+  bool keepIndex = false;   // keep every byte of the index as read
   std::string charset;      // the list's character set ("": read as it is)
   const char* tooMany = ""; // the message for more entries than are kept
   // Only the first line for each of the suite's tags is kept, since no

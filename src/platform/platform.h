@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The operating system as the program sees it: the environment, files opened
 // by the names the suite composes, the two console streams and the terminal.
@@ -153,6 +154,17 @@ using StreamResult = Opened<ByteStream>;
 
 enum class Stream { kOut, kErr };
 
+// What a name names, the name itself taken as it is: a link is a link,
+// whatever it points to.
+enum class FileKind { kNone, kRegular, kFolder, kLink, kOther };
+
+// What a change to a folder gave.
+struct FolderResult {
+  bool done = false;
+  bool taken = false;  // the name was in use already: nothing was changed
+  std::string reason;  // the system's text for a failure
+};
+
 // What bytes written to a terminal are: characters of the console's code
 // page (the messages, and the suite's and the list's texts), or the
 // system's own text (a directory or a file name, in the character set the
@@ -194,6 +206,52 @@ class Platform {
 
   // The local date and time, as "YYYY-MM-DD HH:MM:SS".
   [[nodiscard]] virtual std::string LocalTime() = 0;
+
+  // The date and time in UTC, as "YYYYMMDD-HHMMSSZ": names made from it
+  // sort by time.
+  [[nodiscard]] virtual std::string UtcStamp() = 0;
+
+  // What `name` names; with `followLink`, what a link at the name leads to.
+  [[nodiscard]] virtual FileKind KindOf(const std::string& name,
+                                        bool followLink) = 0;
+
+  // Makes the folder `name`, whose parent must exist; taken when the name
+  // is in use.
+  [[nodiscard]] virtual FolderResult MakeFolder(const std::string& name) = 0;
+
+  // Gives the folder `from` the name `to` in the same parent, never in
+  // place of anything: taken when `to` is in use.
+  [[nodiscard]] virtual FolderResult RenameFolder(const std::string& from,
+                                                  const std::string& to) = 0;
+
+  // The names in the folder `name` ("." and ".." left out); none, with
+  // the system's text in `reason`, when it cannot be read.
+  [[nodiscard]] virtual std::optional<std::vector<std::string>> FolderNames(
+      const std::string& name, std::string& reason) = 0;
+
+  // Removes the file, or the empty folder, `name`.
+  [[nodiscard]] virtual FolderResult Remove(const std::string& name) = 0;
+
+  // Puts the names in the folder `name` on the disk, so that a file made
+  // or renamed there is found after a power loss.
+  virtual void SyncFolder(const std::string& name) = 0;
+
+  // From now on until the process ends, an interrupt (Ctrl-C, a hang-up,
+  // a request to terminate; each one the process was not started to
+  // ignore) no longer ends the process: the first is noted, for the work
+  // to look at when it may stop, and replacements being written are then
+  // finished, not removed.
+  virtual void NoteInterrupts() = 0;
+
+  // The interrupt noted since NoteInterrupts, by its name ("SIGTERM",
+  // "Ctrl-C"); null when none was. It asks the system nothing, so it may
+  // be asked at every step.
+  [[nodiscard]] virtual const char* Interruption() = 0;
+
+  // Ends the process as the interrupt noted would have ended it, once the
+  // work has stopped and its output is written; returns when none was
+  // noted.
+  virtual void EndByInterruption() = 0;
 
   // A decoder for the character set `charset` as this system names them;
   // null when the system does not know the name.
@@ -256,8 +314,14 @@ struct SystemConventions {
   bool slashOptions;
   // Lines of text end in CR LF.
   bool crLfLines;
+  // What joins a folder's name and a name in it.
+  char separator;
 };
 [[nodiscard]] const SystemConventions& Conventions();
+
+// `name` in the folder `folder`, joined by the system's separator.
+[[nodiscard]] std::string InFolder(const std::string& folder,
+                                   const std::string& name);
 
 // The name under which a suite's file name is opened on this system: each
 // backslash taken as a directory separator, and each path component that does

@@ -262,10 +262,22 @@ extern "C" void RemoveTemporaryAndEnd(int signal) {
   errno = saved;
 }
 
+// The interrupt noted once the work notes them (NoteInterrupts): its
+// number, 0 for none.
+volatile std::sig_atomic_t notedInterrupt = 0;
+bool notingInterrupts = false;
+
+extern "C" void NoteInterrupt(int signal) {
+  if (notedInterrupt == 0) notedInterrupt = signal;
+}
+
 // Makes an interrupt remove `temporary` before it ends the process. An
-// interrupt that the process ignores (nohup) stays ignored.
+// interrupt that the process ignores (nohup) stays ignored, and one that
+// is only noted ends nothing: the replacement is then finished.
 void ArmInterrupts(const std::string& temporary) {
-  if (temporary.size() >= sizeof interruptedTemporary) return;
+  if (notingInterrupts || temporary.size() >= sizeof interruptedTemporary) {
+    return;
+  }
   std::memcpy(interruptedTemporary, temporary.c_str(), temporary.size() + 1);
   temporaryArmed = 1;
   for (std::size_t i = 0; i < 3; ++i) {
@@ -629,6 +641,121 @@ class PosixPlatform : public Platform {
     return text;
   }
 
+  std::string UtcStamp() override {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    char text[32] = "";
+    if (::gmtime_r(&now, &utc) != nullptr) {
+      (void)std::strftime(text, sizeof text, "%Y%m%d-%H%M%SZ", &utc);
+    }
+    return text;
+  }
+
+  FileKind KindOf(const std::string& name, bool followLink) override {
+    struct stat info;
+    const std::string host = HostFileName(name);
+    if ((followLink ? ::stat(host.c_str(), &info)
+                    : ::lstat(host.c_str(), &info)) != 0) {
+      return FileKind::kNone;
+    }
+    if (S_ISREG(info.st_mode)) return FileKind::kRegular;
+    if (S_ISDIR(info.st_mode)) return FileKind::kFolder;
+    if (S_ISLNK(info.st_mode)) return FileKind::kLink;
+    return FileKind::kOther;
+  }
+
+  FolderResult MakeFolder(const std::string& name) override {
+    return Done(::mkdir(HostFileName(name).c_str(), 0777) == 0);
+  }
+
+  FolderResult RenameFolder(const std::string& from,
+                            const std::string& to) override {
+    const std::string source = HostFileName(from);
+    const std::string target = HostFileName(to);
+    // renameat2 with RENAME_NOREPLACE never takes the place of anything;
+    // where the file system cannot do that, a name in use is looked for
+    // first, and rename itself refuses a folder that holds anything.
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(),
+                    RENAME_NOREPLACE) == 0) {
+      return Done(true);
+    }
+    if (errno != EINVAL && errno != ENOSYS) return Done(false);
+    struct stat info;
+    if (::lstat(target.c_str(), &info) == 0) {
+      errno = EEXIST;
+      return Done(false);
+    }
+    return Done(::rename(source.c_str(), target.c_str()) == 0);
+  }
+
+  std::optional<std::vector<std::string>> FolderNames(
+      const std::string& name, std::string& reason) override {
+    DIR* folder = ::opendir(HostFileName(name).c_str());
+    if (folder == nullptr) {
+      reason = std::strerror(errno);
+      return std::nullopt;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(folder)) {
+      const std::string entryName = entry->d_name;
+      if (entryName != "." && entryName != "..") names.push_back(entryName);
+    }
+    (void)::closedir(folder);
+    return names;
+  }
+
+  FolderResult Remove(const std::string& name) override {
+    return Done(::remove(HostFileName(name).c_str()) == 0);
+  }
+
+  void SyncFolder(const std::string& name) override {
+    const int fd = ::open(HostFileName(name).c_str(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    (void)::close(fd);
+  }
+
+  void NoteInterrupts() override {
+    notingInterrupts = true;
+    for (const int signal : kInterrupts) {
+      struct sigaction before {};
+      if (::sigaction(signal, nullptr, &before) != 0 ||
+          before.sa_handler == SIG_IGN) {
+        continue;
+      }
+      struct sigaction handler {};
+      handler.sa_handler = NoteInterrupt;
+      handler.sa_flags = SA_RESTART;
+      (void)::sigemptyset(&handler.sa_mask);
+      (void)::sigaction(signal, &handler, nullptr);
+    }
+  }
+
+  const char* Interruption() override {
+    switch (notedInterrupt) {
+      case SIGINT: return "SIGINT";
+      case SIGTERM: return "SIGTERM";
+      case SIGHUP: return "SIGHUP";
+      default: return nullptr;
+    }
+  }
+
+  void EndByInterruption() override {
+    const int signal = notedInterrupt;
+    if (signal == 0) return;
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    (void)::sigemptyset(&plain.sa_mask);
+    (void)::sigaction(signal, &plain, nullptr);
+    sigset_t set;
+    (void)::sigemptyset(&set);
+    (void)::sigaddset(&set, signal);
+    (void)::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    (void)::raise(signal);
+    ::_exit(128 + signal);
+  }
+
   std::unique_ptr<TextDecoder> OpenDecoder(const std::string& charset) override {
     const iconv_t converter = ::iconv_open("UTF-32LE", charset.c_str());
     if (converter == reinterpret_cast<iconv_t>(-1)) return nullptr;
@@ -710,6 +837,16 @@ class PosixPlatform : public Platform {
   }
 
  private:
+  static FolderResult Done(bool done) {
+    FolderResult result;
+    result.done = done;
+    if (!done) {
+      result.taken = errno == EEXIST || errno == ENOTEMPTY;
+      result.reason = std::strerror(errno);
+    }
+    return result;
+  }
+
   const bool stdoutIsTerminal_;
   const bool stderrIsTerminal_;
   std::unique_ptr<TerminalCharacters> characters_;
@@ -742,8 +879,13 @@ std::string FindIgnoringCase(const std::string& directory,
 }  // namespace
 
 const SystemConventions& Conventions() {
-  static const SystemConventions conventions{"Linux", false, false};
+  static const SystemConventions conventions{"Linux", false, false, '/'};
   return conventions;
+}
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
 void PrepareProcess() {

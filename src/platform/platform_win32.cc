@@ -256,6 +256,18 @@ std::wstring WideName(const std::string& name) {
   return L"\\\\?\\" + full;
 }
 
+// A name the system gives in wide form, in the ANSI code page.
+std::string NarrowName(const wchar_t* wide) {
+  const int length = ::WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0,
+                                           nullptr, nullptr);
+  if (length <= 1) return "";
+  std::string name(static_cast<std::size_t>(length), '\0');
+  (void)::WideCharToMultiByte(CP_ACP, 0, wide, -1, &name[0], length, nullptr,
+                              nullptr);
+  name.resize(static_cast<std::size_t>(length - 1));
+  return name;
+}
+
 // The system's text for `error` on `name`; for a name too long even for
 // the long form, what its limit is.
 std::string NameErrorText(DWORD error, const std::string& name) {
@@ -274,7 +286,29 @@ std::string NameErrorText(DWORD error, const std::string& name) {
 CRITICAL_SECTION temporaryGuard;
 const std::wstring* interruptedTemporary = nullptr;
 
+// The console event noted once the work notes them (NoteInterrupts), plus
+// one; 0 for none.
+volatile LONG notedEvent = 0;
+volatile LONG notingEvents = 0;
+
+// Notes the event, and keeps the process from ending by it: the handler's
+// thread waits here until the work has stopped and the main thread ends
+// the process.
+BOOL WINAPI NoteConsoleEvent(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT &&
+      event != CTRL_CLOSE_EVENT) {
+    return FALSE;
+  }
+  (void)::InterlockedCompareExchange(&notedEvent, static_cast<LONG>(event) + 1,
+                                     0);
+  ::Sleep(INFINITE);
+  return TRUE;
+}
+
 BOOL WINAPI RemoveTemporaryOnInterrupt(DWORD /*event*/) {
+  // An event that the work only notes ends nothing: the replacement is
+  // finished, not removed.
+  if (notingEvents != 0) return FALSE;
   ::EnterCriticalSection(&temporaryGuard);
   if (interruptedTemporary != nullptr) {
     (void)::DeleteFileW(interruptedTemporary->c_str());
@@ -588,6 +622,89 @@ class WindowsPlatform : public Platform {
     return text;
   }
 
+  std::string UtcStamp() override {
+    SYSTEMTIME now;
+    ::GetSystemTime(&now);
+    char text[32];
+    (void)std::snprintf(text, sizeof text, "%04u%02u%02u-%02u%02u%02uZ",
+                        now.wYear, now.wMonth, now.wDay, now.wHour,
+                        now.wMinute, now.wSecond);
+    return text;
+  }
+
+  FileKind KindOf(const std::string& name, bool followLink) override {
+    const DWORD attributes = ::GetFileAttributesW(WideName(name).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::kNone;
+    if (!followLink && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      return FileKind::kLink;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileKind::kFolder;
+    return (attributes & FILE_ATTRIBUTE_DEVICE) != 0 ? FileKind::kOther
+                                                     : FileKind::kRegular;
+  }
+
+  FolderResult MakeFolder(const std::string& name) override {
+    return Done(::CreateDirectoryW(WideName(name).c_str(), nullptr) != 0);
+  }
+
+  FolderResult RenameFolder(const std::string& from,
+                            const std::string& to) override {
+    // Without MOVEFILE_REPLACE_EXISTING a name in use is never taken.
+    return Done(::MoveFileExW(WideName(from).c_str(), WideName(to).c_str(),
+                              MOVEFILE_WRITE_THROUGH) != 0);
+  }
+
+  std::optional<std::vector<std::string>> FolderNames(
+      const std::string& name, std::string& reason) override {
+    WIN32_FIND_DATAW found;
+    const HANDLE search =
+        ::FindFirstFileW(WideName(InFolder(name, "*")).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+      reason = ErrorText(::GetLastError());
+      return std::nullopt;
+    }
+    std::vector<std::string> names;
+    do {
+      const std::string entry = NarrowName(found.cFileName);
+      if (entry != "." && entry != "..") names.push_back(entry);
+    } while (::FindNextFileW(search, &found));
+    (void)::FindClose(search);
+    return names;
+  }
+
+  FolderResult Remove(const std::string& name) override {
+    const std::wstring wide = WideName(name);
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return Done(::RemoveDirectoryW(wide.c_str()) != 0);
+    }
+    return Done(::DeleteFileW(wide.c_str()) != 0);
+  }
+
+  // Windows writes a folder's names through with the files moved into it
+  // (MOVEFILE_WRITE_THROUGH).
+  void SyncFolder(const std::string& /*name*/) override {}
+
+  void NoteInterrupts() override {
+    notingEvents = 1;
+    (void)::SetConsoleCtrlHandler(NoteConsoleEvent, TRUE);
+  }
+
+  const char* Interruption() override {
+    switch (notedEvent) {
+      case CTRL_C_EVENT + 1: return "Ctrl-C";
+      case CTRL_BREAK_EVENT + 1: return "Ctrl-Break";
+      case CTRL_CLOSE_EVENT + 1: return "the console's close";
+      default: return nullptr;
+    }
+  }
+
+  void EndByInterruption() override {
+    // STATUS_CONTROL_C_EXIT: how a console program that Ctrl-C ends ends.
+    if (notedEvent != 0) ::ExitProcess(0xC000013A);
+  }
+
   std::unique_ptr<TextDecoder> OpenDecoder(const std::string& charset) override {
     const UINT codePage = CodePageNamed(charset);
     if (codePage == CP_UTF8) return std::make_unique<Utf8Decoder>();
@@ -675,6 +792,19 @@ class WindowsPlatform : public Platform {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE;
   }
 
+  static FolderResult Done(bool done) {
+    FolderResult result;
+    result.done = done;
+    if (!done) {
+      const DWORD error = ::GetLastError();
+      result.taken = error == ERROR_ALREADY_EXISTS ||
+                     error == ERROR_FILE_EXISTS ||
+                     error == ERROR_DIR_NOT_EMPTY;
+      result.reason = ErrorText(error);
+    }
+    return result;
+  }
+
   const HANDLE out_;
   const HANDLE err_;
   const bool outIsConsole_;
@@ -687,8 +817,15 @@ class WindowsPlatform : public Platform {
 }  // namespace
 
 const SystemConventions& Conventions() {
-  static const SystemConventions conventions{"Windows", true, true};
+  static const SystemConventions conventions{"Windows", true, true, '\\'};
   return conventions;
+}
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  const char last = folder.back();
+  return last == '\\' || last == '/' || last == ':' ? folder + name
+                                                    : folder + "\\" + name;
 }
 
 // Windows gives a process started without a standard stream no handle

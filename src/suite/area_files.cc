@@ -5,32 +5,42 @@
 
 namespace kx {
 
-AreaIndexTable LoadAreaIndex(RandomAccessFile& index) {
+AreaIndexTable LoadAreaIndex(RandomAccessFile& index, std::string* whole) {
   // One entry more than the table holds is asked for, so that the same read
   // tells whether the file holds more.
   std::vector<std::uint8_t> bytes(kIndexTableSize + kIndexEntrySize, 0);
   const ReadResult got = index.ReadAt(0, bytes.data(), bytes.size());
   AreaIndexTable table;
   std::size_t size = got.size;
+  if (whole != nullptr) {
+    whole->assign(reinterpret_cast<const char*>(bytes.data()), got.size);
+  }
+  bool restFailed = false;
   if (!got.failed && got.size == bytes.size()) {
     std::vector<std::uint8_t> rest(std::size_t{1} << 16);
     for (;;) {
       const ReadResult more = index.ReadAt(static_cast<std::int64_t>(size),
                                            rest.data(), rest.size());
       size += more.size;
+      if (whole != nullptr) {
+        whole->append(reinterpret_cast<const char*>(rest.data()), more.size);
+      }
+      restFailed = more.failed;
       if (more.failed || more.size == 0) break;
     }
   }
   // The index is only read; a failed close cannot harm it.
   (void)index.Close();
-  if (got.failed) {
+  // Only the count depends on the rest, but a copy of the whole index
+  // must not be a part of it.
+  if (got.failed || (whole != nullptr && restFailed)) {
     table.readFailed = true;
     return table;
   }
   table.fileEntries = size / kIndexEntrySize;
-  const std::size_t whole = got.size / kIndexEntrySize;
-  table.overflow = whole > kIndexEntriesMax;
-  const std::size_t count = std::min(whole, kIndexEntriesMax);
+  const std::size_t read = got.size / kIndexEntrySize;
+  table.overflow = read > kIndexEntriesMax;
+  const std::size_t count = std::min(read, kIndexEntriesMax);
   table.entries.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     table.entries.push_back(DecodeIndexEntry(bytes.data() + i * kIndexEntrySize));
@@ -94,6 +104,22 @@ void StoreDescription(std::uint8_t* record, std::string_view description) {
   std::memcpy(field, description.data(), description.size());
   field[description.size()] = 0;
   TextToCounted(field, kDescriptionMax);
+}
+
+DescriptionField FieldOf(const std::uint8_t* record) {
+  DescriptionField field;
+  std::memcpy(field.data(), record + kDescriptionAt, field.size());
+  return field;
+}
+
+void StoreField(std::uint8_t* record, const DescriptionField& field) {
+  std::memcpy(record + kDescriptionAt, field.data(), field.size());
+}
+
+std::string_view FieldText(const DescriptionField& field) {
+  const std::size_t length =
+      std::min<std::size_t>(field[0], static_cast<std::size_t>(kDescriptionMax));
+  return {reinterpret_cast<const char*>(field.data() + 1), length};
 }
 
 }  // namespace kx

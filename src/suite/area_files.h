@@ -1,6 +1,7 @@
 #ifndef KX_SUITE_AREA_FILES_H_
 #define KX_SUITE_AREA_FILES_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,8 +51,10 @@ struct AreaIndexTable {
 // Reads the index from the start of `index` with one block read, then closes
 // `index`. A partial entry at the end of the file, and everything after the
 // 2000th entry, is left out; when there is more, the rest of the file is
-// read only to count its entries.
-[[nodiscard]] AreaIndexTable LoadAreaIndex(RandomAccessFile& index);
+// read only to count its entries. With `whole`, every byte of the file as
+// read is put there too.
+[[nodiscard]] AreaIndexTable LoadAreaIndex(RandomAccessFile& index,
+                                           std::string* whole = nullptr);
 
 // The entry in the 26 bytes at `bytes`.
 [[nodiscard]] AreaIndexEntry DecodeIndexEntry(const std::uint8_t* bytes);
@@ -83,6 +86,21 @@ void TextToCounted(std::uint8_t* field, int maximum);
 // description field as a counted string; the characters after it in the
 // field keep what they held.
 void StoreDescription(std::uint8_t* record, std::string_view description);
+
+// A record's whole description field: the length byte and all 50
+// characters behind it, the bytes after the text included.
+inline constexpr std::size_t kDescriptionFieldSize = 1 + kDescriptionMax;
+using DescriptionField = std::array<std::uint8_t, kDescriptionFieldSize>;
+
+// The description field of `record`.
+[[nodiscard]] DescriptionField FieldOf(const std::uint8_t* record);
+
+// Puts `field` into `record` as it is, byte for byte.
+void StoreField(std::uint8_t* record, const DescriptionField& field);
+
+// The text of `field`: its length byte's worth of characters, at most
+// kDescriptionMax.
+[[nodiscard]] std::string_view FieldText(const DescriptionField& field);
 
 }  // namespace kx
 

@@ -1,0 +1,210 @@
+#include "app/backup_folders.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "suite/suite.h"
+
+namespace kx {
+namespace {
+
+// The most names a run tries for its folder within one second.
+constexpr int kMostNames = 999;
+
+bool Digits(const std::string& text, std::size_t from, std::size_t count) {
+  if (from + count > text.size()) return false;
+  for (std::size_t i = from; i < from + count; ++i) {
+    if (std::isdigit(static_cast<unsigned char>(text[i])) == 0) return false;
+  }
+  return true;
+}
+
+// The name a run gives its folder on its `attempt`-th try (from 1).
+std::string NameOf(const std::string& stamp, int attempt) {
+  if (attempt == 1) return stamp;
+  std::string suffix = std::to_string(attempt);
+  if (suffix.size() < 2) suffix.insert(0, 1, '0');
+  return stamp + "-" + suffix;
+}
+
+// A backup name in time order: the time, then the try.
+std::pair<std::string, long> SortKey(const std::string& name) {
+  constexpr std::size_t kStampSize = 16;  // YYYYMMDD-HHMMSSZ
+  const long attempt =
+      name.size() > kStampSize ? std::stol(name.substr(kStampSize + 1)) : 1;
+  return {name.substr(0, kStampSize), attempt};
+}
+
+// Writes `bytes` whole as `name`, with the attributes of `like`.
+std::string WriteWhole(Platform& platform, const std::string& name,
+                       const RandomAccessFile& like, const char* data,
+                       std::size_t size, RandomAccessFile* records) {
+  ReplacementResult file = platform.CreateReplacement(name, like);
+  if (!file.file) return file.reason;
+  if (records != nullptr) {
+    const std::string reason = CopyRecords(*records, *file.file);
+    if (!reason.empty()) return reason;
+  } else if (!file.file->Write(data, size)) {
+    return file.file->Reason();
+  }
+  return file.file->Commit() ? "" : file.file->Reason();
+}
+
+// Removes what a half-made folder holds, then the folder.
+void RemoveHalfMade(Platform& platform, const std::string& folder) {
+  std::string reason;
+  if (const auto names = platform.FolderNames(folder, reason)) {
+    for (const std::string& name : *names) {
+      (void)platform.Remove(InFolder(folder, name));
+    }
+  }
+  (void)platform.Remove(folder);
+}
+
+// Whether the folder `path` holds only a run's two files.
+bool HoldsOnlyABackup(Platform& platform, const std::string& path) {
+  std::string reason;
+  const auto names = platform.FolderNames(path, reason);
+  if (!names) return false;
+  for (const std::string& name : *names) {
+    if ((name != kIndexFileName && name != kRecordFileName) ||
+        platform.KindOf(InFolder(path, name), false) != FileKind::kRegular) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string CopyRecords(RandomAccessFile& records, ReplacementFile& into) {
+  std::vector<char> block(std::size_t{1} << 16);
+  for (std::int64_t offset = 0;;) {
+    const ReadResult got = records.ReadAt(offset, block.data(), block.size());
+    if (got.failed) return "AREAFILE.KX could not be read: " + records.Reason();
+    if (got.size == 0) return "";
+    if (!into.Write(block.data(), got.size)) return into.Reason();
+    offset += static_cast<std::int64_t>(got.size);
+  }
+}
+
+bool ReadyBackupFolder(Platform& platform, const std::string& folder,
+                       std::string& reason) {
+  switch (platform.KindOf(folder, true)) {
+    case FileKind::kFolder:
+      return true;
+    case FileKind::kNone: {
+      const FolderResult made = platform.MakeFolder(folder);
+      // Another run may have made it meanwhile.
+      if (made.done || (made.taken && platform.KindOf(folder, true) ==
+                                          FileKind::kFolder)) {
+        return true;
+      }
+      reason = made.reason;
+      return false;
+    }
+    default:
+      reason = "it is no folder";
+      return false;
+  }
+}
+
+bool IsBackupName(const std::string& name) {
+  if (!(name.size() >= 16 && Digits(name, 0, 8) && name[8] == '-' &&
+        Digits(name, 9, 6) && name[15] == 'Z')) {
+    return false;
+  }
+  if (name.size() == 16) return true;
+  return name.size() >= 19 && name.size() <= 20 && name[16] == '-' &&
+         Digits(name, 17, name.size() - 17) && SortKey(name).second >= 2;
+}
+
+MadeBackup MakeBackup(Platform& platform, const std::string& folder,
+                      const std::string& index, RandomAccessFile& records) {
+  MadeBackup made;
+  const std::string stamp = platform.UtcStamp();
+  // Built under a name that starts with a dot, which no run's folder has.
+  std::string building;
+  for (int attempt = 1;; ++attempt) {
+    building = InFolder(folder, "." + NameOf(stamp, attempt) + ".new");
+    const FolderResult result = platform.MakeFolder(building);
+    if (result.done) break;
+    if (!result.taken || attempt == kMostNames) {
+      made.reason = result.reason;
+      return made;
+    }
+  }
+  made.reason = WriteWhole(platform, InFolder(building, kIndexFileName),
+                           records, index.data(), index.size(), nullptr);
+  if (made.reason.empty()) {
+    made.reason = WriteWhole(platform, InFolder(building, kRecordFileName),
+                             records, nullptr, 0, &records);
+  }
+  if (made.reason.empty()) {
+    platform.SyncFolder(building);
+    for (int attempt = 1;; ++attempt) {
+      const std::string name = InFolder(folder, NameOf(stamp, attempt));
+      const FolderResult result = platform.RenameFolder(building, name);
+      if (result.done) {
+        platform.SyncFolder(folder);
+        made.name = name;
+        return made;
+      }
+      if (!result.taken || attempt == kMostNames) {
+        made.reason = result.reason;
+        break;
+      }
+    }
+  }
+  RemoveHalfMade(platform, building);
+  return made;
+}
+
+KeptBackups KeepNewest(Platform& platform, const std::string& folder,
+                       long keep, const std::optional<FileIdentity>& spare) {
+  KeptBackups kept;
+  const auto names = platform.FolderNames(folder, kept.unreadable);
+  if (!names) return kept;
+  std::vector<std::string> backups;
+  for (const std::string& name : *names) {
+    if (IsBackupName(name) &&
+        platform.KindOf(InFolder(folder, name), false) == FileKind::kFolder) {
+      backups.push_back(name);
+    }
+  }
+  std::sort(backups.begin(), backups.end(),
+            [](const std::string& a, const std::string& b) {
+              return SortKey(a) < SortKey(b);
+            });
+  const std::size_t newest = static_cast<std::size_t>(keep);
+  if (backups.size() <= newest) return kept;
+  backups.resize(backups.size() - newest);
+  for (const std::string& name : backups) {
+    const std::string path = InFolder(folder, name);
+    if (spare && platform.IdentityOf(path) == spare) continue;
+    if (!HoldsOnlyABackup(platform, path)) {
+      kept.leftAlone.push_back(path);
+      continue;
+    }
+    FolderResult removed;
+    for (const char* file : {kRecordFileName, kIndexFileName}) {
+      const std::string inside = InFolder(path, file);
+      if (platform.KindOf(inside, false) == FileKind::kNone) continue;
+      removed = platform.Remove(inside);
+      if (!removed.done) break;
+    }
+    if (removed.reason.empty()) removed = platform.Remove(path);
+    if (removed.done) {
+      kept.removed.push_back(path);
+    } else {
+      kept.failed.emplace_back(path, removed.reason);
+    }
+  }
+  if (!kept.removed.empty()) platform.SyncFolder(folder);
+  return kept;
+}
+
+}  // namespace kx

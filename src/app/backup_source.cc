@@ -1,0 +1,113 @@
+#include "app/backup_source.h"
+
+#include <unordered_map>
+
+#include <utility>
+
+#include "strings/string_routines.h"
+#include "suite/suite.h"
+
+namespace kx {
+namespace {
+
+// What reading the field at one record offset gave.
+enum class FieldRead { kRead, kNotCovered, kFailed };
+
+FieldRead ReadField(RandomAccessFile& records, std::int32_t offset,
+                    DescriptionField& field) {
+  if (offset < 0) return FieldRead::kNotCovered;
+  std::uint8_t record[kRecordSize];
+  const ReadResult got = records.ReadAt(offset, record, kRecordSize);
+  if (got.failed) return FieldRead::kFailed;
+  if (got.size != kRecordSize) return FieldRead::kNotCovered;
+  field = FieldOf(record);
+  return FieldRead::kRead;
+}
+
+BackupFields Failed(const std::string& name, const OpenedFile& file) {
+  BackupFields result;
+  result.readFailed = true;
+  result.failedName = name;
+  result.reason = file.Reason();
+  return result;
+}
+
+}  // namespace
+
+bool IsBackupFolder(Platform& platform, const std::string& name) {
+  return platform.KindOf(name, true) == FileKind::kFolder;
+}
+
+BackupOpened OpenBackup(Platform& platform, const std::string& name) {
+  BackupOpened opened;
+  BackupSource source;
+  if (IsBackupFolder(platform, name)) {
+    OpenResult index =
+        platform.Open(InFolder(name, kIndexFileName), OpenMode::kReadOnly);
+    if (!index.file) {
+      opened.failure = std::move(index);
+      return opened;
+    }
+    source.indexName = index.name;
+    source.index = std::move(index.file);
+    OpenResult records =
+        platform.Open(InFolder(name, kRecordFileName), OpenMode::kReadOnly);
+    if (!records.file) {
+      opened.failure = std::move(records);
+      return opened;
+    }
+    source.recordsName = records.name;
+    source.records = std::move(records.file);
+  } else {
+    OpenResult records = platform.Open(name, OpenMode::kReadOnly);
+    if (!records.file) {
+      opened.failure = std::move(records);
+      return opened;
+    }
+    source.recordsName = records.name;
+    source.records = std::move(records.file);
+  }
+  opened.source = std::move(source);
+  return opened;
+}
+
+BackupFields ReadBackupFields(BackupSource& source,
+                              const std::vector<AreaIndexEntry>& entries) {
+  BackupFields result;
+  result.fields.resize(entries.size());
+  // Where each entry's field is read: the suite's own offsets for a records
+  // file, the offset of the folder's first entry of the same tag for a
+  // folder.
+  std::vector<std::int32_t> offsets(entries.size(), -1);
+  if (!source.index) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      offsets[i] = entries[i].recordOffset;
+    }
+  } else {
+    const AreaIndexTable own = LoadAreaIndex(*source.index);
+    if (own.readFailed) return Failed(source.indexName, *source.index);
+    std::unordered_map<std::string, std::int32_t> first;
+    for (const AreaIndexEntry& entry : own.entries) {
+      (void)first.emplace(UpperCased(entry.tag), entry.recordOffset);
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const auto found = first.find(UpperCased(entries[i].tag));
+      if (found != first.end()) offsets[i] = found->second;
+    }
+  }
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    DescriptionField field;
+    switch (ReadField(*source.records, offsets[i], field)) {
+      case FieldRead::kRead:
+        result.fields[i] = field;
+        break;
+      case FieldRead::kNotCovered:
+        break;
+      case FieldRead::kFailed:
+        return Failed(source.recordsName, *source.records);
+    }
+  }
+  return result;
+}
+
+}  // namespace kx

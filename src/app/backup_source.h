@@ -1,0 +1,56 @@
+#ifndef KX_APP_BACKUP_SOURCE_H_
+#define KX_APP_BACKUP_SOURCE_H_
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "suite/area_files.h"
+
+// A backup as a restore and a diff read it: a records file, as --backup
+// makes it, or a backup folder, as --backups makes it (its own AREAFILE.KXX
+// and AREAFILE.KX). Each area of the suite is paired with the description
+// field that the backup holds for it.
+namespace kx {
+
+struct BackupSource {
+  std::unique_ptr<RandomAccessFile> index;    // a folder's; null for a file
+  std::unique_ptr<RandomAccessFile> records;
+  std::string indexName;    // as the system has them, for the messages
+  std::string recordsName;
+};
+
+// Opens `name` as a backup folder when it is a folder, as a records file
+// otherwise, both only for reading. A failure is given as an open of the
+// file that failed: its name as the system has it and the reason.
+struct BackupOpened {
+  std::optional<BackupSource> source;
+  Opened<RandomAccessFile> failure;  // when `source` is none
+};
+[[nodiscard]] BackupOpened OpenBackup(Platform& platform,
+                                      const std::string& name);
+
+// Whether `name` is a backup folder, by what it names now.
+[[nodiscard]] bool IsBackupFolder(Platform& platform, const std::string& name);
+
+// Each entry's description field in the backup, in the entries' order:
+// none where the backup does not cover the entry.
+//  - A records file covers an entry when a whole record stands at the
+//    entry's record offset.
+//  - A folder covers an entry when its own index has an entry with the
+//    same tag (ASCII case ignored; the first of several counting) and a
+//    whole record stands at that entry's offset in its own records.
+struct BackupFields {
+  std::vector<std::optional<DescriptionField>> fields;
+  bool readFailed = false;  // the backup could not be read: no fields
+  std::string failedName;   // then the file that failed, and why
+  std::string reason;
+};
+[[nodiscard]] BackupFields ReadBackupFields(
+    BackupSource& source, const std::vector<AreaIndexEntry>& entries);
+
+}  // namespace kx
+
+#endif  // KX_APP_BACKUP_SOURCE_H_
