@@ -169,8 +169,9 @@ TEST_F(SafetyNet, TheBackupHasTheModeAndOwnerOfTheRecords) {
 }
 
 // An interrupt while the backup is written (at its first write, and at its
-// flush) leaves no temporary file, the old backup as it was, and no record
-// written; the program ends as the signal asks.
+// flush), which comes under the run's lock, lets the backup be finished:
+// no temporary file is left, the backup holds the records as they were,
+// and no record is written; the program ends as the signal asks.
 TEST_F(SafetyNet, AnInterruptedBackupLeavesNoTemporaryFile) {
   if (WindowsPrograms()) {
     GTEST_SKIP() << "the Windows program's calls cannot be traced under wine";
@@ -195,7 +196,7 @@ TEST_F(SafetyNet, AnInterruptedBackupLeavesNoTemporaryFile) {
       EXPECT_EQ(end.seen, 1) << c.name;
       EXPECT_TRUE(WIFSIGNALED(end.status) && WTERMSIG(end.status) == signal)
           << c.name << ", signal " << signal << ", status " << end.status;
-      EXPECT_EQ(dir_.Read("b.kx"), "an older backup") << c.name;
+      EXPECT_TRUE(SameBytes(dir_.Read("b.kx"), suite_.records)) << c.name;
       EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), suite_.records)) << c.name;
       for (const std::string& name : Names("")) {
         EXPECT_EQ(name.find("b.kx."), std::string::npos)

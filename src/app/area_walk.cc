@@ -79,7 +79,18 @@ WalkResult WalkAreas(const std::vector<AreaIndexEntry>& entries,
       }
       // Each record is written through at once, so a failure is known here,
       // before the next area is touched, and never counted or shown as a
-      // change.
+      // change. A stop asked for while the records were readied (a backup
+      // made) comes before the write.
+      if (!records.ReadyToWrite()) {
+        result.end = WalkEnd::kWriteFailed;
+        result.stoppedAt = step.number;
+        return result;
+      }
+      if (plan.stopRequested && plan.stopRequested()) {
+        result.end = WalkEnd::kStopped;
+        result.stoppedAt = step.number;
+        return result;
+      }
       if (!records.WriteRecord(offset, record)) {
         result.end = WalkEnd::kWriteFailed;
         result.stoppedAt = step.number;

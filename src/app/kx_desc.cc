@@ -120,12 +120,15 @@ class BackedUpRecords : public AreaRecords {
     return records_.ReadRecord(offset, record);
   }
 
-  bool WriteRecord(std::int32_t offset, const std::uint8_t* record) override {
+  bool ReadyToWrite() override {
     if (state_ == BackupState::kNotMade) {
       state_ = backUp_() ? BackupState::kMade : BackupState::kFailed;
     }
-    return state_ != BackupState::kFailed &&
-           records_.WriteRecord(offset, record);
+    return state_ != BackupState::kFailed;
+  }
+
+  bool WriteRecord(std::int32_t offset, const std::uint8_t* record) override {
+    return ReadyToWrite() && records_.WriteRecord(offset, record);
   }
 
  private:

@@ -183,7 +183,6 @@ inline constexpr char kBadOffsetDryMany[] =
 // the backup (its name as the system has it) could not be made, and why.
 inline constexpr char kBackupFailed[] =
     "kx_desc: the backup %s could not be made: %s; no record was written\n";
-inline constexpr char kBackupUnreadable[] = "AREAFILE.KX could not be read";
 inline constexpr char kWriteError[] = "\nError writing %sAREAFILE.KX\n";
 // Standard error, after it and the system's reason (kSystemReason), when a
 // record could not be written: the entry (number, tag, offset) and how

@@ -81,8 +81,27 @@ TEST(ParseOptions, UsageErrorsSayWhatWasWrong) {
       {Program::kKxDesc, {"--backup="}, "option '--backup' needs a value"},
       {Program::kKxDesc, {"--from="}, "option '--from' needs a value"},
       {Program::kKxDesc, {"--backup", ""}, "option '--backup' needs a value"},
-      {Program::kKxDesc, {"-n", "--backup", "b.kx"},
-       "a dry run writes no backup: '--backup' goes without '-n'"},
+      {Program::kKxDesc, {"--backup", "b.kx", "--backups", "d"},
+       "'--backup' and '--backups' are one or the other"},
+      {Program::kKxDesc, {"--keep", "3"}, "option '--keep' goes with '--backups'"},
+      {Program::kKxDesc, {"--backups", "d", "--keep", "0"},
+       "option '--keep' needs a number of folders from 1 on, not '0'"},
+      {Program::kKxDesc, {"--backups", "d", "--keep", "3x"},
+       "option '--keep' needs a number of folders from 1 on, not '3x'"},
+      {Program::kKxDesc, {"--restore", "b.kx", "list.na"},
+       "option '--restore' takes no list or '--from': the descriptions come "
+       "from the backup"},
+      {Program::kKxDesc, {"--restore", "b.kx", "--from", "UTF-8"},
+       "option '--restore' takes no list or '--from': the descriptions come "
+       "from the backup"},
+      {Program::kKxAreas, {"--diff", "b", "list.na"},
+       "option '--diff' takes no list, '--check', '--export', '--records' or "
+       "'--from'"},
+      {Program::kKxAreas, {"--diff", "b", "--records", "r.kx"},
+       "option '--diff' takes no list, '--check', '--export', '--records' or "
+       "'--from'"},
+      {Program::kKxDesc, {"--diff", "b"}, "unknown option '--diff'"},
+      {Program::kKxAreas, {"--restore", "b"}, "unknown option '--restore'"},
       {Program::kKxDesc, {"--dryrun"}, "unknown option '--dryrun'"},
       {Program::kKxDesc, {"--dry-run=yes"}, "option '--dry-run' takes no value"},
       {Program::kKxDesc, {"-t"}, "unknown option '-t'"},
@@ -170,6 +189,19 @@ TEST(ParseOptions, TheNewOptionsAndTheirLimits) {
   EXPECT_EQ(areas.action, Action::kRun);
   EXPECT_TRUE(areas.exportList);
   EXPECT_EQ(areas.records, "b.kx");
+  // A restore rewrites only what differs; a dry run takes a backup target,
+  // which it checks and never writes.
+  const Options restore = ParseOptions(
+      Program::kKxDesc, {"-n", "--restore", "b", "--backups", "d", "--keep=2"},
+      false);
+  EXPECT_EQ(restore.action, Action::kRun);
+  EXPECT_EQ(restore.restore, "b");
+  EXPECT_TRUE(restore.changedOnly);
+  EXPECT_TRUE(restore.dryRun);
+  EXPECT_EQ(restore.backups, "d");
+  EXPECT_EQ(restore.keep, 2);
+  EXPECT_EQ(ParseOptions(Program::kKxAreas, {"-t", "--diff", "b"}, false).diff,
+            "b");
   const struct {
     Program program;
     std::vector<std::string> args;

@@ -27,6 +27,10 @@ class AreaRecords {
   // Writes the record at `offset`; false unless all of it was written.
   [[nodiscard]] virtual bool WriteRecord(std::int32_t offset,
                                          const std::uint8_t* record) = 0;
+
+  // Readies the records for a write, just before each one (a backup, say);
+  // false when no record may be written.
+  [[nodiscard]] virtual bool ReadyToWrite() { return true; }
 };
 
 // The records of a run: read from the file and written to it.
