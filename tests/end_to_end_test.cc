@@ -513,7 +513,7 @@ TEST_F(EndToEnd, TheDocumentedNightlyJobLogsItsErrors) {
     if (line.rfind("30 2 * * * ", 0) == 0) job = line.substr(11);
   }
   ASSERT_NE(job, "") << "no cron line in the manual page";
-  for (const char* option : {"--check", "--wait", "-c", "--backup", "mkdir -p",
+  for (const char* option : {"--check", "--wait", "-c", "--backups", "--keep",
                              "2>&1"}) {
     EXPECT_NE(job.find(option), std::string::npos) << option;
   }
@@ -545,7 +545,11 @@ TEST_F(EndToEnd, TheDocumentedNightlyJobLogsItsErrors) {
   Place("suite/");
   RunResult run = RunProgram("/bin/sh", options);
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(SameBytes(dir_.Read("backup/AREAFILE.KX"), suite_.records));
+  // The night's backup is a folder of its own, the records as they were.
+  const std::vector<std::string> folders = NamesIn(dir_.File("backup"));
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_TRUE(SameBytes(dir_.Read("backup/" + folders[0] + "/AREAFILE.KX"),
+                        suite_.records));
   EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), UpdatedRecords()));
 
   const std::string log = dir_.Read("lists/desc.log");

@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +77,17 @@ std::string DescriptionAt(const std::string& records,
                               std::int64_t offset) {
   const std::size_t at = static_cast<std::size_t>(offset) + kDescriptionAt;
   return records.substr(at + 1, static_cast<unsigned char>(records[at]));
+}
+
+std::vector<std::string> NamesIn(const std::string& path) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(path, error), end;
+       !error && it != end; it.increment(error)) {
+    names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::string Dots(std::string text) {

@@ -88,6 +88,9 @@ class TempDir {
   std::string path_;
 };
 
+// The names in the directory `path`, sorted; none when it cannot be read.
+[[nodiscard]] std::vector<std::string> NamesIn(const std::string& path);
+
 // `text` with each '.' as a space: tables of texts write spaces as dots, so
 // that spacing shows.
 //   EXPECT_EQ(Dots("..AB"), "  AB");

@@ -64,17 +64,9 @@ class SafetyNet : public ::testing::Test {
                           "Games for everyone");
   }
 
-  // The names in the directory `name` of the test's directory.
+  // The names in the directory `name` of the test's directory, sorted.
   std::vector<std::string> Names(const std::string& name) const {
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(dir_.File(name).c_str());
-    if (dir == nullptr) return names;
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string entryName = entry->d_name;
-      if (entryName != "." && entryName != "..") names.push_back(entryName);
-    }
-    (void)::closedir(dir);
-    return names;
+    return NamesIn(dir_.File(name));
   }
 
   TempDir dir_;

@@ -224,6 +224,104 @@ void Export(Platform& platform, Console& console, const std::string& directory,
       });
 }
 
+// What a diff found at one entry of the suite.
+struct DiffRow {
+  unsigned long entry = 0;
+  const AreaIndexEntry* area = nullptr;
+  DescriptionField now{};
+  DescriptionField backup{};
+};
+
+// Prints the rows of a diff, as a table or as TSV.
+void PrintDiffRow(Console& console, bool tsv, const DiffRow& row,
+                  std::string& line) {
+  const std::string_view now = FieldText(row.now);
+  const std::string_view backup = FieldText(row.backup);
+  const bool text = row.now[0] != row.backup[0] || now != backup;
+  const char* differs = text ? kDiffText : kDiffAfterText;
+  if (!tsv) {
+    console.Out(kDiffRow, static_cast<unsigned>(row.entry), row.area->tag,
+                differs, now, backup);
+    return;
+  }
+  line = std::to_string(row.entry);
+  line += '\t';
+  AppendTsvField(line, row.area->tag);
+  line += '\t';
+  line += differs;
+  line += '\t';
+  AppendTsvField(line, now);
+  line += '\t';
+  AppendTsvField(line, backup);
+  console.OutLine(line);
+}
+
+// kx_areas --diff: each entry whose description field differs between the
+// suite now and the backup. kFailure when one differs; kCannotOpen for any
+// failure, having said what it was.
+ExitCode Diff(const Options& options, Platform& platform, Console& console) {
+  LoadPlan plan;
+  plan.directory = SuiteDirectory(platform.Environment(kSuiteVariable));
+  plan.reporting = kReporting;
+  plan.backup = options.diff;
+  plan.tooMany = kAreasTooManyAreas;
+  LoadedRun run = LoadRun(platform, console, plan);
+  if (run.ended) return ExitCode::kCannotOpen;
+  if (options.tsv) {
+    console.OutLine(kDiffTsvHeader);
+  } else {
+    console.Out(kDiffHeading, "Entry", "Tag", "Differs", "Now -> Backup");
+  }
+  const std::vector<AreaIndexEntry>& entries = run.index.entries;
+  long differ = 0, compared = 0, uncovered = 0;
+  std::string line;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    DiffRow row;
+    row.entry = i + 1;
+    row.area = &entries[i];
+    const std::optional<DescriptionField>& backup = run.backupFields.fields[i];
+    if (!backup) {
+      console.Err(kDiffNotCovered, row.entry, row.area->tag,
+                  SystemText{options.diff});
+      ++uncovered;
+      continue;
+    }
+    std::uint8_t record[kRecordSize];
+    const ReadResult got =
+        row.area->recordOffset < 0
+            ? ReadResult{}
+            : run.files.records->ReadAt(row.area->recordOffset, record,
+                                        kRecordSize);
+    if (got.failed) {
+      console.Err(kSystemReason, "kx_areas", SystemText{run.files.recordsName},
+                  SystemText{run.files.records->Reason()});
+      return ExitCode::kCannotOpen;
+    }
+    if (got.size != kRecordSize) {
+      console.Err(kDiffNoRecord, row.entry, row.area->tag,
+                  static_cast<long>(row.area->recordOffset));
+      continue;
+    }
+    ++compared;
+    row.now = FieldOf(record);
+    row.backup = *backup;
+    if (row.now == row.backup) continue;
+    ++differ;
+    PrintDiffRow(console, options.tsv, row, line);
+  }
+  if (compared == 0 && !entries.empty() && uncovered > 0) {
+    console.Err(kDiffCoversNone, SystemText{options.diff});
+    return ExitCode::kCannotOpen;
+  }
+  if (!options.tsv) {
+    console.OutLine("");
+    console.Out(kDiffSummary, differ, compared, AreaWord(compared),
+                SystemText{options.diff}, uncovered);
+  }
+  (void)run.files.records->Close();
+  return differ > 0 ? ExitCode::kFailure : ExitCode::kSuccess;
+}
+
 // How many rows of each kind the table holds.
 struct Counts {
   long change = 0, same = 0, unlisted = 0, noRecord = 0, badOffset = 0,
@@ -398,9 +496,23 @@ ExitCode RunKxAreas(const std::vector<std::string>& args, Platform& platform) {
   const std::string problem = CharsetProblem(options, platform);
   if (!problem.empty()) options = UsageError(problem);
   // The table is what kx_areas is for: one it could not write is a failure.
-  return RunCommandLine(console, options,
-                        {"kx_areas", kAreasUsage, kAreasHelp, kAreasVersion},
-                        [&] { return List(options, platform, console); });
+  if (options.diff.empty()) {
+    return RunCommandLine(console, options,
+                          {"kx_areas", kAreasUsage, kAreasHelp, kAreasVersion},
+                          [&] { return List(options, platform, console); });
+  }
+  // A diff's 1 says that something differs, so every failure is 255: a
+  // script that restores on 1 never restores on the strength of a failure.
+  bool compared = false;
+  const ExitCode code = RunCommandLine(
+      console, options, {"kx_areas", kAreasUsage, kAreasHelp, kAreasVersion},
+      [&] {
+        const ExitCode diff = Diff(options, platform, console);
+        compared = diff != ExitCode::kCannotOpen;
+        return diff;
+      });
+  if (options.action != Action::kRun) return code;
+  return compared && console.Flush() ? code : ExitCode::kCannotOpen;
 }
 
 }  // namespace kx

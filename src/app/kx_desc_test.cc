@@ -671,7 +671,7 @@ TEST_F(KxDescTest, ABackupThatCannotBeMadeWritesNoRecord) {
   } cases[] = {
       {"reading the records", "S\\AREAFILE.KX", 2,
        "kx_desc: the backup /host/old.kx could not be made: AREAFILE.KX could "
-       "not be read; no record was written\r\n"},
+       "not be read: Input/output error; no record was written\r\n"},
       {"its first write", "old.kx", 1, noSpace},
       {"its commit", "old.kx", 2, noSpace},
       {"a missing directory", "", 0,

@@ -26,6 +26,13 @@ inline constexpr char kHelp[] =
     "  --backup FILE       copy AREAFILE.KX to FILE before the first record\n"
     "                      is written to it; a run that writes none leaves\n"
     "                      FILE as it was\n"
+    "  --backups DIR       make in DIR, before the first record is written,\n"
+    "                      a new folder named by the UTC time with the index\n"
+    "                      and the records as they were\n"
+    "  --keep N            with --backups: keep only the newest N folders\n"
+    "  --restore BACKUP    put back each description field, byte for byte,\n"
+    "                      that differs from BACKUP (a --backup file or a\n"
+    "                      --backups folder); takes no list\n"
     "  --wait SECONDS      wait at most SECONDS for another run on the suite\n"
     "                      to finish (0: not at all); by default, as long as\n"
     "                      it takes\n"
@@ -38,8 +45,10 @@ inline constexpr char kHelp[] =
     "  -V, --version       show the version\n"
     "Exit codes: 0 a complete run; 1 the run failed after the files were\n"
     "opened (the reason is on standard error); 2 the command line was not\n"
-    "understood; 255 a file could not be opened. The manual page, kx_desc(1)\n"
-    "(kx_desc.html beside the Windows programs), says more.\n";
+    "understood; 255 a file could not be opened. A run that an interrupt\n"
+    "stops ends as the interrupt asks, once its records are on the disk.\n"
+    "The manual page, kx_desc(1) (kx_desc.html beside the Windows\n"
+    "programs), says more.\n";
 inline constexpr char kVersion[] = "kx_desc %s\n";
 
 // After the help, where options are written with a slash too (Windows).
@@ -282,9 +291,12 @@ inline constexpr char kAreasHelp[] =
     "                   say why\n"
     "  -q, --quiet      with --check: print the reasons only\n"
     "  --export         write the suite's areas as a list that kx_desc reads\n"
-    "                   (CR LF line ends), to edit or to undo a run with\n"
+    "                   (CR LF line ends), to edit descriptions as text\n"
     "  --records FILE   read the records from FILE (a backup) in place of\n"
     "                   the suite's AREAFILE.KX\n"
+    "  --diff BACKUP    each area whose description field differs from\n"
+    "                   BACKUP (a --backup file or a --backups folder);\n"
+    "                   exit 0 none, 1 some, 255 a failure\n"
     "  --from CHARSET   the list's character set (UTF-8, ISO-8859-1, ...);\n"
     "                   of what is not ASCII, a run keeps only what stands\n"
     "                   in the first 16 characters of \"tag description\"\n"
@@ -350,6 +362,9 @@ inline constexpr char kDiffAfterText[] = "after text";  // only what follows
 inline constexpr char kDiffTsvHeader[] = "entry\ttag\tdiffers\tnow\tbackup";
 inline constexpr char kDiffSummary[] =
     "%ld of %ld %s differ from the backup %s; %ld not in it\n";
+inline constexpr char kDiffNoRecord[] =
+    "kx_areas: entry %lu (%s) has no whole record at offset %ld; it is not "
+    "compared\n";
 inline constexpr char kDiffNotCovered[] =
     "kx_areas: entry %lu (%s) is not in the backup %s; it is not compared\n";
 inline constexpr char kDiffCoversNone[] =
@@ -404,8 +419,8 @@ inline constexpr const char* kAreasMessageTable[] = {
     kListReadError,   kBackupReadError,  kByteOrderMark,    kListInUtf8,
     kCheckBadOffset,
     kCheckNoRecord,   kNothingListed,    kCheckRefused,
-    kExportCommented, kExportNotRead,    kExportBadOffset,  kDiffNotCovered,
-    kDiffCoversNone,  kOutOfMemory,
+    kExportCommented, kExportNotRead,    kExportBadOffset,  kDiffNoRecord,
+    kDiffNotCovered,  kDiffCoversNone,   kOutOfMemory,
     kOutputError,
 };
 
