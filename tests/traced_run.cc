@@ -17,14 +17,19 @@ bool IsFileWrite(std::uint64_t nr, const std::uint64_t* args) {
 
 TracedEnd SignalAt(const std::string& program, const std::string& directory,
                    const std::vector<std::string>& args,
-                   const SyscallFilter& filter, int count, int signal) {
+                   const SyscallFilter& filter, int count, int signal,
+                   const std::string& output) {
   const pid_t child = ::fork();
   if (child == 0) {
     (void)::setsid();
     const int null = ::open("/dev/null", O_RDWR);
     (void)::dup2(null, STDIN_FILENO);
-    (void)::dup2(null, STDOUT_FILENO);
-    (void)::dup2(null, STDERR_FILENO);
+    const int log =
+        output.empty()
+            ? null
+            : ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    (void)::dup2(log, STDOUT_FILENO);
+    (void)::dup2(log, STDERR_FILENO);
     if (::chdir(directory.c_str()) != 0) ::_exit(120);
     if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(122);
     (void)::raise(SIGSTOP);

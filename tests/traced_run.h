@@ -30,11 +30,13 @@ struct TracedEnd {
 // there; any other signal is delivered as the program goes on, and the
 // program then runs to its end. When it ends first, `seen` is below
 // `count`.
+// With `output`, standard output and standard error both go to that file
+// (appended to, as a log is).
 [[nodiscard]] TracedEnd SignalAt(const std::string& program,
                                  const std::string& directory,
                                  const std::vector<std::string>& args,
                                  const SyscallFilter& filter, int count,
-                                 int signal);
+                                 int signal, const std::string& output = "");
 
 }  // namespace kx::test
 

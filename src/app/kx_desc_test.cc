@@ -925,5 +925,106 @@ TEST_F(KxDescTest, AListInAnotherCharacterSetIsConverted) {
   EXPECT_TRUE(unknown.opened.empty());
 }
 
+// Two runs within one second make two folders, the second named with
+// "-02"; each holds the index and the records as its run found them.
+TEST_F(KxDescTest, RunsWithinOneSecondGetFoldersOfTheirOwn) {
+  ASSERT_EQ(Run({"--backups", "bk"}), ExitCode::kSuccess);
+  const std::string afterFirst = platform_.files["S\\AREAFILE.KX"];
+  platform_.files["FILEBONE.NA"] = "AREA TOOLS 1 X Tools again\n";
+  platform_.standardError.clear();
+  ASSERT_EQ(Run({"--backups", "bk"}), ExitCode::kSuccess);
+  EXPECT_EQ(platform_.standardError,
+            "kx_desc: the index and the records as they were before this run "
+            "are in bk/20261224-020000Z-02\r\n");
+  EXPECT_EQ(platform_.files["bk/20261224-020000Z/AREAFILE.KX"], suite_.records);
+  EXPECT_EQ(platform_.files["bk/20261224-020000Z/AREAFILE.KXX"], suite_.index);
+  EXPECT_EQ(platform_.files["bk/20261224-020000Z-02/AREAFILE.KX"], afterFirst);
+  std::string reason;
+  EXPECT_EQ(*platform_.FolderNames("bk", reason),
+            (std::vector<std::string>{"20261224-020000Z", "20261224-020000Z-02"}));
+}
+
+// An interrupt noted under the lock stops the walk before the next entry:
+// what was written is synced, the stop is said, and the program ends by it.
+TEST_F(KxDescTest, AnInterruptStopsTheWalkBetweenEntries) {
+  platform_.files["FILEBONE.NA"] =
+      "AREA TOOLS 1 X Disk and file tools\nAREA OTHER 1 X Other things here\n"
+      "AREA GAMES 1 X Games for everyone\n";
+  for (const char* interruption : {"SIGTERM", "Ctrl-C"}) {
+    MemoryPlatform platform;
+    platform.environment = platform_.environment;
+    platform.files = platform_.files;
+    platform.watched = "S\\AREAFILE.KX";
+    // The interrupt comes as the second record is read.
+    platform.beforeRead = [&](const std::string& name, std::int64_t offset) {
+      if (name == "S\\AREAFILE.KX" && offset == kRecord) {
+        platform.interruption = interruption;
+      }
+    };
+    EXPECT_EQ(RunKxDesc({"-v"}, platform), ExitCode::kFailure);
+    EXPECT_EQ(platform.endedBy, interruption);
+    EXPECT_EQ(platform.standardError,
+              std::string("kx_desc: stopped by ") + interruption +
+                  " at entry 2 (OTHER); 1 area was rewritten before it\r\n");
+    EXPECT_NE(platform.standardOutput.find(
+                  "TOOLS: \"old tools\" -> \"Disk and file tools\"\r\n"),
+              std::string::npos);
+    EXPECT_EQ(platform.standardOutput.find("found and changed"),
+              std::string::npos);
+    EXPECT_TRUE(SameBytes(platform.files["S\\AREAFILE.KX"],
+                          WithDescription(suite_.records, 0,
+                                          "Disk and file tools")));
+    // Written, then synced and closed as a whole run's records are.
+    const std::vector<std::string>& ops = platform.operations;
+    ASSERT_GE(ops.size(), 2u);
+    EXPECT_EQ(ops[ops.size() - 2], "sync");
+    EXPECT_EQ(ops.back(), "close");
+  }
+  // A dry run takes no lock and notes no interrupt.
+  MemoryPlatform dry;
+  dry.environment = platform_.environment;
+  dry.files = platform_.files;
+  EXPECT_EQ(RunKxDesc({"-n"}, dry), ExitCode::kSuccess);
+  EXPECT_FALSE(dry.notingInterrupts);
+}
+
+// A restore whose backup cannot be read whole, or covers no area, writes
+// nothing and ends with exit 1.
+TEST_F(KxDescTest, ARestoreThatCannotReadItsBackupWritesNothing) {
+  platform_.files["b.kx"] = WithDescription(suite_.records, 0, "Old text");
+  const struct {
+    const char* what;
+    std::string backup;
+    int failAt;
+    std::string error;
+  } cases[] = {
+      {"a read error", platform_.files["b.kx"], 2,
+       "\r\nError reading b.kx\r\nkx_desc: /host/b.kx: Input/output error\r\n"},
+      {"no area covered", "too short", 0,
+       "kx_desc: entry 1 (TOOLS) is not in the backup b.kx; its description "
+       "is left as it is\r\n"
+       "kx_desc: entry 2 (OTHER) is not in the backup b.kx; its description "
+       "is left as it is\r\n"
+       "kx_desc: entry 3 (games) is not in the backup b.kx; its description "
+       "is left as it is\r\n"
+       "kx_desc: the backup b.kx covers none of the suite's areas; nothing "
+       "was written\r\n"},
+  };
+  for (const auto& c : cases) {
+    MemoryPlatform platform;
+    platform.environment = platform_.environment;
+    platform.files = platform_.files;
+    platform.files["b.kx"] = c.backup;
+    platform.watched = c.failAt != 0 ? "b.kx" : "";
+    platform.failAt = c.failAt;
+    EXPECT_EQ(RunKxDesc({"--restore", "b.kx"}, platform), ExitCode::kFailure)
+        << c.what;
+    EXPECT_EQ(platform.standardError, c.error) << c.what;
+    EXPECT_EQ(platform.files["S\\AREAFILE.KX"], suite_.records) << c.what;
+    EXPECT_EQ(platform.standardOutput.find("Updating"), std::string::npos)
+        << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace kx
