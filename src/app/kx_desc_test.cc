@@ -933,12 +933,14 @@ TEST_F(KxDescTest, RunsWithinOneSecondGetFoldersOfTheirOwn) {
   platform_.files["FILEBONE.NA"] = "AREA TOOLS 1 X Tools again\n";
   platform_.standardError.clear();
   ASSERT_EQ(Run({"--backups", "bk"}), ExitCode::kSuccess);
+  const std::string first = InFolder("bk", "20261224-020000Z");
+  const std::string second = InFolder("bk", "20261224-020000Z-02");
   EXPECT_EQ(platform_.standardError,
             "kx_desc: the index and the records as they were before this run "
-            "are in bk/20261224-020000Z-02\r\n");
-  EXPECT_EQ(platform_.files["bk/20261224-020000Z/AREAFILE.KX"], suite_.records);
-  EXPECT_EQ(platform_.files["bk/20261224-020000Z/AREAFILE.KXX"], suite_.index);
-  EXPECT_EQ(platform_.files["bk/20261224-020000Z-02/AREAFILE.KX"], afterFirst);
+            "are in " + second + "\r\n");
+  EXPECT_EQ(platform_.files[InFolder(first, "AREAFILE.KX")], suite_.records);
+  EXPECT_EQ(platform_.files[InFolder(first, "AREAFILE.KXX")], suite_.index);
+  EXPECT_EQ(platform_.files[InFolder(second, "AREAFILE.KX")], afterFirst);
   std::string reason;
   EXPECT_EQ(*platform_.FolderNames("bk", reason),
             (std::vector<std::string>{"20261224-020000Z", "20261224-020000Z-02"}));
