@@ -190,10 +190,21 @@ for night in 1 2; do
   [ "$status" -eq 0 ] ||
     { echo "night $night ended with $status:"; cat "$drive/LISTS/desc.log"; exit 1; }
 done
-cmp "$drive/BACKUP/AREAFILE.KX" examples/suite/AREAFILE.KX
+# The first night made one dated folder, the second none.
+folders=("$drive"/BACKUP/*)
+[ "${#folders[@]}" -eq 1 ] ||
+  { echo "the nights made ${#folders[@]} backup folders:"; ls "$drive/BACKUP"; exit 1; }
+cmp "${folders[0]}/AREAFILE.KX" examples/suite/AREAFILE.KX
+cmp "${folders[0]}/AREAFILE.KXX" examples/suite/AREAFILE.KXX
 cmp "$drive/KX_TRY/suite/AREAFILE.KX" "$out/example-linux/suite/AREAFILE.KX"
 grep -q "FILEBONE areas found and changed" "$drive/LISTS/desc.log"
-grep -q "no record was written, so the backup" "$drive/LISTS/desc.log"
+grep -q "no record was written, so no backup was made in" "$drive/LISTS/desc.log"
+# The undo of step 5, from the night's folder: the suite as it was.
+(cd "$drive" && /usr/bin/env 'KESTRIX=C:\KX_TRY\suite\' "${wine[@]}" \
+   'C:\KX_DESC\kx_desc.exe' --restore "C:\BACKUP\$(basename "${folders[0]}")" \
+   </dev/null >"$out/restore.log" 2>&1) ||
+  { echo "the restore failed:"; cat "$out/restore.log"; exit 1; }
+cmp "$drive/KX_TRY/suite/AREAFILE.KX" examples/suite/AREAFILE.KX
 [ "$(grep -cE '[0-9]{4}.* [0-9]{1,2}:[0-9]{2}' "$drive/LISTS/desc.log")" -ge 2 ] ||
   { echo "the log has no dated line a night:"; cat "$drive/LISTS/desc.log"; exit 1; }
 echo "the quick start's steps and its nightly job work as it says"
