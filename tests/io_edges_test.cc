@@ -171,6 +171,19 @@ TEST_F(IoEdges, AFullDiskIsReportedWithTheSystemsReason) {
                 SystemReason("File too large") + "; no record was written\r\n");
   EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), suite_.records));
   EXPECT_FALSE(std::filesystem::exists(dir_.File("b.kx")));
+  EXPECT_EQ(NamesIn(dir_.path()),
+            (std::vector<std::string>{"AREAFILE.KX", "AREAFILE.KXX",
+                                      "FILEBONE.NA"}));
+
+  // Standard output past the limit: the table's failure, with the reason.
+  RunOptions table;
+  table.fileSizeLimit = 100;
+  const RunResult areas = Run(table, KX_AREAS_PATH);
+  EXPECT_EQ(areas.exitCode, 1);
+  EXPECT_NE(areas.standardError.find("kx_areas: standard output: " +
+                                     SystemReason("File too large")),
+            std::string::npos)
+      << areas.standardError;
 }
 
 // A table of many blocks: once a block could not be written, the later

@@ -128,7 +128,10 @@ std::string ReadAll(int fd) {
   if (options.fileSizeLimit != 0) {
     const rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(122);
-    (void)::signal(SIGXFSZ, SIG_IGN);
+    // As a shell leaves it: a write past the limit ends a program that
+    // does not ignore the signal itself. wine, which runs the Windows
+    // programs, is not under test: it is spared the signal.
+    (void)::signal(SIGXFSZ, WindowsPrograms() ? SIG_IGN : SIG_DFL);
   }
   // KX_TEST_WRAPPER names a command to run the program under (a memory
   // checker, say), as words separated by spaces.

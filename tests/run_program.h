@@ -49,7 +49,7 @@ struct RunOptions {
   // When not 0, the child's address space is limited to this many bytes.
   std::size_t addressSpaceLimit = 0;
   // When not 0, the child writes no file past this many bytes (as under
-  // ulimit -f), and such a write fails with "File too large".
+  // ulimit -f): a write past it raises SIGXFSZ, as it does under a shell.
   std::size_t fileSizeLimit = 0;
   // When running as root: run the program as this user and group id instead
   // (0 keeps root).

@@ -202,6 +202,20 @@ std::optional<ExitCode> RefusedTarget(Platform& platform, Console& console,
       console.Err(kBackupIsRunFile, SystemText{options.backup}, what);
       return ExitCode::kFailure;
     }
+    // A backup is renamed over its name: what stands there must be a
+    // regular file, or nothing (a link would be replaced, not followed).
+    const char* kind = nullptr;
+    switch (platform.KindOf(options.backup, false)) {
+      case FileKind::kNone:
+      case FileKind::kRegular: break;
+      case FileKind::kLink: kind = kALink; break;
+      case FileKind::kFolder: kind = kAFolder; break;
+      case FileKind::kOther: kind = kNoRegularFile; break;
+    }
+    if (kind != nullptr) {
+      console.Err(kBackupIsRunFile, SystemText{options.backup}, kind);
+      return ExitCode::kFailure;
+    }
   }
   const std::string& target =
       options.backup.empty() ? options.backups : options.backup;

@@ -96,6 +96,11 @@ inline constexpr char kBackupIsRunFile[] =
 inline constexpr char kSuiteRecordsFile[] = "the suite's AREAFILE.KX";
 inline constexpr char kSuiteIndexFile[] = "the suite's AREAFILE.KXX";
 inline constexpr char kTheList[] = "the list";
+// The same, when the name is in use by something that is no regular file,
+// which a backup renamed over it would destroy.
+inline constexpr char kALink[] = "a symbolic link";
+inline constexpr char kAFolder[] = "a folder";
+inline constexpr char kNoRegularFile[] = "a device, a FIFO or a socket";
 // Standard error, instead of a run, when --backup or --backups names the
 // backup being restored from, or a folder that holds it (the name as
 // given, then the backup restored from).

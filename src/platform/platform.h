@@ -298,8 +298,9 @@ class Platform {
 // Readies the process for its work, before anything is opened: a standard
 // stream that the process was started without is held on the null device,
 // so that no file opened later takes its place and receives console
-// output; a reader of standard output that goes away does not end the
-// process (the failed write is reported instead). The programs' mains call
+// output; a reader of standard output that goes away, and a write past a
+// file-size limit, do not end the process (the failed write is reported
+// instead). The programs' mains call
 // it first.
 void PrepareProcess();
 

@@ -893,6 +893,9 @@ void PrepareProcess() {
   // A reader of standard output that goes away must not end the run halfway
   // through the records: the failed write is reported at the end instead.
   (void)std::signal(SIGPIPE, SIG_IGN);
+  // Nor must a write past a file-size limit (ulimit -f): it fails with
+  // "File too large" instead, which the run reports where it happened.
+  (void)std::signal(SIGXFSZ, SIG_IGN);
 }
 
 Platform& SystemPlatform() {
