@@ -12,7 +12,7 @@
 namespace kx::test {
 
 bool IsFileWrite(std::uint64_t nr, const std::uint64_t* args) {
-  return nr == SYS_write && args[0] > 2;
+  return nr == SYS_write && args[0] > 2 && args[2] >= 724;
 }
 
 TracedEnd SignalAt(const std::string& program, const std::string& directory,

@@ -15,8 +15,10 @@ namespace kx::test {
 using SyscallFilter =
     std::function<bool(std::uint64_t nr, const std::uint64_t* args)>;
 
-// A write to a descriptor other than the standard streams: the backup's,
-// since the records are written with pwrite.
+// A write of a record's size or more to a descriptor other than the
+// standard streams: the backup's, since the records are written with
+// pwrite (the sanitizers' runtime writes 16 bytes at a time to a pipe of
+// its own, long before).
 [[nodiscard]] bool IsFileWrite(std::uint64_t nr, const std::uint64_t* args);
 
 struct TracedEnd {

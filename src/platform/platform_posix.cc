@@ -11,6 +11,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -421,10 +423,26 @@ ReplacementResult CreateReplacementFile(const std::string& name,
   return result;
 }
 
+// The bytes of one code unit of `charset`: what an invalid sequence is
+// skipped by, so that the text after it decodes as written.
+std::size_t CodeUnitSize(const std::string& charset) {
+  std::string name;
+  for (const char c : charset) {
+    if (c != '-' && c != '_') name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  if (name.rfind("UTF16", 0) == 0 || name.rfind("UCS2", 0) == 0 ||
+      name.rfind("UNICODE", 0) == 0) {
+    return 2;
+  }
+  if (name.rfind("UTF32", 0) == 0 || name.rfind("UCS4", 0) == 0) return 4;
+  return 1;
+}
+
 // A character set decoded by iconv into UTF-32.
 class IconvDecoder : public TextDecoder {
  public:
-  explicit IconvDecoder(iconv_t converter) : converter_(converter) {}
+  IconvDecoder(iconv_t converter, std::size_t unit)
+      : converter_(converter), unit_(unit) {}
   ~IconvDecoder() override { (void)::iconv_close(converter_); }
   IconvDecoder(const IconvDecoder&) = delete;
   IconvDecoder& operator=(const IconvDecoder&) = delete;
@@ -444,11 +462,12 @@ class IconvDecoder : public TextDecoder {
       if (done != static_cast<std::size_t>(-1)) break;
       if (error == E2BIG) continue;
       if (error == EINVAL && !last) break;  // the rest comes with the next piece
-      // Not valid here (or cut by the end of the text): one byte goes as
-      // invalid, and the decoding starts again after it.
+      // Not valid here (or cut by the end of the text): one code unit goes
+      // as invalid, and the decoding starts again after it.
       out.push_back(kInvalid);
-      ++in;
-      --inLeft;
+      const std::size_t skip = std::min(unit_, inLeft);
+      in += skip;
+      inLeft -= skip;
       (void)::iconv(converter_, nullptr, nullptr, nullptr, nullptr);
     }
     pending_.erase(0, pending_.size() - inLeft);
@@ -465,6 +484,7 @@ class IconvDecoder : public TextDecoder {
   }
 
   iconv_t converter_;
+  const std::size_t unit_;
   std::string pending_;
 };
 
@@ -759,7 +779,7 @@ class PosixPlatform : public Platform {
   std::unique_ptr<TextDecoder> OpenDecoder(const std::string& charset) override {
     const iconv_t converter = ::iconv_open("UTF-32LE", charset.c_str());
     if (converter == reinterpret_cast<iconv_t>(-1)) return nullptr;
-    return std::make_unique<IconvDecoder>(converter);
+    return std::make_unique<IconvDecoder>(converter, CodeUnitSize(charset));
   }
 
   StreamResult OpenStandardInput() override {

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -24,6 +25,30 @@ std::string test::UnreadableFile() { return "/proc/self/mem"; }
 namespace {
 
 using test::TempDir;
+
+// An invalid code unit of a set of two or four bytes a unit is one
+// invalid character, and what follows it decodes as written.
+TEST(SystemDecoder, SkipsOneCodeUnitOfAnInvalidSequence) {
+  const struct {
+    const char* charset;
+    std::string bytes;
+  } cases[] = {
+      // "AB", a lone high surrogate, "CD"
+      {"UTF-16LE", std::string("A\0B\0\x00\xD8" "C\0D\0", 10)},
+      {"UTF-16BE", std::string("\0A\0B\xD8\x00" "\0C\0D", 10)},
+      // "AB", a code point past U+10FFFF, "CD"
+      {"UTF-32LE", std::string("A\0\0\0B\0\0\0\x00\x00\x11\x00"
+                               "C\0\0\0D\0\0\0", 20)},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<TextDecoder> decoder = SystemPlatform().OpenDecoder(c.charset);
+    ASSERT_NE(decoder, nullptr) << c.charset;
+    std::u32string out;
+    decoder->Decode(c.bytes.data(), c.bytes.size(), true, out);
+    EXPECT_EQ(out, (std::u32string{U'A', U'B', TextDecoder::kInvalid, U'C', U'D'}))
+        << c.charset;
+  }
+}
 
 TEST(HostFileName, TakesBackslashesAsSeparatorsAndIgnoresCase) {
   TempDir dir;
