@@ -302,5 +302,37 @@ TEST_F(HostileInput, ListThatCannotBeRead) {
             CrLf("kx_desc: FILEBONE.NA: Permission denied\n"));
 }
 
+// A list in UTF-16LE whose first line ends in a lone surrogate: that unit
+// alone is "?", and the line after it is read as written.
+TEST_F(HostileInput, AnInvalidUnitOfUtf16SpoilsNothingAfterIt) {
+  if (WindowsPrograms()) {
+    GTEST_SKIP() << "UTF-16 lists are read through iconv on Linux only";
+  }
+  const std::string text =
+      "AREA GAMES 1 X Games for all\x01\nAREA TOOLS 1 X Disk and file tools\n";
+  for (const char* charset : {"UTF-16LE", "UTF-16BE"}) {
+    const bool little = std::string(charset) == "UTF-16LE";
+    list_.clear();
+    for (const char c : text) {
+      // The control byte stands for the lone high surrogate.
+      const unsigned unit = c == '\x01' ? 0xD800 : static_cast<unsigned char>(c);
+      const char low = static_cast<char>(unit & 0xFF);
+      const char high = static_cast<char>(unit >> 8);
+      list_ += little ? std::string{low, high} : std::string{high, low};
+    }
+    RunOptions options;
+    Place(suite_, dir_, "");
+    dir_.Write("FILEBONE.NA", list_);
+    options.args = {"--from", charset};
+    options.directory = dir_.path();
+    const RunResult run = RunProgram(KX_DESC_PATH, options);
+    EXPECT_EQ(run.exitCode, 0) << charset << run.standardError;
+    EXPECT_EQ(DescriptionAt(dir_.Read("AREAFILE.KX"), 0), "Disk and file tools")
+        << charset;
+    EXPECT_EQ(DescriptionAt(dir_.Read("AREAFILE.KX"), kRecord), "Games for all?")
+        << charset;
+  }
+}
+
 }  // namespace
 }  // namespace kx::test

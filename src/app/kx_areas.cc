@@ -361,7 +361,12 @@ Row RowOf(const AreaStep& step, const Options& options, Console& console,
     case AreaOutcome::kNoRecord:
       row.status = kStatusNoRecord;
       ++counts.noRecord;
-      if (options.check) console.Err(kCheckNoRecord, number, tag, offset);
+      if (options.check && options.records.empty()) {
+        console.Err(kCheckNoRecord, number, tag, offset);
+      } else if (options.check) {
+        console.Err(kCheckNoRecordIn, number, tag, offset,
+                    SystemText{options.records});
+      }
       break;
     case AreaOutcome::kBadOffset:
       row.status = kStatusBadOffset;

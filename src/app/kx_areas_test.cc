@@ -148,10 +148,33 @@ TEST(KxAreas, CheckSaysWhetherARunIsSafeToMake) {
       EXPECT_EQ(platform.standardOutput.empty(), quiet) << c.name;
     }
   }
+  // With no list named, the gate judges FILEBONE.NA, as a run reads it.
   MemoryPlatform noList;
-  EXPECT_EQ(Areas({"--check"}, noList), ExitCode::kUsage);
-  EXPECT_EQ(noList.standardError.rfind("kx_areas: option '--check' needs a list\n", 0),
-            0u);
+  noList.files = {{"AREAFILE.KXX", cases[1].suite.index},
+                  {"AREAFILE.KX", cases[1].suite.records}};
+  EXPECT_EQ(Areas({"--check", "-q"}, noList), ExitCode::kCannotOpen);
+  EXPECT_EQ(noList.opened.back(), "FILEBONE.NA");
+  noList.files["FILEBONE.NA"] = cases[1].list;
+  noList.standardError.clear();
+  EXPECT_EQ(Areas({"--check", "-q"}, noList), cases[1].code);
+  EXPECT_EQ(noList.standardError, cases[1].reasons);
+}
+
+// The gate with --records judges that file, and says so: a record the
+// backup lacks is not one a run, which reads AREAFILE.KX, would skip.
+TEST(KxAreas, TheGateNamesTheRecordsItJudged) {
+  const test::Suite suite = BuildSuite({{"ONE", "One"}, {"TWO", "Two"}});
+  MemoryPlatform platform;
+  platform.files = {{"AREAFILE.KXX", suite.index},
+                    {"AREAFILE.KX", suite.records},
+                    {"short.kx", suite.records.substr(0, kRecord)},
+                    {"FILEBONE.NA", "AREA TWO 1 X New two\n"}};
+  EXPECT_EQ(Areas({"--check", "-q", "--records", "short.kx"}, platform),
+            ExitCode::kFailure);
+  EXPECT_EQ(platform.standardError,
+            "kx_areas: entry 2 (TWO) has no whole record at offset 724 of "
+            "short.kx, the records judged in place of the suite's "
+            "AREAFILE.KX\n");
 }
 
 // On a terminal every line fits: the new description on a line of its own,

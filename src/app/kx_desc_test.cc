@@ -917,6 +917,18 @@ TEST_F(KxDescTest, AListInAnotherCharacterSetIsConverted) {
         << c.charset;
     EXPECT_EQ(platform.standardError, c.error) << c.charset;
   }
+  // A blank, a sign or a lone option is no name, whatever a system would
+  // make of it.
+  for (const char* name : {" ", "!", "//TRANSLIT", "UTF 8"}) {
+    MemoryPlatform noName;
+    EXPECT_EQ(RunKxDesc({"--from", name}, noName), ExitCode::kUsage) << name;
+    EXPECT_EQ(noName.standardError.rfind(std::string("kx_desc: '") + name +
+                                             "' is no character set's name\r\n",
+                                         0),
+              0u)
+        << noName.standardError;
+    EXPECT_TRUE(noName.opened.empty()) << name;
+  }
   MemoryPlatform unknown;
   EXPECT_EQ(RunKxDesc({"--from", "NO-SUCH-SET"}, unknown), ExitCode::kUsage);
   EXPECT_EQ(unknown.standardError.rfind(

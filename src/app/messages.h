@@ -329,6 +329,11 @@ inline constexpr char kCheckBadOffset[] =
 inline constexpr char kCheckNoRecord[] =
     "kx_areas: entry %lu (%s) has no whole record at offset %ld; a run would "
     "skip it\n";
+// The same with --records, whose file (as named) was judged in place of
+// the suite's own records.
+inline constexpr char kCheckNoRecordIn[] =
+    "kx_areas: entry %lu (%s) has no whole record at offset %ld of %s, the "
+    "records judged in place of the suite's AREAFILE.KX\n";
 // Standard error, with --check, for each area file that a run could not
 // open for writing: its name as the system has it, and the system's reason.
 inline constexpr char kCheckRefused[] =
@@ -423,7 +428,7 @@ inline constexpr const char* kAreasMessageTable[] = {
     kInvalidText,     kInvalidLine,
     kListReadError,   kBackupReadError,  kByteOrderMark,    kListInUtf8,
     kCheckBadOffset,
-    kCheckNoRecord,   kNothingListed,    kCheckRefused,
+    kCheckNoRecord,   kCheckNoRecordIn,  kNothingListed,    kCheckRefused,
     kExportCommented, kExportNotRead,    kExportBadOffset,  kDiffNoRecord,
     kDiffNotCovered,  kDiffCoversNone,   kOutOfMemory,
     kOutputError,

@@ -247,8 +247,6 @@ Options ParseOptions(Program program, const std::vector<std::string>& args,
     options.action = Action::kHelp;
   } else if (version) {
     options.action = Action::kVersion;
-  } else if (options.check && !options.list) {
-    return fail("option '--check' needs a list");
   } else if (options.quiet && !options.check) {
     return fail("option '-q' goes with '--check'");
   } else if (!options.backup.empty() && !options.backups.empty()) {
@@ -270,6 +268,9 @@ Options ParseOptions(Program program, const std::vector<std::string>& args,
   }
   // A restore rewrites only what differs from the backup.
   if (!options.restore.empty()) options.changedOnly = true;
+  // The gate judges the list a run would read: FILEBONE.NA when none is
+  // named.
+  if (options.check && !options.list) options.list = "FILEBONE.NA";
   return options;
 }
 

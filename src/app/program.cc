@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include <new>
+#include <string_view>
 
 #include "app/messages.h"
 
@@ -49,11 +50,35 @@ ExitCode RunCommandLine(Console& console, const Options& options,
   return code;
 }
 
-std::string CharsetProblem(const Options& options, Platform& platform) {
-  if (options.action != Action::kRun || options.from.empty() ||
-      platform.OpenDecoder(options.from)) {
-    return "";
+namespace {
+
+// Whether `name` can name a character set: it begins with a letter or a
+// digit and holds no blank or sign that no set's name has, so that no
+// system takes a blank, a sign or a lone option ("//TRANSLIT") for the
+// locale's own set.
+bool IsCharsetName(const std::string& name) {
+  auto alphanumeric = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           (c >= '0' && c <= '9');
+  };
+  if (name.empty() || !alphanumeric(name[0])) return false;
+  for (const char c : name) {
+    if (!alphanumeric(c) && std::string_view("-_.:()+/").find(c) ==
+                                std::string_view::npos) {
+      return false;
+    }
   }
+  return true;
+}
+
+}  // namespace
+
+std::string CharsetProblem(const Options& options, Platform& platform) {
+  if (options.action != Action::kRun || options.from.empty()) return "";
+  if (!IsCharsetName(options.from)) {
+    return "'" + options.from + "' is no character set's name";
+  }
+  if (platform.OpenDecoder(options.from)) return "";
   return "unknown character set '" + options.from + "'";
 }
 

@@ -7,9 +7,26 @@
 
 namespace kx {
 
+std::string_view Utf8Watch::ListPart(std::string_view bytes) {
+  if (ended_) return {};
+  // A Ctrl-Z that opens a line ends the list: what a read delivers after
+  // it (a pipe may) is no part of the list.
+  for (std::size_t at = bytes.find('\x1A'); at != std::string_view::npos;
+       at = bytes.find('\x1A', at + 1)) {
+    const char before = at == 0 ? previous_ : bytes[at - 1];
+    if (before == '\n') {
+      ended_ = true;
+      return bytes.substr(0, at);
+    }
+  }
+  if (!bytes.empty()) previous_ = bytes.back();
+  return bytes;
+}
+
 ReadResult Utf8Watch::Read(void* buffer, std::size_t size) {
   const ReadResult got = source_.Read(buffer, size);
-  const std::string_view bytes(static_cast<const char*>(buffer), got.size);
+  const std::string_view bytes =
+      ListPart(std::string_view(static_cast<const char*>(buffer), got.size));
   if (head_.size() < 3) head_.append(bytes.substr(0, 3 - head_.size()));
   // Once a byte is not UTF-8, the list is not, whatever follows.
   for (std::size_t at = 0; at < bytes.size() && !invalid_;) {

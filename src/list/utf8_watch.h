@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -33,7 +34,13 @@ class Utf8Watch : public ByteStream {
   [[nodiscard]] bool ReadsAsUtf8() const;
 
  private:
+  // The part of `bytes` that belongs to the list: up to a Ctrl-Z that
+  // opens a line, which ends it.
+  std::string_view ListPart(std::string_view bytes);
+
   ByteStream& source_;
+  char previous_ = '\n';  // the byte before the next one; a line opens first
+  bool ended_ = false;    // the list's end was seen
   std::string head_;     // the first three bytes
   std::string pending_;  // a sequence begun and not yet whole
   std::size_t sequences_ = 0;
