@@ -283,8 +283,8 @@ TEST_F(TerminalTest, AUsageErrorShowsWhatWasTyped) {
   options.args = {"--from=l\xC3\xA4st1"};
   const RunResult result = RunProgram(KX_DESC_PATH, options);
   EXPECT_EQ(result.exitCode, 2);
-  EXPECT_NE(result.terminal.find("kx_desc: unknown character set "
-                                 "'l\xC3\xA4st1'\r\n"),
+  EXPECT_NE(result.terminal.find("kx_desc: 'l\xC3\xA4st1' is no character "
+                                 "set's name\r\n"),
             std::string::npos)
       << HexDump(result.terminal);
 }
