@@ -334,5 +334,71 @@ TEST_F(HostileInput, AnInvalidUnitOfUtf16SpoilsNothingAfterIt) {
   }
 }
 
+// A list saved as UTF-16, in either byte order, and a binary file: both
+// programs say what it is once it is read, the run is the run it was, and
+// the gate refuses it; a zero byte in a list of area lines is no sign.
+TEST_F(HostileInput, AListThatIsNoListIsNamed) {
+  auto utf16 = [](const std::string& text, bool little) {
+    std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char c : text) {
+      bytes += little ? std::string{c, '\0'} : std::string{'\0', c};
+    }
+    return bytes;
+  };
+  std::string binary;
+  for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 7919) % 251);
+  const std::string text = "AREA TOOLS 1 X Disk and file tools\r\n";
+  const std::string utf16Line =
+      "the list starts with a UTF-16 byte-order mark; read it with --from "
+      "UTF-16";
+  const std::string binaryLine =
+      "the list holds zero bytes and no area line: this is not a text list";
+  const struct {
+    const char* what;
+    std::string list;
+    std::string line;  // "" for none
+  } cases[] = {
+      {"UTF-16LE", utf16(text, true), utf16Line},
+      {"UTF-16BE", utf16(text, false), utf16Line},
+      {"a binary file", binary, binaryLine},
+      {"a zero byte among area lines", text + std::string("% \0\r\n", 5), ""},
+  };
+  for (const auto& c : cases) {
+    list_ = c.list;
+    const RunResult run = Run();
+    EXPECT_EQ(run.exitCode, 0) << c.what;
+    const std::string said = c.line.empty() ? "" : "kx_desc: " + c.line + "\r\n";
+    if (c.line.empty()) {
+      EXPECT_EQ(run.standardError, "") << c.what;
+    } else {
+      EXPECT_NE(run.standardError.find(said), std::string::npos)
+          << c.what << ": " << run.standardError;
+    }
+    RunOptions options;
+    options.directory = dir_.path();
+    options.args = {"--check", "-q"};
+    const RunResult gate = RunKxAreasProgram(KX_AREAS_PATH, options);
+    EXPECT_EQ(gate.exitCode, c.line.empty() ? 0 : 1) << c.what;
+    if (!c.line.empty()) {
+      EXPECT_NE(gate.standardError.find("kx_areas: " + c.line + "\n"),
+                std::string::npos)
+          << c.what << ": " << gate.standardError;
+    }
+  }
+  // Read with --from UTF-16, the same list is a list, and nothing is said.
+  list_ = utf16(text, true);
+  Place(suite_, dir_, "");
+  dir_.Write("FILEBONE.NA", list_);
+  if (!WindowsPrograms()) {
+    RunOptions options;
+    options.directory = dir_.path();
+    options.args = {"--from", "UTF-16"};
+    const RunResult run = RunProgram(KX_DESC_PATH, options);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.standardError, "");
+    EXPECT_EQ(DescriptionAt(dir_.Read("AREAFILE.KX"), 0), "Disk and file tools");
+  }
+}
+
 }  // namespace
 }  // namespace kx::test

@@ -455,7 +455,8 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
                   });
   // The areas the suite lacks, and the summary, are for the table alone.
   if (listed && !options.quiet) PrintMissingAndSummary(listing, run, counts);
-  bool clean = runCouldOpen && counts.noRecord == 0 && counts.badOffset == 0;
+  bool clean = runCouldOpen && counts.noRecord == 0 && counts.badOffset == 0 &&
+               !run.noList;
   if (listed && NamesNoArea(run.matches)) {
     if (options.check) console.Err(kNothingListed, "kx_areas");
     clean = false;

@@ -149,6 +149,15 @@ inline constexpr char kBackupReadError[] = "\nError reading %s\n";
 inline constexpr char kByteOrderMark[] =
     "%s: the list starts with a UTF-8 byte-order mark; read it with "
     "--from UTF-8\n";
+// Standard error (the program's name), once the list is read, without a
+// --from of UTF-16 or UTF-32: a list that starts as one saved as UTF-16
+// does, or that holds zero bytes and no area line.
+inline constexpr char kListInUtf16[] =
+    "%s: the list starts with a UTF-16 byte-order mark; read it with "
+    "--from UTF-16\n";
+inline constexpr char kNotATextList[] =
+    "%s: the list holds zero bytes and no area line: this is not a text "
+    "list\n";
 inline constexpr char kListInUtf8[] =
     "%s: the list holds UTF-8 characters; read it with --from UTF-8, or each "
     "is taken as two or three characters of code page 437\n";
@@ -268,7 +277,8 @@ inline constexpr const char* kMessageTable[] = {
     kCannotLock,      kIndexReadError,   kTooManyAreas,     kReadingNamed,
     kReadingDefault,  kInvalidText,      kInvalidLine,      kListReadError,
     kBackupReadError,
-    kByteOrderMark,   kListInUtf8,       kRestoreNotCovered,
+    kListInUtf16,     kNotATextList,     kByteOrderMark,    kListInUtf8,
+    kRestoreNotCovered,
     kRestoreCoversNone, kUpdating,       kAreaLine,         kRecordUnreadable,
     kSeekError,       kBadOffsetOne,     kBadOffsetMany,
     kBadOffsetDryOne, kBadOffsetDryMany, kBackupFailed,     kWriteError,
@@ -426,7 +436,8 @@ inline constexpr const char* kAreasMessageTable[] = {
     kCannotFindList,  kSystemReason,     kOpenFailureHere,
     kOpenFailureNoSuite, kIndexReadError, kAreasTooManyAreas,
     kInvalidText,     kInvalidLine,
-    kListReadError,   kBackupReadError,  kByteOrderMark,    kListInUtf8,
+    kListReadError,   kBackupReadError,  kListInUtf16,      kNotATextList,
+    kByteOrderMark,   kListInUtf8,
     kCheckBadOffset,
     kCheckNoRecord,   kCheckNoRecordIn,  kNothingListed,    kCheckRefused,
     kExportCommented, kExportNotRead,    kExportBadOffset,  kDiffNoRecord,

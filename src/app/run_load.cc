@@ -9,6 +9,7 @@
 #include "app/messages.h"
 #include "list/converted_list.h"
 #include "strings/string_routines.h"
+#include "strings/utf8.h"
 #include "suite/suite.h"
 
 namespace kx {
@@ -105,14 +106,30 @@ std::unique_ptr<ByteStream> OpenList(Platform& platform, Console& console,
                           reporting, kCannotFindList, shownName);
 }
 
-// Says on standard error, as `program`'s, when a list read as it is
-// looks like a list saved as UTF-8.
-void ReportUtf8(Console& console, const Utf8Watch& watch, const char* program) {
+// Says on standard error, as `program`'s, when a list read from
+// `charset` ("" as it is) looks like no list, or like a list saved as
+// UTF-8 when read as it is; true when it looks like no list.
+bool ReportWatched(Console& console, const Utf8Watch& watch,
+                   const std::string& charset, long areaLines,
+                   const char* program) {
+  // A wide set named reads what a UTF-16 list holds, zeros and all.
+  if (CodeUnitSize(charset) == 1) {
+    if (watch.StartsWithUtf16Mark()) {
+      console.Err(kListInUtf16, program);
+      return true;
+    }
+    if (watch.HoldsZeroByte() && areaLines == 0) {
+      console.Err(kNotATextList, program);
+      return true;
+    }
+  }
+  if (!charset.empty()) return false;
   if (watch.StartsWithByteOrderMark()) {
     console.Err(kByteOrderMark, program);
   } else if (watch.ReadsAsUtf8()) {
     console.Err(kListInUtf8, program);
   }
+  return false;
 }
 
 // `list` read as code page 437 from `charset`; null when no character set
@@ -179,27 +196,28 @@ void ReportListReadError(Console& console, const ByteStream& list,
 bool ReadList(Platform& platform, Console& console, const LoadPlan& plan,
               LoadedRun& run) {
   const char* program = plan.reporting.program;
+  Utf8Watch watch(*run.list, plan.charset.empty());
   const std::unique_ptr<ConvertedList> converted =
-      InCharset(platform, *run.list, plan.charset);
+      InCharset(platform, watch, plan.charset);
   const LineRead invalidText =
       InvalidTextReporter(console, converted.get(), plan.charset, program);
-  Utf8Watch watch(*run.list);
   // Where each of the suite's tags has its first entry is noted as the
   // list is read, so that no second pass over the list is needed.
   TagSet suiteTags = TagsOf(run.index.entries);
   std::vector<std::int32_t> positions;
+  long areaLines = 0;
   std::optional<TextList> entries = ReadBackboneList(
       converted ? *converted : static_cast<ByteStream&>(watch),
       [&](long number, const char* text) {
         Report(console, plan.reporting, kInvalidLine, number, text);
       },
       &suiteTags, &positions, invalidText ? &invalidText : nullptr,
-      !plan.suiteTagsOnly);
+      !plan.suiteTagsOnly, &areaLines);
   if (!entries) {
     ReportListReadError(console, *run.list, run.shownListName, program);
     return false;
   }
-  if (!converted) ReportUtf8(console, watch, program);
+  run.noList = ReportWatched(console, watch, plan.charset, areaLines, program);
   run.entries = std::move(*entries);
   run.matches = MatchAreas(run.index.entries, run.entries,
                            TagIndex(std::move(suiteTags), std::move(positions)));

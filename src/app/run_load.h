@@ -45,6 +45,9 @@ struct LoadedRun {
   std::optional<BackupSource> backup;
   BackupFields backupFields;
   std::string indexBytes;  // with `keepIndex`: every byte of the index
+  // The list read looks like no list: one saved as UTF-16 read without
+  // --from UTF-16, or a file that holds zero bytes and no area line.
+  bool noList = false;
   // Set when loading ended the run: the code it ends with, having said why.
   std::optional<ExitCode> ended;
 };

@@ -173,7 +173,7 @@ std::optional<TextList> ReadBackboneList(ByteStream& list,
                                          const TagSet* keep,
                                          std::vector<std::int32_t>* positions,
                                          const LineRead* lineRead,
-                                         bool keepAll) {
+                                         bool keepAll, long* areaLines) {
   TextList entries;
   // For each tag kept, its entry's position; 0 while it has none.
   std::vector<std::int32_t> kept(keep != nullptr ? keep->size() : 0, 0);
@@ -188,6 +188,7 @@ std::optional<TextList> ReadBackboneList(ByteStream& list,
   char line[kLineBufferSize + 8] = {};
   char entry[kEntryMax + 1];
   long lineNumber = 0;
+  long areas = 0;
   for (;;) {
     // Most lines are read where they stand in the block; the others are
     // copied, with every rule of text mode applied.
@@ -214,6 +215,7 @@ std::optional<TextList> ReadBackboneList(ByteStream& list,
         invalid(lineNumber, text);
         break;
       case LineKind::kArea:
+        ++areas;
         // An entry that is not kept is not even composed: its first word,
         // by which it would be looked up, comes from the line.
         if (keep != nullptr) {
@@ -231,6 +233,7 @@ std::optional<TextList> ReadBackboneList(ByteStream& list,
   }
   if (reader.Failed()) return std::nullopt;
   if (positions != nullptr) *positions = std::move(kept);
+  if (areaLines != nullptr) *areaLines = areas;
   return entries;
 }
 

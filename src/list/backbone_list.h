@@ -38,13 +38,15 @@ using LineRead = std::function<void(long number, std::int64_t end)>;
 // same. With `positions` as well, it is given for each of `keep`'s tags by
 // number the position of its entry in the list read, or 0 for none; with
 // `keepAll`, every entry is kept all the same, and only the positions of
-// `keep`'s tags are noted. With `lineRead`, it hears of every line read.
-// None when reading failed: part of a list must never be acted on.
+// `keep`'s tags are noted. With `lineRead`, it hears of every line read;
+// with `areaLines`, it is given how many area lines the list holds, kept
+// or not. None when reading failed: part of a list must never be acted on.
 [[nodiscard]] std::optional<TextList> ReadBackboneList(
     ByteStream& list, const InvalidLine& invalid,
     const TagSet* keep = nullptr,
     std::vector<std::int32_t>* positions = nullptr,
-    const LineRead* lineRead = nullptr, bool keepAll = false);
+    const LineRead* lineRead = nullptr, bool keepAll = false,
+    long* areaLines = nullptr);
 
 // Cuts `text` to `limit` characters, turns every character from position 17
 // on that is not a space, an ASCII letter or digit, or one of

@@ -8,16 +8,21 @@
 
 #include "platform/platform.h"
 
-// A list read as it is, watched for the signs of a list saved as UTF-8,
-// which a list read without --from takes as code page 437.
+// A list's bytes as they are read, watched for the signs of a list saved
+// as UTF-8, which a list read without --from takes as code page 437, of a
+// list saved as UTF-16, and of a file that is no text at all.
 namespace kx {
 
 // Passes `source` through unchanged, whatever pieces its reads deliver.
 //   "\xEF\xBB\xBF..." starts with a byte-order mark
 //   "R\xC3\xA9seau" reads as UTF-8; "R\xE9seau" does not
+//   "\xFF\xFEA\0..." starts with a UTF-16 byte-order mark, and holds zeros
+// Without `judgeUtf8` (a list converted from a set named), its UTF-8 is
+// not judged.
 class Utf8Watch : public ByteStream {
  public:
-  explicit Utf8Watch(ByteStream& source) : source_(source) {}
+  explicit Utf8Watch(ByteStream& source, bool judgeUtf8 = true)
+      : source_(source), judgeUtf8_(judgeUtf8) {}
 
   [[nodiscard]] ReadResult Read(void* buffer, std::size_t size) override;
   [[nodiscard]] bool Close() override { return source_.Close(); }
@@ -33,12 +38,21 @@ class Utf8Watch : public ByteStream {
   // more, and every byte from 0x80 on is part of one.
   [[nodiscard]] bool ReadsAsUtf8() const;
 
+  // Whether the bytes read so far begin with a UTF-16 byte-order mark, in
+  // either byte order.
+  [[nodiscard]] bool StartsWithUtf16Mark() const;
+
+  // Whether the list's bytes read so far hold a zero byte.
+  [[nodiscard]] bool HoldsZeroByte() const { return zero_; }
+
  private:
   // The part of `bytes` that belongs to the list: up to a Ctrl-Z that
   // opens a line, which ends it.
   std::string_view ListPart(std::string_view bytes);
 
   ByteStream& source_;
+  const bool judgeUtf8_;
+  bool zero_ = false;
   char previous_ = '\n';  // the byte before the next one; a line opens first
   bool ended_ = false;    // the list's end was seen
   std::string head_;     // the first three bytes

@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -423,24 +422,10 @@ ReplacementResult CreateReplacementFile(const std::string& name,
   return result;
 }
 
-// The bytes of one code unit of `charset`: what an invalid sequence is
-// skipped by, so that the text after it decodes as written.
-std::size_t CodeUnitSize(const std::string& charset) {
-  std::string name;
-  for (const char c : charset) {
-    if (c != '-' && c != '_') name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
-  if (name.rfind("UTF16", 0) == 0 || name.rfind("UCS2", 0) == 0 ||
-      name.rfind("UNICODE", 0) == 0) {
-    return 2;
-  }
-  if (name.rfind("UTF32", 0) == 0 || name.rfind("UCS4", 0) == 0) return 4;
-  return 1;
-}
-
 // A character set decoded by iconv into UTF-32.
 class IconvDecoder : public TextDecoder {
  public:
+  // `unit`: the bytes of one code unit, skipped as one invalid character.
   IconvDecoder(iconv_t converter, std::size_t unit)
       : converter_(converter), unit_(unit) {}
   ~IconvDecoder() override { (void)::iconv_close(converter_); }

@@ -1,5 +1,7 @@
 #include "strings/utf8.h"
 
+#include <string>
+
 namespace kx {
 
 std::size_t Utf8Sequence(std::string_view bytes, char32_t& code) {
@@ -43,6 +45,20 @@ void DecodeUtf8(std::string& pending, bool last, char32_t invalid,
     at += length;
   }
   pending.erase(0, at);
+}
+
+std::size_t CodeUnitSize(std::string_view charset) {
+  std::string name;
+  for (const char c : charset) {
+    if (c == '-' || c == '_') continue;
+    name += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  const auto starts = [&name](const char* prefix) {
+    return name.rfind(prefix, 0) == 0;
+  };
+  if (starts("UTF16") || starts("UCS2") || starts("UNICODE")) return 2;
+  if (starts("UTF32") || starts("UCS4")) return 4;
+  return 1;
 }
 
 }  // namespace kx

@@ -17,6 +17,12 @@ namespace kx {
 //   EXPECT_EQ(Utf8Sequence("\xE2\x82", code), 3u);   // cut short
 [[nodiscard]] std::size_t Utf8Sequence(std::string_view bytes, char32_t& code);
 
+// The bytes of one code unit of the character set `charset`, by its name
+// (case, "-" and "_" ignored): 2 for UTF-16 and UCS-2, 4 for UTF-32 and
+// UCS-4, 1 for any other.
+//   EXPECT_EQ(CodeUnitSize("utf-16le"), 2u);
+[[nodiscard]] std::size_t CodeUnitSize(std::string_view charset);
+
 // Decodes the UTF-8 at the start of `pending` into code points appended to
 // `out`, and removes what it decoded. A sequence that is not the
 // well-formed form of a character gives `invalid`, one byte at a time; one

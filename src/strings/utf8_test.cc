@@ -67,5 +67,15 @@ TEST(DecodeUtf8, DecodesPieceAfterPiece) {
   }
 }
 
+TEST(CodeUnitSize, KnowsTheWideSetsByAnySpelling) {
+  EXPECT_EQ(CodeUnitSize("UTF-16LE"), 2u);
+  EXPECT_EQ(CodeUnitSize("utf16"), 2u);
+  EXPECT_EQ(CodeUnitSize("UCS-2BE"), 2u);
+  EXPECT_EQ(CodeUnitSize("UTF_32"), 4u);
+  EXPECT_EQ(CodeUnitSize("ucs-4le"), 4u);
+  EXPECT_EQ(CodeUnitSize("UTF-8"), 1u);
+  EXPECT_EQ(CodeUnitSize("ISO-8859-1"), 1u);
+}
+
 }  // namespace
 }  // namespace kx
