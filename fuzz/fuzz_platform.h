@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -42,6 +43,24 @@ class CapturingPlatform : public Platform {
   std::int64_t Milliseconds() override { return 0; }
   void Sleep(std::int64_t) override {}
   std::string LocalTime() override { return "2026-12-24 03:00:00"; }
+  std::string UtcStamp() override { return "20261224-020000Z"; }
+  // No folder exists, and none can be made: a run's backups fail.
+  FileKind KindOf(const std::string&, bool) override { return FileKind::kNone; }
+  FolderResult MakeFolder(const std::string&) override { return Refused(); }
+  FolderResult RenameFolder(const std::string&, const std::string&) override {
+    return Refused();
+  }
+  std::optional<std::vector<std::string>> FolderNames(
+      const std::string&, std::string& reason) override {
+    reason = "Read-only file system";
+    return std::nullopt;
+  }
+  FolderResult Remove(const std::string&) override { return Refused(); }
+  void SyncFolder(const std::string&) override {}
+  // No interrupt ever comes.
+  void NoteInterrupts() override {}
+  const char* Interruption() override { return nullptr; }
+  void EndByInterruption() override {}
   std::string WriteReason() const override { return ""; }
   std::string CurrentDirectory() override { return ""; }
   bool Write(Stream stream, std::string_view bytes, TextKind) override {
@@ -57,6 +76,12 @@ class CapturingPlatform : public Platform {
   std::string out, err, terminal;
 
  private:
+  static FolderResult Refused() {
+    FolderResult result;
+    result.reason = "Read-only file system";
+    return result;
+  }
+
   std::string suite_;
 };
 

@@ -20,6 +20,12 @@ namespace {
 const std::string kNothingListed =
     "kx_desc: the list names none of the suite's areas\r\n";
 
+// Standard error, once the list is read, when it holds zero bytes and no
+// area line.
+const std::string kNoTextList =
+    "kx_desc: the list holds zero bytes and no area line: this is not a text "
+    "list\r\n";
+
 // The second line names the port: the Linux and Windows programs' output
 // is the same but for it.
 const std::string kHead = CrLf(Banner(PortName()));
@@ -106,14 +112,17 @@ TEST_F(HostileInput, ListsWithoutAnyAreaLine) {
                                        c.messages) +
                               Tail(0)))
         << c.name;
-    EXPECT_EQ(result.standardError, kNothingListed) << c.name;
+    // A list of zero bytes is no text list, and is named so first.
+    const bool zeros = c.list[0] == '\0';
+    EXPECT_EQ(result.standardError, (zeros ? kNoTextList : "") + kNothingListed)
+        << c.name;
     EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), suite_.records)) << c.name;
   }
 
   list_ = binary;
   const RunResult result = Run();
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.standardError, kNothingListed);
+  EXPECT_EQ(result.standardError, kNoTextList + kNothingListed);
   EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), suite_.records));
 }
 
