@@ -46,6 +46,9 @@ class CapturingPlatform : public Platform {
   std::string UtcStamp() override { return "20261224-020000Z"; }
   // No folder exists, and none can be made: a run's backups fail.
   FileKind KindOf(const std::string&, bool) override { return FileKind::kNone; }
+  std::string FolderUnwritable(const std::string&) override {
+    return "Read-only file system";
+  }
   FolderResult MakeFolder(const std::string&) override { return Refused(); }
   FolderResult RenameFolder(const std::string&, const std::string&) override {
     return Refused();

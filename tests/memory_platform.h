@@ -101,6 +101,12 @@ class MemoryPlatform : public Platform {
   std::vector<std::string> syncedFolders;  // each SyncFolder, in order
   [[nodiscard]] FileKind KindOf(const std::string& name,
                                 bool followLink) override;
+  // Folders that cannot be written, with the reason; any other takes files.
+  std::map<std::string, std::string> unwritableFolders;
+  [[nodiscard]] std::string FolderUnwritable(const std::string& name) override {
+    const auto found = unwritableFolders.find(name);
+    return found == unwritableFolders.end() ? "" : found->second;
+  }
   [[nodiscard]] FolderResult MakeFolder(const std::string& name) override;
   [[nodiscard]] FolderResult RenameFolder(const std::string& from,
                                           const std::string& to) override;

@@ -141,20 +141,80 @@ TEST_F(SafetyNet, ABackupOverTheSuiteOrTheListIsRefused) {
   }
 }
 
-// A backup into a directory that does not exist names the backup, the
-// system's reason and that nothing was written.
-TEST_F(SafetyNet, ABackupIntoAMissingDirectoryWritesNoRecord) {
-  const RunResult run = Run(KX_DESC_PATH, {"--backup", "nowhere/AREAFILE.KX"});
-  EXPECT_EQ(run.exitCode, 1);
-  const std::string shown = "nowhere/AREAFILE.KX";
-  const std::string reason =
-      WindowsPrograms() ? "Path not found"
+// A backup that could not be made where it is to go is refused after the
+// opens and before any record is read, on a quiet night as on any other,
+// by a dry run too: a missing folder, a folder that is no folder, and one
+// that grants writing to no one, which binds root as well as another user.
+TEST_F(SafetyNet, ABackupTargetIsCheckedBeforeAnythingIsRead) {
+  ASSERT_EQ(::mkdir(dir_.File("closed").c_str(), 0555), 0);
+  dir_.Write("plain", "a file");
+  const std::string missing =
+      WindowsPrograms() ? "The system cannot find the path specified"
                         : "No such file or directory";
-  EXPECT_EQ(run.standardError, "kx_desc: the backup " + shown +
-                                   " could not be made: " + reason +
-                                   "; no record was written\r\n");
-  EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), suite_.records));
-  EXPECT_EQ(run.standardOutput.find("found and changed"), std::string::npos);
+  struct Case {
+    std::vector<std::string> args;
+    std::string target;
+    std::string reason;
+  };
+  std::vector<Case> cases = {
+      {{"--backup", "nowhere/AREAFILE.KX"}, "nowhere/AREAFILE.KX", missing},
+      {{"--backups", "nowhere/bk"}, "nowhere/bk", missing},
+  };
+  if (!WindowsPrograms()) {
+    cases.push_back({{"--backup", "plain/AREAFILE.KX"}, "plain/AREAFILE.KX",
+                     "Not a directory"});
+    cases.push_back({{"--backup", "closed/AREAFILE.KX"}, "closed/AREAFILE.KX",
+                     "Permission denied"});
+    cases.push_back({{"--backups", "closed"}, "closed", "Permission denied"});
+    cases.push_back({{"--backups", "closed/bk"}, "closed/bk", "Permission denied"});
+  }
+  // The quiet night: the list is already in the suite.
+  const std::string inLine = UpdatedRecords(suite_.records, "Disk and file tools",
+                                            "Games for everyone");
+  dir_.Write("suite/AREAFILE.KX", inLine);
+  for (const Case& c : cases) {
+    for (const bool dry : {false, true}) {
+      std::vector<std::string> args = c.args;
+      args.push_back(dry ? "-n" : "-c");
+      const RunResult run = Run(KX_DESC_PATH, args);
+      EXPECT_EQ(run.exitCode, 1) << c.target << (dry ? ", -n" : "");
+      EXPECT_EQ(run.standardError, "kx_desc: the backup " + c.target +
+                                       " cannot be made: " + c.reason +
+                                       "; nothing was written\r\n")
+          << c.target << (dry ? ", -n" : "");
+      EXPECT_EQ(run.standardOutput.find("Reading"), std::string::npos) << c.target;
+      EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), inLine)) << c.target;
+    }
+  }
+  EXPECT_TRUE(NamesIn(dir_.File("closed")).empty());
+  // Another user meets the same refusal for want of permission.
+  if (!WindowsPrograms() && ::geteuid() == 0) {
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(dir_.File("closed").c_str(), 0755), 0);
+    for (const char* name : {"suite/AREAFILE.KXX", "suite/AREAFILE.KX"}) {
+      ASSERT_EQ(::chmod(dir_.File(name).c_str(), 0666), 0);
+    }
+    ASSERT_EQ(::chmod(dir_.File("FILEBONE.NA").c_str(), 0644), 0);
+    RunOptions options;
+    options.args = {"-c", "--backup", "closed/AREAFILE.KX"};
+    options.environment = {"KESTRIX=" + dir_.File("suite")};
+    options.directory = dir_.path();
+    options.runAs = 65534;
+    const RunResult other = RunProgram(KX_DESC_PATH, options);
+    if (other.exitCode == 120 || other.exitCode == 121) {
+      GTEST_SKIP() << "that user cannot reach the temporary directory here";
+    }
+    EXPECT_EQ(other.exitCode, 1);
+    EXPECT_EQ(other.standardError,
+              "kx_desc: the backup closed/AREAFILE.KX cannot be made: "
+              "Permission denied; nothing was written\r\n");
+  }
+  // A quiet night with a backup that does not exist yet says so as it is.
+  const RunResult quiet = Run(KX_DESC_PATH, {"-c", "--backup", "new.kx"});
+  EXPECT_EQ(quiet.exitCode, 0);
+  EXPECT_EQ(quiet.standardError,
+            "kx_desc: no record was written, so the backup new.kx was not "
+            "made\r\n");
 }
 
 // The backup has the mode of AREAFILE.KX, and as root its owner and group.

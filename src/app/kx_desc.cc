@@ -145,11 +145,13 @@ struct BackupNotice {
   const Options& options;
   BackupState state = BackupState::kNotAsked;
   std::string made;  // the folder made in --backups
+  bool existed = false;  // the file of --backup held a backup already
   ~BackupNotice() {
     if (state == BackupState::kMade && !made.empty()) {
       console.Err(kBackupMade, SystemText{made});
     } else if (state == BackupState::kNotMade && !options.backup.empty()) {
-      console.Err(kBackupKept, SystemText{options.backup});
+      console.Err(existed ? kBackupKept : kBackupNotMade,
+                  SystemText{options.backup});
     } else if (state == BackupState::kNotMade) {
       console.Err(kNoBackupMade, SystemText{options.backups});
     }
@@ -226,6 +228,24 @@ std::optional<ExitCode> RefusedTarget(Platform& platform, Console& console,
     return ExitCode::kFailure;
   }
   return std::nullopt;
+}
+
+// Refuses, before anything is read, a backup that could not be made where
+// it is to go, so that no night finds out only once it has changes: the
+// folder of --backup FILE, or --backups DIR (or the parent it is to be
+// made in), missing or unwritable. kFailure when it did, having said why.
+std::optional<ExitCode> UnusableTarget(Platform& platform, Console& console,
+                                       const Options& options) {
+  const std::string& target =
+      options.backup.empty() ? options.backups : options.backup;
+  if (target.empty()) return std::nullopt;
+  const bool folder = !options.backups.empty() &&
+                      platform.KindOf(target, true) == FileKind::kFolder;
+  const std::string reason =
+      platform.FolderUnwritable(folder ? target : FolderOf(target));
+  if (reason.empty()) return std::nullopt;
+  console.Err(kBackupCannotBeMade, SystemText{target}, SystemText{reason});
+  return ExitCode::kFailure;
 }
 
 // The matches of a restore: each area that the backup covers gets its
@@ -374,6 +394,11 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
     if (const auto refused = RefusedTarget(platform, console, options, run)) {
       return refused;
     }
+    if (const auto unusable = UnusableTarget(platform, console, options)) {
+      return unusable;
+    }
+    notice.existed = !options.backup.empty() &&
+                     platform.KindOf(options.backup, true) == FileKind::kRegular;
     if (dryRun) return std::nullopt;
     if (backedUp) notice.state = BackupState::kNotMade;
     if (!LockRecords(platform, *run.files.records, console, directory,

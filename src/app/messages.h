@@ -108,6 +108,12 @@ inline constexpr char kBackupIsRestoreSource[] =
     "kx_desc: %s cannot take the backup: it is or holds %s, the backup "
     "restored from; nothing was written\n";
 
+// Standard error, instead of a run, when the backup (as named) could not
+// be made where it is to go: the folder is missing or cannot be written
+// (the system's reason).
+inline constexpr char kBackupCannotBeMade[] =
+    "kx_desc: the backup %s cannot be made: %s; nothing was written\n";
+
 // Standard error, once, when another run holds AREAFILE.KX; this run then
 // waits for it to finish.
 inline constexpr char kWaitingForLock[] =
@@ -244,6 +250,8 @@ inline constexpr char kNothingListed[] =
 // record: the backup (as named) keeps what it held.
 inline constexpr char kBackupKept[] =
     "kx_desc: no record was written, so the backup %s was left as it was\n";
+inline constexpr char kBackupNotMade[] =
+    "kx_desc: no record was written, so the backup %s was not made\n";
 inline constexpr char kNoBackupMade[] =
     "kx_desc: no record was written, so no backup was made in %s\n";
 // Standard error, after a run with --keep that ended well: an old folder
@@ -273,7 +281,7 @@ inline constexpr const char* kMessageTable[] = {
     kUsing,           kCannotOpenIndex,  kCannotOpenRecords,
     kCannotFindList,  kSystemReason,     kOpenFailureHere,
     kOpenFailureNoSuite, kBackupIsRunFile, kBackupIsRestoreSource,
-    kWaitingForLock,  kLockGaveUp,
+    kBackupCannotBeMade, kWaitingForLock,  kLockGaveUp,
     kCannotLock,      kIndexReadError,   kTooManyAreas,     kReadingNamed,
     kReadingDefault,  kInvalidText,      kInvalidLine,      kListReadError,
     kBackupReadError,
@@ -284,7 +292,7 @@ inline constexpr const char* kMessageTable[] = {
     kBadOffsetDryOne, kBadOffsetDryMany, kBackupFailed,     kWriteError,
     kRecordNotWrittenOne, kRecordNotWrittenMany, kStoppedOne, kStoppedMany,
     kOutOfMemory,     kFoundCount,       kDryRunCount,
-    kNothingListed,   kBackupKept,       kNoBackupMade,     kKeepLeftAlone,
+    kNothingListed,   kBackupKept,       kBackupNotMade,    kNoBackupMade,     kKeepLeftAlone,
     kKeepFailed,      kKeepUnreadable,   kBackupMade,       kOutputError,
 };
 

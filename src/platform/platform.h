@@ -215,6 +215,12 @@ class Platform {
   [[nodiscard]] virtual FileKind KindOf(const std::string& name,
                                         bool followLink) = 0;
 
+  // Why no file can be made in the folder `name` ("" when one can): it is
+  // missing or no folder, or it cannot be written (its permissions, which
+  // bind root here as a read-only file's do, or a read-only file system).
+  [[nodiscard]] virtual std::string FolderUnwritable(
+      const std::string& name) = 0;
+
   // Makes the folder `name`, whose parent must exist; taken when the name
   // is in use.
   [[nodiscard]] virtual FolderResult MakeFolder(const std::string& name) = 0;

@@ -669,6 +669,20 @@ class PosixPlatform : public Platform {
     return FileKind::kOther;
   }
 
+  std::string FolderUnwritable(const std::string& name) override {
+    const std::string host = HostFileName(name);
+    struct stat info;
+    if (::stat(host.c_str(), &info) != 0) return std::strerror(errno);
+    if (!S_ISDIR(info.st_mode)) return std::strerror(ENOTDIR);
+    if (::access(host.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    // A folder that grants write permission to no one is closed to root
+    // too, as a read-only AREAFILE.KX is.
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+      return std::strerror(EACCES);
+    }
+    return "";
+  }
+
   FolderResult MakeFolder(const std::string& name) override {
     return Done(::mkdir(HostFileName(name).c_str(), 0777) == 0);
   }

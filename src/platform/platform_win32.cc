@@ -643,6 +643,19 @@ class WindowsPlatform : public Platform {
                                                      : FileKind::kRegular;
   }
 
+  // A Windows folder's access is its ACL's to give, which only a write
+  // tells: a folder that is missing or no folder is refused here.
+  std::string FolderUnwritable(const std::string& name) override {
+    const DWORD attributes = ::GetFileAttributesW(WideName(name).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      return NameErrorText(::GetLastError(), name);
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      return ErrorText(ERROR_DIRECTORY);
+    }
+    return "";
+  }
+
   FolderResult MakeFolder(const std::string& name) override {
     return Done(::CreateDirectoryW(WideName(name).c_str(), nullptr) != 0);
   }
