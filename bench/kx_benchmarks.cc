@@ -76,7 +76,7 @@ void BM_Walk(benchmark::State& state) {
     const std::vector<kx::AreaMatch> matches =
         kx::MatchAreas(table.entries, list);
     const kx::WalkResult result = kx::WalkAreas(
-        table.entries, kx::WalkPlan{&matches, false, nullptr}, file,
+        table.entries, kx::WalkPlan{&matches, false, nullptr, -1}, file,
         [](const kx::AreaStep&) {});
     benchmark::DoNotOptimize(result.found);
   }

@@ -91,12 +91,19 @@ WalkResult WalkAreas(const std::vector<AreaIndexEntry>& entries,
         result.stoppedAt = step.number;
         return result;
       }
+      if (!step.same && plan.changeLimit >= 0 &&
+          result.changed >= plan.changeLimit) {
+        result.end = WalkEnd::kLimit;
+        result.stoppedAt = step.number;
+        return result;
+      }
       if (!records.WriteRecord(offset, record)) {
         result.end = WalkEnd::kWriteFailed;
         result.stoppedAt = step.number;
         return result;
       }
       ++result.found;
+      result.changed += !step.same;
     }
     visit(step);
   }

@@ -50,11 +50,13 @@ enum class WalkEnd {
   kBadOffset,    // stopped at an offset that cannot be positioned to
   kWriteFailed,  // stopped at a record that could not be written
   kStopped,      // stopped before an entry, as `stopRequested` asked
+  kLimit,        // stopped before a change past `changeLimit`
 };
 
 struct WalkResult {
   WalkEnd end = WalkEnd::kDone;
   std::int32_t found = 0;  // records rewritten (found and written)
+  std::int32_t changed = 0;  // of those, the ones given a new description
   std::size_t stoppedAt = 0;  // the entry number it stopped at, from 1
 };
 
@@ -69,6 +71,9 @@ struct WalkPlan {
   // Asked before each entry is read: true stops the walk there, before
   // anything more is read or written.
   std::function<bool()> stopRequested;
+  // The most records the walk gives a new description; it stops before the
+  // next one. Negative: no limit.
+  long changeLimit = -1;
 };
 
 // Walks `entries` in order against `plan.matches`, reading each record from

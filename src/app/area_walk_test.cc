@@ -232,7 +232,7 @@ class AreaWalkTest : public ::testing::Test {
     Walked walked;
     walked.result = WalkAreas(
         table.entries,
-        WalkPlan{mode == Records::kNoList ? nullptr : &matches, false, nullptr}, records,
+        WalkPlan{mode == Records::kNoList ? nullptr : &matches, false, nullptr, -1}, records,
         [&](const AreaStep& step) { walked.steps.push_back(Describe(step)); });
     return walked;
   }

@@ -18,6 +18,9 @@ enum class ExitCode : int {
   kFailure = 1,
   // The command line was not understood; nothing was opened.
   kUsage = 2,
+  // kx_desc --max-changes: the run would have given more areas a new
+  // description than the limit allows; nothing was written.
+  kTooManyChanges = 3,
   // One of the files could not be opened (the index, the records, the
   // list); nothing was read.
   kCannotOpen = 255,

@@ -193,7 +193,7 @@ void Export(Platform& platform, Console& console, const std::string& directory,
   AreaExport exported;
   bool stopped = false;
   (void)WalkAreas(
-      areas, WalkPlan{nullptr, false, nullptr}, read, [&](const AreaStep& step) {
+      areas, WalkPlan{nullptr, false, nullptr, -1}, read, [&](const AreaStep& step) {
         const unsigned long number = step.number;
         const long offset = step.entry->recordOffset;
         if (stopped) return;
@@ -449,7 +449,7 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
   const bool listed = run.list != nullptr;
   // How a run would end shows in the rows; the report itself goes on.
   (void)WalkAreas(run.index.entries,
-                  WalkPlan{listed ? &run.matches : nullptr, false, nullptr}, records,
+                  WalkPlan{listed ? &run.matches : nullptr, false, nullptr, -1}, records,
                   [&](const AreaStep& step) {
                     listing.Print(RowOf(step, options, console, counts));
                   });
@@ -457,6 +457,13 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
   if (listed && !options.quiet) PrintMissingAndSummary(listing, run, counts);
   bool clean = runCouldOpen && counts.noRecord == 0 && counts.badOffset == 0 &&
                !run.noList;
+  const std::optional<long> limit =
+      ChangeLimit(options, run.index.entries.size());
+  if (options.check && limit && counts.change > *limit) {
+    console.Err(kCheckTooManyChanges, counts.change, AreaWord(counts.change),
+                *limit);
+    clean = false;
+  }
   if (listed && NamesNoArea(run.matches)) {
     if (options.check) console.Err(kNothingListed, "kx_areas");
     clean = false;

@@ -160,6 +160,31 @@ TEST(KxAreas, CheckSaysWhetherARunIsSafeToMake) {
   EXPECT_EQ(noList.standardError, cases[1].reasons);
 }
 
+// The gate with --max-changes foresees a run that the limit would refuse.
+TEST(KxAreas, TheGateJudgesTheChangeLimit) {
+  const test::Suite suite =
+      BuildSuite({{"ONE", "One"}, {"TWO", "Two"}, {"SAME", "Same text"}});
+  for (const auto& [limit, code] :
+       std::vector<std::pair<std::string, ExitCode>>{
+           {"1", ExitCode::kFailure}, {"2", ExitCode::kSuccess},
+           {"34%", ExitCode::kFailure}, {"67%", ExitCode::kSuccess}}) {
+    MemoryPlatform platform;
+    platform.files = {{"AREAFILE.KXX", suite.index},
+                      {"AREAFILE.KX", suite.records},
+                      {"FILEBONE.NA",
+                       "AREA ONE 1 X New one\nAREA TWO 1 X New two\n"
+                       "AREA SAME 1 X Same text\n"}};
+    EXPECT_EQ(Areas({"--check", "-q", "--max-changes", limit}, platform), code)
+        << limit;
+    EXPECT_EQ(platform.standardError,
+              code == ExitCode::kSuccess
+                  ? ""
+                  : "kx_areas: a run would give 2 areas a new description, "
+                    "over the limit of 1\n")
+        << limit;
+  }
+}
+
 // The gate with --records judges that file, and says so: a record the
 // backup lacks is not one a run, which reads AREAFILE.KX, would skip.
 TEST(KxAreas, TheGateNamesTheRecordsItJudged) {

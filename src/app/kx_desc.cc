@@ -273,6 +273,18 @@ std::optional<ExitCode> RestoreMatches(Console& console, const Options& options,
   return ExitCode::kFailure;
 }
 
+// How many areas a walk of `run` would give a new description, judged on
+// the records as they are now, with nothing written.
+long ChangesAhead(LoadedRun& run) {
+  KeptRecords records(*run.files.records);
+  long changes = 0;
+  (void)WalkAreas(run.index.entries, WalkPlan{&run.matches, false, nullptr, -1},
+                  records, [&](const AreaStep& step) {
+                    changes += step.outcome == AreaOutcome::kFound && !step.same;
+                  });
+  return changes;
+}
+
 // After a run with --keep that ended well: the folders of the backups but
 // the newest ones removed, and what was left or failed said.
 void KeepBackups(Platform& platform, Console& console, const Options& options) {
@@ -307,6 +319,14 @@ ExitCode ReportStop(Console& console, const WalkResult& result,
                 static_cast<unsigned long>(result.stoppedAt), entry.tag,
                 static_cast<long>(result.found));
     return ExitCode::kFailure;
+  }
+  if (result.end == WalkEnd::kLimit) {
+    console.Err(kChangeLimitReached,
+                static_cast<unsigned long>(result.stoppedAt), entry.tag,
+                static_cast<long>(result.changed),
+                static_cast<long>(result.found), AreaWord(result.found),
+                one ? "was" : "were");
+    return ExitCode::kTooManyChanges;
   }
   if (result.end == WalkEnd::kBadOffset) {
     console.Err(kSeekError);
@@ -423,6 +443,16 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
   if (restore) {
     if (const auto ended = RestoreMatches(console, options, run)) return *ended;
   }
+  // A list that would change more than the limit allows is refused whole,
+  // before the first write.
+  const std::optional<long> limit = ChangeLimit(options, run.index.entries.size());
+  if (limit) {
+    const long ahead = ChangesAhead(run);
+    if (ahead > *limit) {
+      console.Err(kTooManyChanges, ahead, AreaWord(ahead), *limit);
+      return ExitCode::kTooManyChanges;
+    }
+  }
   console.Out(kUpdating);
 
   // A run writes each record it rewrites to the file; a dry run keeps it in
@@ -433,7 +463,7 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
   });
   KeptRecords kept(*run.files.records);
   AreaRecords& records = dryRun ? static_cast<AreaRecords&>(kept) : backed;
-  WalkPlan walk{&run.matches, options.changedOnly, nullptr};
+  WalkPlan walk{&run.matches, options.changedOnly, nullptr, limit.value_or(-1)};
   if (!dryRun) walk.stopRequested = [&] { return platform.Interruption() != nullptr; };
   long changes = 0;
   const WalkResult result = WalkAreas(
@@ -461,7 +491,7 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
     const ExitCode code = ReportStop(console, result, run, directory, dryRun,
                                      platform.Interruption());
     // What was written before a stop is made as durable as a whole run's.
-    if (result.end == WalkEnd::kStopped) {
+    if (result.end == WalkEnd::kStopped || result.end == WalkEnd::kLimit) {
       (void)RecordsOnDisk(console, run, directory, result.found > 0);
     }
     return code;

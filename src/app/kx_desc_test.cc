@@ -503,10 +503,10 @@ TEST_F(KxDescTest, OptionsOtherThanARunOpenNothing) {
   } cases[] = {
       {{"FILEBONE.NA", "--dryrun"}, ExitCode::kUsage, "",
        "kx_desc: unknown option '--dryrun'\r\n"
-       "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] [--backup FILE | --backups DIR [--keep N]] [--wait SECONDS] [--from CHARSET] [--] [list | --restore BACKUP]\r\n"},
+       "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] [--backup FILE | --backups DIR [--keep N]] [--wait SECONDS] [--max-changes N] [--from CHARSET] [--] [list | --restore BACKUP]\r\n"},
       {{"-x", "FILEBONE.NA"}, ExitCode::kUsage, "",
        "kx_desc: unknown option '-x'\r\n"
-       "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] [--backup FILE | --backups DIR [--keep N]] [--wait SECONDS] [--from CHARSET] [--] [list | --restore BACKUP]\r\n"},
+       "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] [--backup FILE | --backups DIR [--keep N]] [--wait SECONDS] [--max-changes N] [--from CHARSET] [--] [list | --restore BACKUP]\r\n"},
       {{"-V"}, ExitCode::kSuccess, "kx_desc " KX_VERSION "\r\n", ""},
       {{"--help"}, ExitCode::kSuccess, "", ""},
       {{"-V", "-h"}, ExitCode::kSuccess, "", ""},
@@ -1038,6 +1038,70 @@ TEST_F(KxDescTest, ARestoreThatCannotReadItsBackupWritesNothing) {
     EXPECT_EQ(platform.standardOutput.find("Updating"), std::string::npos)
         << c.what;
   }
+}
+
+// --max-changes: a list that would change more areas than the limit, as a
+// count or a percentage of the entries, writes nothing; a dry run ends as
+// the run would; within the limit, the run is the run.
+TEST_F(KxDescTest, TheChangeLimitRefusesABadListWhole) {
+  // kList changes TOOLS and games, two of the three entries.
+  const struct {
+    std::vector<std::string> args;
+    ExitCode code;
+  } cases[] = {
+      {{"--max-changes", "1"}, ExitCode::kTooManyChanges},
+      {{"--max-changes=0"}, ExitCode::kTooManyChanges},
+      {{"--max-changes", "66%"}, ExitCode::kTooManyChanges},  // 1 of 3
+      {{"-n", "--max-changes", "1"}, ExitCode::kTooManyChanges},
+      {{"-c", "--max-changes", "1"}, ExitCode::kTooManyChanges},
+      {{"--max-changes", "2"}, ExitCode::kSuccess},
+      {{"--max-changes", "67%"}, ExitCode::kSuccess},  // 2 of 3
+  };
+  for (const auto& c : cases) {
+    MemoryPlatform platform;
+    platform.environment = platform_.environment;
+    platform.files = platform_.files;
+    const std::string shown = c.args.back();
+    EXPECT_EQ(RunKxDesc(c.args, platform), c.code) << shown;
+    if (c.code == ExitCode::kSuccess) {
+      EXPECT_NE(platform.files["S\\AREAFILE.KX"], suite_.records) << shown;
+      continue;
+    }
+    EXPECT_EQ(platform.standardError,
+              "kx_desc: the run would give 2 areas a new description, over "
+              "the limit of " +
+                  std::string(shown == "66%" || shown == "1" ? "1" : "0") +
+                  "; nothing was written\r\n")
+        << shown;
+    EXPECT_EQ(platform.files["S\\AREAFILE.KX"], suite_.records) << shown;
+    EXPECT_EQ(platform.standardOutput.find("FILEBONE areas"), std::string::npos)
+        << shown;
+    EXPECT_TRUE(platform.terminal.empty()) << shown;
+  }
+}
+
+// Records that another program changed after the limit was judged: the
+// writing walk stops before the change past the limit.
+TEST_F(KxDescTest, TheWritingWalkStopsAtTheLimitToo) {
+  platform_.files["FILEBONE.NA"] =
+      "AREA TOOLS 1 X old tools\nAREA GAMES 1 X Games for everyone\n";
+  int reads = 0;
+  platform_.beforeRead = [&](const std::string& name, std::int64_t offset) {
+    // The judging walk reads the three records; as the writing walk reads
+    // the first, another program changes it.
+    if (name == "S\\AREAFILE.KX" && offset == 0 && ++reads == 2) {
+      platform_.files[name] =
+          WithDescription(platform_.files[name], 0, "changed meanwhile");
+    }
+  };
+  EXPECT_EQ(Run({"--max-changes", "1"}), ExitCode::kTooManyChanges);
+  EXPECT_EQ(platform_.standardError,
+            "kx_desc: entry 3 (games) would be a change past the limit of 1; "
+            "1 area was rewritten before it\r\n");
+  EXPECT_EQ(test::DescriptionAt(platform_.files["S\\AREAFILE.KX"], 0),
+            "old tools");
+  EXPECT_EQ(test::DescriptionAt(platform_.files["S\\AREAFILE.KX"], 2 * kRecord),
+            "old games");
 }
 
 }  // namespace

@@ -33,6 +33,9 @@ inline constexpr char kHelp[] =
     "  --restore BACKUP    put back each description field, byte for byte,\n"
     "                      that differs from BACKUP (a --backup file or a\n"
     "                      --backups folder); takes no list\n"
+    "  --max-changes N     write nothing (exit 3) when the run would give\n"
+    "                      more than N areas (N%: N percent of the index's\n"
+    "                      entries) a new description\n"
     "  --wait SECONDS      wait at most SECONDS for another run on the suite\n"
     "                      to finish (0: not at all); by default, as long as\n"
     "                      it takes\n"
@@ -45,10 +48,10 @@ inline constexpr char kHelp[] =
     "  -V, --version       show the version\n"
     "Exit codes: 0 a complete run; 1 the run failed after the files were\n"
     "opened (the reason is on standard error); 2 the command line was not\n"
-    "understood; 255 a file could not be opened. A run that an interrupt\n"
-    "stops ends as the interrupt asks, once its records are on the disk.\n"
-    "The manual page, kx_desc(1) (kx_desc.html beside the Windows\n"
-    "programs), says more.\n";
+    "understood; 3 over --max-changes, nothing written; 255 a file could\n"
+    "not be opened. A run that an interrupt stops ends as the interrupt\n"
+    "asks, once its records are on the disk. The manual page, kx_desc(1)\n"
+    "(kx_desc.html beside the Windows programs), says more.\n";
 inline constexpr char kVersion[] = "kx_desc %s\n";
 
 // After the help, where options are written with a slash too (Windows).
@@ -179,6 +182,13 @@ inline constexpr char kRestoreCoversNone[] =
     "written\n";
 
 
+// Standard error, instead of the update, with --max-changes: how many
+// areas a run would give a new description ("area" or "areas"), and the
+// limit.
+inline constexpr char kTooManyChanges[] =
+    "kx_desc: the run would give %ld %s a new description, over the limit "
+    "of %ld; nothing was written\n";
+
 // Standard output.
 inline constexpr char kUpdating[] = "\xFE Updating area descriptions\n";
 
@@ -222,6 +232,12 @@ inline constexpr char kRecordNotWrittenOne[] =
 inline constexpr char kRecordNotWrittenMany[] =
     "kx_desc: entry %lu (%s): its record at offset %ld could not be written; "
     "%ld areas were rewritten before it\n";
+// Standard error, when the records changed during the run so that an
+// entry (number, tag) would have been one change past the limit: how many
+// areas were rewritten before it.
+inline constexpr char kChangeLimitReached[] =
+    "kx_desc: entry %lu (%s) would be a change past the limit of %ld; %ld "
+    "%s %s rewritten before it\n";
 // Standard error, when an interrupt (by its name) stopped the run before
 // an entry (number, tag), and how many areas were rewritten before it.
 inline constexpr char kStoppedOne[] =
@@ -287,10 +303,11 @@ inline constexpr const char* kMessageTable[] = {
     kBackupReadError,
     kListInUtf16,     kNotATextList,     kByteOrderMark,    kListInUtf8,
     kRestoreNotCovered,
-    kRestoreCoversNone, kUpdating,       kAreaLine,         kRecordUnreadable,
+    kRestoreCoversNone, kTooManyChanges, kUpdating,       kAreaLine,         kRecordUnreadable,
     kSeekError,       kBadOffsetOne,     kBadOffsetMany,
     kBadOffsetDryOne, kBadOffsetDryMany, kBackupFailed,     kWriteError,
-    kRecordNotWrittenOne, kRecordNotWrittenMany, kStoppedOne, kStoppedMany,
+    kRecordNotWrittenOne, kRecordNotWrittenMany, kChangeLimitReached,
+    kStoppedOne,      kStoppedMany,
     kOutOfMemory,     kFoundCount,       kDryRunCount,
     kNothingListed,   kBackupKept,       kBackupNotMade,    kNoBackupMade,     kKeepLeftAlone,
     kKeepFailed,      kKeepUnreadable,   kBackupMade,       kOutputError,
@@ -313,6 +330,8 @@ inline constexpr char kAreasHelp[] =
     "                   stop at a bad offset, skip an area or match no area;\n"
     "                   say why\n"
     "  -q, --quiet      with --check: print the reasons only\n"
+    "  --max-changes N  with --check: exit 1 when a run would give more than\n"
+    "                   N areas (N%: N percent) a new description\n"
     "  --export         write the suite's areas as a list that kx_desc reads\n"
     "                   (CR LF line ends), to edit descriptions as text\n"
     "  --records FILE   read the records from FILE (a backup) in place of\n"
@@ -352,6 +371,11 @@ inline constexpr char kCheckNoRecord[] =
 inline constexpr char kCheckNoRecordIn[] =
     "kx_areas: entry %lu (%s) has no whole record at offset %ld of %s, the "
     "records judged in place of the suite's AREAFILE.KX\n";
+// Standard error, with --check and --max-changes: how many areas a run
+// would give a new description ("area" or "areas"), and the limit.
+inline constexpr char kCheckTooManyChanges[] =
+    "kx_areas: a run would give %ld %s a new description, over the limit of "
+    "%ld\n";
 // Standard error, with --check, for each area file that a run could not
 // open for writing: its name as the system has it, and the system's reason.
 inline constexpr char kCheckRefused[] =
@@ -447,7 +471,8 @@ inline constexpr const char* kAreasMessageTable[] = {
     kListReadError,   kBackupReadError,  kListInUtf16,      kNotATextList,
     kByteOrderMark,   kListInUtf8,
     kCheckBadOffset,
-    kCheckNoRecord,   kCheckNoRecordIn,  kNothingListed,    kCheckRefused,
+    kCheckNoRecord,   kCheckNoRecordIn,  kCheckTooManyChanges, kNothingListed,
+    kCheckRefused,
     kExportCommented, kExportNotRead,    kExportBadOffset,  kDiffNoRecord,
     kDiffNotCovered,  kDiffCoversNone,   kOutOfMemory,
     kOutputError,

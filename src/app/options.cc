@@ -10,7 +10,8 @@ namespace {
 
 enum class Name {
   kDryRun, kVerbose, kChangedOnly, kBackup, kBackups, kKeep, kRestore, kWait,
-  kFrom, kTsv, kCheck, kQuiet, kExport, kDiff, kRecords, kHelp, kVersion,
+  kFrom, kTsv, kCheck, kQuiet, kExport, kDiff, kRecords, kMaxChanges, kHelp,
+  kVersion,
 };
 
 struct KnownOption {
@@ -38,6 +39,7 @@ constexpr KnownOption kOptions[] = {
     {Name::kExport, '\0', "export", false, false, true},
     {Name::kDiff, '\0', "diff", true, false, true},
     {Name::kRecords, '\0', "records", true, false, true},
+    {Name::kMaxChanges, '\0', "max-changes", true, true, true},
     {Name::kHelp, 'h', "help", false, true, true},
     {Name::kVersion, 'V', "version", false, true, true},
 };
@@ -48,10 +50,11 @@ constexpr KnownOption kOptions[] = {
 const char kUsage[] =
     "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] "
     "[--backup FILE | --backups DIR [--keep N]] [--wait SECONDS] "
-    "[--from CHARSET] [--] [list | --restore BACKUP]\n";
+    "[--max-changes N] [--from CHARSET] [--] [list | --restore BACKUP]\n";
 const char kAreasUsage[] =
-    "Usage: kx_areas [-h] [-V] [-t] [--check [-q]] [--export] "
-    "[--records FILE] [--from CHARSET] [--] [list | --diff BACKUP]\n";
+    "Usage: kx_areas [-h] [-V] [-t] [--check [-q] [--max-changes N]] "
+    "[--export] [--records FILE] [--from CHARSET] [--] "
+    "[list | --diff BACKUP]\n";
 
 namespace {
 
@@ -93,6 +96,20 @@ std::optional<long> Seconds(const std::string& value) {
   return seconds;
 }
 
+// The N of --max-changes: a whole number, or a percentage up to 100 with
+// `percent` set.
+std::optional<long> Limit(const std::string& value, bool& percent) {
+  percent = !value.empty() && value.back() == '%';
+  const std::string digits = percent ? value.substr(0, value.size() - 1) : value;
+  if (digits.empty() || digits.size() > 9 ||
+      digits.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  const long limit = std::stol(digits);
+  if (percent && limit > 100) return std::nullopt;
+  return limit;
+}
+
 // The N of --keep: a whole number from 1 on.
 std::optional<long> Count(const std::string& value) {
   if (value.empty() || value.size() > 6 ||
@@ -105,6 +122,12 @@ std::optional<long> Count(const std::string& value) {
 }
 
 }  // namespace
+
+std::optional<long> ChangeLimit(const Options& options, std::size_t entries) {
+  if (!options.maxChanges) return std::nullopt;
+  if (!options.maxChangesPercent) return *options.maxChanges;
+  return static_cast<long>(entries) * *options.maxChanges / 100;
+}
 
 Options UsageError(std::string problem) {
   Options options;
@@ -122,6 +145,7 @@ Options ParseOptions(Program program, const std::vector<std::string>& args,
   std::vector<std::string> operands;
   std::string badWait;
   std::string badKeep;
+  std::string badLimit;
   auto take = [&](const KnownOption& option, const std::string& value) {
     switch (option.name) {
       case Name::kDryRun: options.dryRun = true; break;
@@ -135,6 +159,10 @@ Options ParseOptions(Program program, const std::vector<std::string>& args,
         break;
       case Name::kRestore: options.restore = value; break;
       case Name::kDiff: options.diff = value; break;
+      case Name::kMaxChanges:
+        options.maxChanges = Limit(value, options.maxChangesPercent);
+        if (!options.maxChanges) badLimit = value;
+        break;
       case Name::kWait:
         options.waitSeconds = Seconds(value);
         if (!options.waitSeconds) badWait = value;
@@ -235,6 +263,10 @@ Options ParseOptions(Program program, const std::vector<std::string>& args,
     return fail("option '--wait' needs a number of seconds, not '" + badWait +
                 "'");
   }
+  if (!badLimit.empty()) {
+    return fail("option '--max-changes' needs a whole number of areas, or a "
+                "percentage up to 100%, not '" + badLimit + "'");
+  }
   if (!badKeep.empty()) {
     return fail("option '--keep' needs a number of folders from 1 on, not '" +
                 badKeep + "'");
@@ -247,6 +279,9 @@ Options ParseOptions(Program program, const std::vector<std::string>& args,
     options.action = Action::kHelp;
   } else if (version) {
     options.action = Action::kVersion;
+  } else if (options.maxChanges && program == Program::kKxAreas &&
+             !options.check) {
+    return fail("option '--max-changes' goes with '--check'");
   } else if (options.quiet && !options.check) {
     return fail("option '-q' goes with '--check'");
   } else if (!options.backup.empty() && !options.backups.empty()) {

@@ -1,6 +1,7 @@
 #ifndef KX_APP_OPTIONS_H_
 #define KX_APP_OPTIONS_H_
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,10 @@ struct Options {
   bool exportList = false;   // kx_areas --export
   std::string records;       // kx_areas --records FILE; "" for the suite's
   std::string diff;          // kx_areas --diff BACKUP; "" for none
+  // --max-changes N or N%: the most areas a run may give a new
+  // description, as a count or as a percentage of the index's entries.
+  std::optional<long> maxChanges;
+  bool maxChangesPercent = false;
   std::optional<std::string> list;
   std::vector<std::string> ignored;  // operands after the list
 };
@@ -69,6 +74,12 @@ struct Options {
 //     gives kRun, restore "b.kx", changedOnly
 // Options that are a usage error: `problem` says what was wrong.
 [[nodiscard]] Options UsageError(std::string problem);
+
+// The most areas that `options` let a run give a new description, for an
+// index of `entries` entries (a percentage rounded down); none without
+// --max-changes.
+[[nodiscard]] std::optional<long> ChangeLimit(const Options& options,
+                                              std::size_t entries);
 
 [[nodiscard]] Options ParseOptions(Program program,
                                    const std::vector<std::string>& args,

@@ -101,6 +101,17 @@ TEST(ParseOptions, UsageErrorsSayWhatWasWrong) {
        "option '--diff' takes no list, '--check', '--export', '--records' or "
        "'--from'"},
       {Program::kKxDesc, {"--diff", "b"}, "unknown option '--diff'"},
+      {Program::kKxDesc, {"--max-changes", "101%"},
+       "option '--max-changes' needs a whole number of areas, or a percentage "
+       "up to 100%, not '101%'"},
+      {Program::kKxDesc, {"--max-changes", "-1"},
+       "option '--max-changes' needs a whole number of areas, or a percentage "
+       "up to 100%, not '-1'"},
+      {Program::kKxDesc, {"--max-changes", "1.5"},
+       "option '--max-changes' needs a whole number of areas, or a percentage "
+       "up to 100%, not '1.5'"},
+      {Program::kKxAreas, {"--max-changes", "5"},
+       "option '--max-changes' goes with '--check'"},
       {Program::kKxAreas, {"--restore", "b"}, "unknown option '--restore'"},
       {Program::kKxDesc, {"--dryrun"}, "unknown option '--dryrun'"},
       {Program::kKxDesc, {"--dry-run=yes"}, "option '--dry-run' takes no value"},
@@ -202,6 +213,13 @@ TEST(ParseOptions, TheNewOptionsAndTheirLimits) {
   EXPECT_EQ(restore.keep, 2);
   EXPECT_EQ(ParseOptions(Program::kKxAreas, {"-t", "--diff", "b"}, false).diff,
             "b");
+  const Options percent =
+      ParseOptions(Program::kKxDesc, {"--max-changes", "10%"}, false);
+  EXPECT_EQ(ChangeLimit(percent, 2000), 200);
+  EXPECT_EQ(ChangeLimit(percent, 19), 1);  // rounded down
+  EXPECT_EQ(ChangeLimit(ParseOptions(Program::kKxDesc, {"--max-changes=0"}, false), 5),
+            0);
+  EXPECT_FALSE(ChangeLimit(ParseOptions(Program::kKxDesc, {}, false), 5));
   const struct {
     Program program;
     std::vector<std::string> args;
