@@ -44,6 +44,12 @@ class CapturingPlatform : public Platform {
   void Sleep(std::int64_t) override {}
   std::string LocalTime() override { return "2026-12-24 03:00:00"; }
   std::string UtcStamp() override { return "20261224-020000Z"; }
+  std::string LocalTimestamp() override { return "2026-12-24T03:00:00+01:00"; }
+  AppendResult OpenAppend(const std::string&) override {
+    AppendResult result;
+    result.reason = "Read-only file system";
+    return result;
+  }
   // No folder exists, and none can be made: a run's backups fail.
   FileKind KindOf(const std::string&, bool) override { return FileKind::kNone; }
   std::string FolderUnwritable(const std::string&) override {

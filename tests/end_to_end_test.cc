@@ -339,7 +339,7 @@ TEST_F(EndToEnd, OptionsAsAUserTypesThem) {
   EXPECT_EQ(mistyped.standardOutput, "");
   EXPECT_EQ(mistyped.standardError,
             "kx_desc: unknown option '--dryrun'\r\n"
-            "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] [--backup FILE | --backups DIR [--keep N]] [--wait SECONDS] [--max-changes N] [--from CHARSET] [--] [list | --restore BACKUP]\r\n");
+            "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] [--backup FILE | --backups DIR [--keep N]] [--wait SECONDS] [--max-changes N] [--log FILE] [--from CHARSET] [--] [list | --restore BACKUP]\r\n");
   EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), suite_.records));
 
   const RunResult help = Run({"--help"}, {kestrix});

@@ -394,8 +394,10 @@ TEST_F(GoingBack, AStoppedRunLeavesItsRecord) {
     dir_.Write("AREAFILE.KX", suite.records);
     dir_.Write("FILEBONE.NA", list);
     dir_.Write("log", "");
-    const TracedEnd end = SignalAt(KX_DESC_PATH, dir_.path(), {"-v"},
-                                   isRecordWrite, 5, signal, dir_.File("log"));
+    dir_.Write("night.log", "");
+    const TracedEnd end =
+        SignalAt(KX_DESC_PATH, dir_.path(), {"-v", "--log", "night.log"},
+                 isRecordWrite, 5, signal, dir_.File("log"));
     EXPECT_EQ(end.seen, 5) << name;
     EXPECT_TRUE(WIFSIGNALED(end.status) && WTERMSIG(end.status) == signal)
         << name << ", status " << end.status;
@@ -415,13 +417,28 @@ TEST_F(GoingBack, AStoppedRunLeavesItsRecord) {
               std::string::npos)
         << name << "\n" << log;
     EXPECT_EQ(log.find("found and changed"), std::string::npos) << name;
+    // The text log: a line for each of the five, and how the run ended.
+    const std::string night = dir_.Read("night.log");
+    for (int i = 1; i <= 5; ++i) {
+      const std::string n = std::to_string(i);
+      EXPECT_NE(night.find(" kx_desc wrote entry " + n + " AREA" + n + " \"old " +
+                           n + "\" -> \"New text " + n + "\"\n"),
+                std::string::npos)
+          << name << "\n" << night;
+    }
+    EXPECT_EQ(night.find("entry 6 "), std::string::npos) << night;
+    EXPECT_NE(night.find(" kx_desc ended: list \"FILEBONE.NA\", 5 written, 5 "
+                         "changed, backup none, stopped by " + name + "\n"),
+              std::string::npos)
+        << name << "\n" << night;
   }
   // Killed outright as the fifth write begins: the four lines of the
   // records written before it are in the log all the same.
   dir_.Write("AREAFILE.KX", suite.records);
   dir_.Write("log", "");
-  const TracedEnd killed = SignalAt(KX_DESC_PATH, dir_.path(), {"-v"},
-                                    isRecordWrite, 5, SIGKILL, dir_.File("log"));
+  const TracedEnd killed =
+      SignalAt(KX_DESC_PATH, dir_.path(), {"-v"}, isRecordWrite, 5, SIGKILL,
+               dir_.File("log"));
   EXPECT_TRUE(WIFSIGNALED(killed.status) && WTERMSIG(killed.status) == SIGKILL);
   const std::string log = dir_.Read("log");
   EXPECT_NE(log.find("AREA4: \"old 4\" -> \"New text 4\"\r\n"),

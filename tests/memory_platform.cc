@@ -166,6 +166,36 @@ std::unique_ptr<TextDecoder> MemoryPlatform::OpenDecoder(
   return nullptr;
 }
 
+namespace {
+
+class MemoryAppend : public MemoryHandle<AppendFile> {
+ public:
+  using MemoryHandle::MemoryHandle;
+
+  bool Append(std::string_view line) override {
+    if (platform_.Operation(name_, "append " + std::to_string(line.size()))) {
+      return false;
+    }
+    platform_.files[name_].append(line);
+    return true;
+  }
+};
+
+}  // namespace
+
+AppendResult MemoryPlatform::OpenAppend(const std::string& name) {
+  AppendResult result;
+  result.name = "/host/" + name;
+  if (!logRefused.empty() && name.rfind(logRefused, 0) == 0) {
+    result.reason = "Permission denied";
+    return result;
+  }
+  opened.push_back(name);
+  (void)files[name];
+  result.file = std::make_unique<MemoryAppend>(*this, name);
+  return result;
+}
+
 ReplacementResult MemoryPlatform::CreateReplacement(const std::string& name,
                                                    const RandomAccessFile& /*like*/) {
   ReplacementResult result;

@@ -93,6 +93,13 @@ class MemoryPlatform : public Platform {
   }
   std::string localTime = "2026-12-24 03:00:00";
   [[nodiscard]] std::string LocalTime() override { return localTime; }
+  std::string localTimestamp = "2026-12-24T03:00:00+01:00";
+  [[nodiscard]] std::string LocalTimestamp() override { return localTimestamp; }
+  // A log: its appends ("append N") are operations on its name, to be
+  // watched and failed; one whose name begins with `logRefused` cannot be
+  // opened.
+  [[nodiscard]] AppendResult OpenAppend(const std::string& name) override;
+  std::string logRefused;
   std::string utcStamp = "20261224-020000Z";
   [[nodiscard]] std::string UtcStamp() override { return utcStamp; }
 

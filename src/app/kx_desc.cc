@@ -17,6 +17,7 @@
 #include "app/options.h"
 #include "app/program.h"
 #include "app/run_load.h"
+#include "app/run_log.h"
 #include "list/backbone_list.h"
 #include "suite/area_files.h"
 #include "suite/area_records.h"
@@ -230,6 +231,37 @@ std::optional<ExitCode> RefusedTarget(Platform& platform, Console& console,
   return std::nullopt;
 }
 
+// Refuses a log that is one of the run's own files, a backup, or the
+// backup restored from: its lines would be appended to it. kFailure when
+// it did, having said why.
+std::optional<ExitCode> RefusedLog(Platform& platform, Console& console,
+                                   const Options& options, const LoadedRun& run,
+                                   const RunLog& log) {
+  const std::optional<FileIdentity> identity = log.File().Identity();
+  if (!identity) return std::nullopt;
+  const char* what = nullptr;
+  const struct {
+    const OpenedFile* file;
+    const char* what;
+  } ours[] = {{run.files.records.get(), kSuiteRecordsFile},
+              {run.files.index.get(), kSuiteIndexFile},
+              {run.list.get(), kTheList},
+              {run.backup ? run.backup->records.get() : nullptr, kTheRestoreSource},
+              {run.backup ? run.backup->index.get() : nullptr, kTheRestoreSource}};
+  for (const auto& file : ours) {
+    if (what == nullptr && file.file != nullptr && file.file->Identity() == identity) {
+      what = file.what;
+    }
+  }
+  if (what == nullptr && !options.backup.empty() &&
+      platform.IdentityOf(options.backup) == identity) {
+    what = kTheBackup;
+  }
+  if (what == nullptr) return std::nullopt;
+  console.Err(kLogIsRunFile, SystemText{options.log}, what);
+  return ExitCode::kFailure;
+}
+
 // Refuses, before anything is read, a backup that could not be made where
 // it is to go, so that no night finds out only once it has changes: the
 // folder of --backup FILE, or --backups DIR (or the parent it is to be
@@ -364,10 +396,12 @@ bool RecordsOnDisk(Console& console, LoadedRun& run,
 // now: the file of --backup, or a new folder in --backups, whose name
 // `notice` keeps. False when it could not be made, having said why.
 bool MakeRunBackup(Platform& platform, Console& console, const Options& options,
-                   LoadedRun& run, BackupNotice& notice) {
+                   LoadedRun& run, BackupNotice& notice, RunLog* log) {
   RandomAccessFile& records = *run.files.records;
   if (!options.backup.empty()) {
-    return BackUp(platform, console, records, options.backup);
+    const bool made = BackUp(platform, console, records, options.backup);
+    if (made && log != nullptr) log->BackupMade(options.backup);
+    return made;
   }
   std::string reason;
   if (ReadyBackupFolder(platform, options.backups, reason)) {
@@ -375,6 +409,7 @@ bool MakeRunBackup(Platform& platform, Console& console, const Options& options,
         MakeBackup(platform, options.backups, run.indexBytes, records);
     notice.made = made.name;
     reason = made.reason;
+    if (reason.empty() && log != nullptr) log->BackupMade(made.name);
   }
   if (reason.empty()) return true;
   console.Err(kBackupFailed, SystemText{options.backups}, SystemText{reason});
@@ -385,12 +420,30 @@ bool MakeRunBackup(Platform& platform, Console& console, const Options& options,
 // each dot and each write. A dry run opens the area files as a run does,
 // for reading and writing, so that it is refused where the run would be.
 // With --restore, the descriptions come from the backup in place of a list.
-ExitCode Update(const Options& options, Platform& platform, Console& console) {
+ExitCode Update(const Options& options, Platform& platform, Console& console,
+                std::optional<RunLog>& runLog) {
   console.Out(kBanner);
   console.Out(kNotice, Conventions().name);
   const std::string directory =
       SuiteDirectory(platform.Environment(kSuiteVariable));
   if (!directory.empty()) console.Out(kUsing, SystemText{directory});
+  // The log first, so that a run refused at the opens is logged too.
+  if (!options.log.empty()) {
+    AppendResult opened = platform.OpenAppend(options.log);
+    if (!opened.file) {
+      console.Err(kLogCannotOpen, SystemText{opened.name},
+                  SystemText{opened.reason});
+      return ExitCode::kFailure;
+    }
+    runLog.emplace(platform, std::move(opened.file), opened.name);
+    if (!options.restore.empty()) {
+      runLog->From("restore from", options.restore);
+    } else {
+      runLog->From("list", options.list.value_or(kDefaultListName));
+    }
+    if (options.dryRun) runLog->DryRun();
+  }
+  RunLog* log = runLog ? &*runLog : nullptr;  // null once it is refused
 
   const bool dryRun = options.dryRun;
   const bool restore = !options.restore.empty();
@@ -416,6 +469,14 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
     }
     if (const auto unusable = UnusableTarget(platform, console, options)) {
       return unusable;
+    }
+    if (log != nullptr) {
+      if (const auto refused = RefusedLog(platform, console, options, run, *log)) {
+        // Not a line more goes to a file that is no log.
+        runLog.reset();
+        log = nullptr;
+        return refused;
+      }
     }
     notice.existed = !options.backup.empty() &&
                      platform.KindOf(options.backup, true) == FileKind::kRegular;
@@ -459,7 +520,7 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
   // memory, so that it sees what the run would see at every later entry.
   RecordFile file(*run.files.records);
   BackedUpRecords backed(file, notice.state, [&] {
-    return MakeRunBackup(platform, console, options, run, notice);
+    return MakeRunBackup(platform, console, options, run, notice, log);
   });
   KeptRecords kept(*run.files.records);
   AreaRecords& records = dryRun ? static_cast<AreaRecords&>(kept) : backed;
@@ -474,6 +535,10 @@ ExitCode Update(const Options& options, Platform& platform, Console& console) {
         }
         if (step.outcome != AreaOutcome::kFound || !step.written) return;
         changes += !step.same;
+        if (log != nullptr && !dryRun) {
+          log->Wrote(step.number, step.entry->tag, step.stored, step.description,
+                     !step.same);
+        }
         if (dryRun || options.verbose) {
           console.Out(kAreaLine, step.entry->tag, step.stored,
                       step.description);
@@ -522,9 +587,24 @@ ExitCode RunKxDesc(const std::vector<std::string>& args, Platform& platform) {
       ParseOptions(Program::kKxDesc, args, Conventions().slashOptions);
   const std::string problem = CharsetProblem(options, platform);
   if (!problem.empty()) options = UsageError(problem);
-  const ExitCode code = RunCommandLine(
+  std::optional<RunLog> log;
+  ExitCode code = RunCommandLine(
       console, options, {"kx_desc", kUsage, kHelp, kVersion},
-      [&] { return Update(options, platform, console); });
+      [&] { return Update(options, platform, console, log); });
+  // The log's last line says how the run ended; a line that did not reach
+  // it is a failure of the run.
+  if (log) {
+    const char* interruption = platform.Interruption();
+    const std::string how =
+        interruption != nullptr
+            ? std::string("stopped by ") + interruption
+            : "exit " + std::to_string(static_cast<int>(code));
+    if (!log->Ended(how)) {
+      console.Err(kLogWriteFailed, SystemText{log->Name()},
+                  SystemText{log->FailureReason()});
+      if (code == ExitCode::kSuccess) code = ExitCode::kFailure;
+    }
+  }
   // A run that an interrupt stopped ends as the interrupt asked, once
   // everything it had to say is out.
   (void)console.Flush();

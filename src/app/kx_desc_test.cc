@@ -503,10 +503,10 @@ TEST_F(KxDescTest, OptionsOtherThanARunOpenNothing) {
   } cases[] = {
       {{"FILEBONE.NA", "--dryrun"}, ExitCode::kUsage, "",
        "kx_desc: unknown option '--dryrun'\r\n"
-       "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] [--backup FILE | --backups DIR [--keep N]] [--wait SECONDS] [--max-changes N] [--from CHARSET] [--] [list | --restore BACKUP]\r\n"},
+       "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] [--backup FILE | --backups DIR [--keep N]] [--wait SECONDS] [--max-changes N] [--log FILE] [--from CHARSET] [--] [list | --restore BACKUP]\r\n"},
       {{"-x", "FILEBONE.NA"}, ExitCode::kUsage, "",
        "kx_desc: unknown option '-x'\r\n"
-       "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] [--backup FILE | --backups DIR [--keep N]] [--wait SECONDS] [--max-changes N] [--from CHARSET] [--] [list | --restore BACKUP]\r\n"},
+       "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] [--backup FILE | --backups DIR [--keep N]] [--wait SECONDS] [--max-changes N] [--log FILE] [--from CHARSET] [--] [list | --restore BACKUP]\r\n"},
       {{"-V"}, ExitCode::kSuccess, "kx_desc " KX_VERSION "\r\n", ""},
       {{"--help"}, ExitCode::kSuccess, "", ""},
       {{"-V", "-h"}, ExitCode::kSuccess, "", ""},

@@ -36,6 +36,8 @@ inline constexpr char kHelp[] =
     "  --max-changes N     write nothing (exit 3) when the run would give\n"
     "                      more than N areas (N%: N percent of the index's\n"
     "                      entries) a new description\n"
+    "  --log FILE          append to FILE a line with the time for each\n"
+    "                      record written and one for the run (UTF-8, LF)\n"
     "  --wait SECONDS      wait at most SECONDS for another run on the suite\n"
     "                      to finish (0: not at all); by default, as long as\n"
     "                      it takes\n"
@@ -92,6 +94,11 @@ inline constexpr char kOpenFailureNoSuite[] =
     "current directory, %s)\n";
 inline constexpr char kStandardOutputName[] = "standard output";
 
+// Standard error, instead of a run, when the log of --log (its name as
+// the system has it) cannot be opened, and why; nothing is read then.
+inline constexpr char kLogCannotOpen[] =
+    "kx_desc: the log %s cannot be opened: %s; nothing was read\n";
+
 // Standard error, instead of a run, when --backup names one of the run's
 // own files (the name as given, then which file it is).
 inline constexpr char kBackupIsRunFile[] =
@@ -104,6 +111,14 @@ inline constexpr char kTheList[] = "the list";
 inline constexpr char kALink[] = "a symbolic link";
 inline constexpr char kAFolder[] = "a folder";
 inline constexpr char kNoRegularFile[] = "a device, a FIFO or a socket";
+// Standard error, instead of a run, when --log names one of the run's own
+// files, a backup, or the backup restored from (the name as given, then
+// which file it is).
+inline constexpr char kLogIsRunFile[] =
+    "kx_desc: %s cannot be the log: it is %s; nothing was written\n";
+inline constexpr char kTheBackup[] = "the backup";
+inline constexpr char kTheRestoreSource[] = "the backup restored from";
+
 // Standard error, instead of a run, when --backup or --backups names the
 // backup being restored from, or a folder that holds it (the name as
 // given, then the backup restored from).
@@ -285,6 +300,11 @@ inline constexpr char kBackupMade[] =
     "kx_desc: the index and the records as they were before this run are in "
     "%s\n";
 
+// Standard error, at the very end, when a line of the log (its name as
+// the system has it) could not be written, and why.
+inline constexpr char kLogWriteFailed[] =
+    "kx_desc: the log %s could not be written: %s\n";
+
 // Standard error, at the very end, when standard output could not be
 // written.
 inline constexpr char kOutputError[] = "\nError writing standard output\n";
@@ -294,9 +314,9 @@ inline constexpr char kOutputError[] = "\nError writing standard output\n";
 inline constexpr const char* kMessageTable[] = {
     kUsageProblem,    kUsage,            kIgnoredList,
     kIgnoredLists,    kBanner,           kNotice,
-    kUsing,           kCannotOpenIndex,  kCannotOpenRecords,
+    kUsing,           kLogCannotOpen,    kCannotOpenIndex,  kCannotOpenRecords,
     kCannotFindList,  kSystemReason,     kOpenFailureHere,
-    kOpenFailureNoSuite, kBackupIsRunFile, kBackupIsRestoreSource,
+    kOpenFailureNoSuite, kLogIsRunFile,  kBackupIsRunFile, kBackupIsRestoreSource,
     kBackupCannotBeMade, kWaitingForLock,  kLockGaveUp,
     kCannotLock,      kIndexReadError,   kTooManyAreas,     kReadingNamed,
     kReadingDefault,  kInvalidText,      kInvalidLine,      kListReadError,
@@ -311,6 +331,7 @@ inline constexpr const char* kMessageTable[] = {
     kOutOfMemory,     kFoundCount,       kDryRunCount,
     kNothingListed,   kBackupKept,       kBackupNotMade,    kNoBackupMade,     kKeepLeftAlone,
     kKeepFailed,      kKeepUnreadable,   kBackupMade,       kOutputError,
+    kLogWriteFailed,
 };
 
 // "area" or "areas", as `count` asks.

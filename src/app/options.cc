@@ -10,8 +10,8 @@ namespace {
 
 enum class Name {
   kDryRun, kVerbose, kChangedOnly, kBackup, kBackups, kKeep, kRestore, kWait,
-  kFrom, kTsv, kCheck, kQuiet, kExport, kDiff, kRecords, kMaxChanges, kHelp,
-  kVersion,
+  kFrom, kTsv, kCheck, kQuiet, kExport, kDiff, kRecords, kMaxChanges, kLog,
+  kHelp, kVersion,
 };
 
 struct KnownOption {
@@ -40,6 +40,7 @@ constexpr KnownOption kOptions[] = {
     {Name::kDiff, '\0', "diff", true, false, true},
     {Name::kRecords, '\0', "records", true, false, true},
     {Name::kMaxChanges, '\0', "max-changes", true, true, true},
+    {Name::kLog, '\0', "log", true, true, false},
     {Name::kHelp, 'h', "help", false, true, true},
     {Name::kVersion, 'V', "version", false, true, true},
 };
@@ -50,7 +51,8 @@ constexpr KnownOption kOptions[] = {
 const char kUsage[] =
     "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] "
     "[--backup FILE | --backups DIR [--keep N]] [--wait SECONDS] "
-    "[--max-changes N] [--from CHARSET] [--] [list | --restore BACKUP]\n";
+    "[--max-changes N] [--log FILE] [--from CHARSET] [--] "
+    "[list | --restore BACKUP]\n";
 const char kAreasUsage[] =
     "Usage: kx_areas [-h] [-V] [-t] [--check [-q] [--max-changes N]] "
     "[--export] [--records FILE] [--from CHARSET] [--] "
@@ -159,6 +161,7 @@ Options ParseOptions(Program program, const std::vector<std::string>& args,
         break;
       case Name::kRestore: options.restore = value; break;
       case Name::kDiff: options.diff = value; break;
+      case Name::kLog: options.log = value; break;
       case Name::kMaxChanges:
         options.maxChanges = Limit(value, options.maxChangesPercent);
         if (!options.maxChanges) badLimit = value;

@@ -43,6 +43,7 @@ struct Options {
   // kx_desc --restore BACKUP: the descriptions from BACKUP (a records file
   // or a backup folder) instead of a list; "" for none.
   std::string restore;
+  std::string log;           // kx_desc --log FILE: the text log; "" for none
   // kx_desc --wait SECONDS: how long to wait for another run; none waits
   // for as long as it takes.
   std::optional<long> waitSeconds;

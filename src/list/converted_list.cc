@@ -60,6 +60,31 @@ constexpr char32_t kByteOrderMark = 0xFEFF;
 
 }  // namespace
 
+std::string CodePage437ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      out += '?';
+      continue;
+    }
+    if (byte < 0x80) {
+      out += c;
+      continue;
+    }
+    const char32_t code = kUpperHalf[byte - 0x80];
+    if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+    } else {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return out;
+}
+
 int CodePage437Byte(char32_t code) {
   if (code < 0x80) return static_cast<int>(code);
   if (code >= kTableEnd || kByCode.byte[code] == 0) return -1;

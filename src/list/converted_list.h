@@ -23,6 +23,11 @@ namespace kx {
 //   EXPECT_EQ(CodePage437Byte(U'\u20AC'), -1);
 [[nodiscard]] int CodePage437Byte(char32_t code);
 
+// `text`, characters of code page 437, as UTF-8, each control byte (0x00
+// to 0x1F, 0x7F) as "?", as a UTF-8 terminal is shown them.
+//   EXPECT_EQ(CodePage437ToUtf8("Caf\x82\x1b"), "Caf\xC3\xA9?");
+[[nodiscard]] std::string CodePage437ToUtf8(std::string_view text);
+
 // A stream of the bytes of `source` decoded by `decoder` and written in code
 // page 437: a character the code page lacks becomes "?", and so does a byte
 // sequence that is not valid, whose place in the stream is kept; a

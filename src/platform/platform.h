@@ -91,6 +91,14 @@ class ByteStream : public OpenedFile {
   [[nodiscard]] virtual ReadResult Read(void* buffer, std::size_t size) = 0;
 };
 
+// A log: lines appended at its end, each in one write, so that the lines
+// of runs appending to one file at once never mix.
+class AppendFile : public OpenedFile {
+ public:
+  // Appends `line` in one write; false unless all of it was written.
+  [[nodiscard]] virtual bool Append(std::string_view line) = 0;
+};
+
 // A file written whole under a name: the bytes go to a new file beside it,
 // which Commit flushes to the disk and then puts in the name's place in one
 // step, so that the name always holds either what it held before or the
@@ -151,6 +159,7 @@ struct Opened {
 };
 using OpenResult = Opened<RandomAccessFile>;
 using StreamResult = Opened<ByteStream>;
+using AppendResult = Opened<AppendFile>;
 
 enum class Stream { kOut, kErr };
 
@@ -187,6 +196,10 @@ class Platform {
   // through.
   [[nodiscard]] virtual StreamResult OpenStream(const std::string& name) = 0;
 
+  // Opens `name` to append lines to, made when it does not exist (with
+  // the permissions a new file of this process gets).
+  [[nodiscard]] virtual AppendResult OpenAppend(const std::string& name) = 0;
+
   // Starts writing a new file in place of `name` (which need not exist),
   // with the permissions of the open file `like`, and its owner and group
   // where this process may give them.
@@ -206,6 +219,10 @@ class Platform {
 
   // The local date and time, as "YYYY-MM-DD HH:MM:SS".
   [[nodiscard]] virtual std::string LocalTime() = 0;
+
+  // The local date and time in ISO 8601 with the offset from UTC, as
+  // "2026-12-25T03:00:00+01:00".
+  [[nodiscard]] virtual std::string LocalTimestamp() = 0;
 
   // The date and time in UTC, as "YYYYMMDD-HHMMSSZ": names made from it
   // sort by time.

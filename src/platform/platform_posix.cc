@@ -241,6 +241,32 @@ StreamResult OpenStreamFile(const std::string& name) {
   return result;
 }
 
+// A log opened for appending: each line one write at the file's end.
+class PosixAppend : public PosixDescriptor<AppendFile> {
+ public:
+  using PosixDescriptor::PosixDescriptor;
+
+  bool Append(std::string_view line) override {
+    return WriteAll(fd_, line.data(), line.size()) || Failed();
+  }
+};
+
+AppendResult OpenAppendFile(const std::string& name) {
+  AppendResult result;
+  result.name = HostFileName(name);
+  result.relative = result.name.empty() || result.name[0] != '/';
+  const int fd = ::open(result.name.c_str(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC,
+                        0666);
+  if (fd < 0) {
+    result.notFound = errno == ENOENT || errno == ENOTDIR;
+    result.reason = std::strerror(errno);
+    return result;
+  }
+  result.file = std::make_unique<PosixAppend>(fd);
+  return result;
+}
+
 // The temporary file of the replacement being written, for the handler of
 // the interrupts: held in a fixed buffer, as a handler may not allocate.
 char interruptedTemporary[4096];
@@ -644,6 +670,24 @@ class PosixPlatform : public Platform {
       (void)std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
     }
     return text;
+  }
+
+  AppendResult OpenAppend(const std::string& name) override {
+    return OpenAppendFile(name);
+  }
+
+  std::string LocalTimestamp() override {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char text[40] = "";
+    if (::localtime_r(&now, &local) == nullptr ||
+        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local) == 0) {
+      return "";
+    }
+    // ISO 8601's extended form of the offset: "+01:00", not "+0100".
+    std::string stamp = text;
+    if (stamp.size() >= 5) stamp.insert(stamp.size() - 2, ":");
+    return stamp;
   }
 
   std::string UtcStamp() override {

@@ -328,6 +328,33 @@ void SetInterruptedTemporary(const std::wstring* temporary) {
   ::LeaveCriticalSection(&temporaryGuard);
 }
 
+// A log opened for appending: the system puts each write at the end.
+class WindowsAppend : public WindowsHandle<AppendFile> {
+ public:
+  using WindowsHandle::WindowsHandle;
+
+  bool Append(std::string_view line) override {
+    return WriteAll(handle_, line.data(), line.size()) || Failed();
+  }
+};
+
+AppendResult OpenAppendFile(const std::string& name) {
+  AppendResult result;
+  result.name = name;
+  const HANDLE handle = ::CreateFileW(
+      WideName(name).c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    result.notFound = error == ERROR_PATH_NOT_FOUND;
+    result.reason = NameErrorText(error, name);
+    return result;
+  }
+  result.file = std::make_unique<WindowsAppend>(handle);
+  return result;
+}
+
 // A new file beside the name it replaces, moved over it once it is whole
 // and on the disk.
 class WindowsReplacement : public ReplacementFile {
@@ -619,6 +646,29 @@ class WindowsPlatform : public Platform {
     (void)std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u",
                         now.wYear, now.wMonth, now.wDay, now.wHour,
                         now.wMinute, now.wSecond);
+    return text;
+  }
+
+  AppendResult OpenAppend(const std::string& name) override {
+    return OpenAppendFile(name);
+  }
+
+  std::string LocalTimestamp() override {
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    TIME_ZONE_INFORMATION zone;
+    const DWORD kind = ::GetTimeZoneInformation(&zone);
+    long bias = zone.Bias;  // minutes: UTC = local + bias
+    if (kind == TIME_ZONE_ID_DAYLIGHT) bias += zone.DaylightBias;
+    if (kind == TIME_ZONE_ID_STANDARD) bias += zone.StandardBias;
+    const long offset = -bias;
+    char text[40];
+    (void)std::snprintf(text, sizeof text,
+                        "%04u-%02u-%02uT%02u:%02u:%02u%c%02ld:%02ld", now.wYear,
+                        now.wMonth, now.wDay, now.wHour, now.wMinute,
+                        now.wSecond, offset < 0 ? '-' : '+',
+                        (offset < 0 ? -offset : offset) / 60,
+                        (offset < 0 ? -offset : offset) % 60);
     return text;
   }
 

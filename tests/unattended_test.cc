@@ -1,0 +1,163 @@
+// The nightly job's own guards, end to end: the text log that grep and
+// tail read, written line by line as the run goes, and refused where it
+// would harm a file of the run.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fixture.h"
+#include "run_program.h"
+
+namespace kx::test {
+namespace {
+
+// A line of the log: the local time with its offset, the program, the rest.
+const std::regex kLogLine(
+    "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}"
+    " kx_desc [^\t\r]*");
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class Unattended : public ::testing::Test {
+ protected:
+  Unattended() {
+    suite_ = BuildSuite({{"TOOLS", "old tools"}, {"GAMES", "old games"}});
+    Place(suite_, dir_, "");
+    // An accented description within the first 16 characters of the
+    // entry, where the suite keeps it: 0x82 is "é" in code page 437.
+    dir_.Write("FILEBONE.NA",
+               "AREA TOOLS 1 X Caf\x82 tools\r\nAREA GAMES 1 X Games galore\r\n");
+  }
+
+  RunResult Run(std::vector<std::string> args) {
+    RunOptions options;
+    options.args = std::move(args);
+    options.directory = dir_.path();
+    return RunProgram(KX_DESC_PATH, options);
+  }
+
+  TempDir dir_;
+  Suite suite_;
+};
+
+// A run's log: a line for each record written, then the run's own line,
+// all UTF-8 with LF ends and no control byte; a run refused at the opens
+// appends its line too, and a run with nothing to change only that.
+TEST_F(Unattended, TheLogIsATextFileOfTheNight) {
+  const RunResult run = Run({"-c", "--log", "desc.log"});
+  EXPECT_EQ(run.exitCode, 0) << run.standardError;
+  // Standard output stays the console program's.
+  EXPECT_NE(run.standardOutput.find("\xFE 2 FILEBONE areas found and changed\r\n"),
+            std::string::npos);
+  EXPECT_EQ(Run({"-c", "--log", "desc.log"}).exitCode, 0);
+  EXPECT_EQ(Run({"--log", "desc.log", "missing.na"}).exitCode, 255);
+
+  const std::string log = dir_.Read("desc.log");
+  EXPECT_EQ(log.find('\r'), std::string::npos);
+  const std::vector<std::string> lines = Lines(log);
+  ASSERT_EQ(lines.size(), 5u) << log;
+  for (const std::string& line : lines) {
+    EXPECT_TRUE(std::regex_match(line, kLogLine)) << line;
+  }
+  const std::string stamp(25, '.');
+  auto rest = [&](std::size_t i) { return lines[i].substr(stamp.size() + 1); };
+  EXPECT_EQ(rest(0), "kx_desc wrote entry 1 TOOLS \"old tools\" -> \"Caf\xC3\xA9 tools\"");
+  EXPECT_EQ(rest(1), "kx_desc wrote entry 2 GAMES \"old games\" -> \"Games galore\"");
+  EXPECT_EQ(rest(2), "kx_desc ended: list \"FILEBONE.NA\", 2 written, 2 changed, "
+                     "backup none, exit 0");
+  EXPECT_EQ(rest(3), "kx_desc ended: list \"FILEBONE.NA\", 0 written, 0 changed, "
+                     "backup none, exit 0");
+  EXPECT_EQ(rest(4), "kx_desc ended: list \"missing.na\", 0 written, 0 changed, "
+                     "backup none, exit 255");
+}
+
+// A log that is one of the run's own files, or the backup, is refused with
+// nothing written to it; one that cannot be opened is refused before
+// anything is read; one whose writes fail leaves the run going and makes
+// its exit status 1.
+TEST_F(Unattended, ALogThatWouldHarmIsRefused) {
+  dir_.Write("b.kx", "an older backup");
+  const struct {
+    std::vector<std::string> args;
+    std::string what;
+  } refused[] = {
+      {{"--log", "AREAFILE.KX"}, "the suite's AREAFILE.KX"},
+      {{"--log", "areafile.kxx"}, "the suite's AREAFILE.KXX"},
+      {{"--log", "FILEBONE.NA"}, "the list"},
+      {{"--log", "b.kx", "--backup", "b.kx"}, "the backup"},
+  };
+  for (const auto& c : refused) {
+    const RunResult run = Run(c.args);
+    EXPECT_EQ(run.exitCode, 1) << c.what;
+    EXPECT_EQ(run.standardError, "kx_desc: " + c.args[1] +
+                                     " cannot be the log: it is " + c.what +
+                                     "; nothing was written\r\n")
+        << c.what;
+    EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), suite_.records)) << c.what;
+    EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KXX"), suite_.index)) << c.what;
+  }
+  EXPECT_EQ(dir_.Read("b.kx"), "an older backup");
+
+  const RunResult unopened = Run({"--log", "nodir/desc.log"});
+  EXPECT_EQ(unopened.exitCode, 1);
+  EXPECT_NE(unopened.standardError.find("kx_desc: the log "), std::string::npos);
+  EXPECT_NE(unopened.standardError.find("; nothing was read\r\n"), std::string::npos)
+      << unopened.standardError;
+  EXPECT_EQ(unopened.standardOutput.find("Reading"), std::string::npos);
+
+  if (WindowsPrograms()) return;  // no /dev/full there
+  const RunResult full = Run({"--log", "/dev/full"});
+  EXPECT_EQ(full.exitCode, 1);
+  EXPECT_NE(full.standardOutput.find("\xFE 2 FILEBONE areas found and changed"),
+            std::string::npos);
+  EXPECT_EQ(full.standardError,
+            "kx_desc: the log /dev/full could not be written: No space left on "
+            "device\r\n");
+  EXPECT_EQ(DescriptionAt(dir_.Read("AREAFILE.KX"), kRecord), "Games galore");
+}
+
+// Four runs on four suites appending to one log at once: every line whole,
+// each run's own line there.
+TEST_F(Unattended, RunsAppendingAtOnceNeverMixTheirLines) {
+  std::vector<std::thread> runs;
+  std::vector<int> codes(4, -1);
+  for (int i = 0; i < 4; ++i) {
+    const std::string suite = "s" + std::to_string(i);
+    ASSERT_EQ(::mkdir(dir_.File(suite).c_str(), 0755), 0);
+    Place(suite_, dir_, suite + "/");
+  }
+  for (int i = 0; i < 4; ++i) {
+    runs.emplace_back([this, i, &codes] {
+      RunOptions options;
+      options.args = {"-v", "--log", "all.log"};
+      options.environment = {"KESTRIX=" + dir_.File("s" + std::to_string(i))};
+      options.directory = dir_.path();
+      codes[i] = RunProgram(KX_DESC_PATH, options).exitCode;
+    });
+  }
+  for (std::thread& run : runs) run.join();
+  EXPECT_EQ(codes, std::vector<int>(4, 0));
+  const std::vector<std::string> lines = Lines(dir_.Read("all.log"));
+  ASSERT_EQ(lines.size(), 12u);
+  int ended = 0;
+  for (const std::string& line : lines) {
+    EXPECT_TRUE(std::regex_match(line, kLogLine)) << line;
+    ended += line.find(" kx_desc ended: ") != std::string::npos;
+  }
+  EXPECT_EQ(ended, 4);
+}
+
+}  // namespace
+}  // namespace kx::test
