@@ -201,7 +201,7 @@ grep -q "FILEBONE areas found and changed" "$drive/LISTS/desc.log"
 grep -q "no record was written, so no backup was made in" "$drive/LISTS/desc.log"
 # The undo of step 5, from the night's folder: the suite as it was.
 (cd "$drive" && /usr/bin/env 'KESTRIX=C:\KX_TRY\suite\' "${wine[@]}" \
-   'C:\KX_DESC\kx_desc.exe' --restore "C:\BACKUP\$(basename "${folders[0]}")" \
+   'C:\KX_DESC\kx_desc.exe' --restore 'C:\BACKUP\'"$(basename "${folders[0]}")" \
    </dev/null >"$out/restore.log" 2>&1) ||
   { echo "the restore failed:"; cat "$out/restore.log"; exit 1; }
 cmp "$drive/KX_TRY/suite/AREAFILE.KX" examples/suite/AREAFILE.KX
