@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <random>
 #include <string>
 #include <vector>
@@ -133,6 +134,7 @@ TEST(ExportRoundTrip, AnExportedListGivesEveryAreaItsDescriptionBack) {
   int exportedInAll = 0;
   int commentedInAll = 0;
   int suitesWithNothingToWrite = 0;
+  int rewrittenNamed = 0;  // suites whose export named an area it rewrites
   constexpr int kSuites = 250;
   for (int round = 0; round < kSuites; ++round) {
     const RandomSuite suite = MakeSuite(random);
@@ -190,6 +192,23 @@ TEST(ExportRoundTrip, AnExportedListGivesEveryAreaItsDescriptionBack) {
         [](const std::string& op) { return op.rfind("write", 0) == 0; });
     EXPECT_EQ(writes, unchanged != suite.files.records) << "round " << round;
     suitesWithNothingToWrite += !writes;
+    // The export named every area that this run rewrote, and no other.
+    std::set<std::int64_t> written;
+    for (const std::string& op : again.operations) {
+      if (op.rfind("write 724 at ", 0) == 0) written.insert(std::stoll(op.substr(13)));
+    }
+    std::set<std::int64_t> named;
+    const std::string said = exporter.standardError;
+    const std::string mark = "would be rewritten by a run of the export";
+    for (std::size_t at = 0; (at = said.find("kx_areas: entry ", at)) != std::string::npos;
+         ++at) {
+      const std::size_t end = said.find('\n', at);
+      if (said.substr(at, end - at).find(mark) == std::string::npos) continue;
+      const std::size_t number = std::stoul(said.substr(at + 16));
+      named.insert(*suite.areas[number - 1].offset);
+    }
+    EXPECT_EQ(named, written) << "round " << round << "\n" << said;
+    rewrittenNamed += !named.empty();
 
     // Changes to the descriptions, then a run with the exported list.
     std::string changed = suite.files.records;
@@ -235,6 +254,7 @@ TEST(ExportRoundTrip, AnExportedListGivesEveryAreaItsDescriptionBack) {
   EXPECT_GT(exportedInAll, 1000);
   EXPECT_GT(commentedInAll, 200);
   EXPECT_GT(suitesWithNothingToWrite, kSuites / 2);
+  EXPECT_GT(rewrittenNamed, 0);
 }
 
 }  // namespace

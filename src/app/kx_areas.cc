@@ -19,6 +19,7 @@
 #include "app/program.h"
 #include "app/run_load.h"
 #include "list/backbone_list.h"
+#include "list/bytes_stream.h"
 #include "suite/area_files.h"
 #include "suite/area_records.h"
 #include "suite/suite.h"
@@ -181,16 +182,60 @@ class Listing {
 // The suite's areas as a list that kx_desc reads: an area line for each
 // entry whose record can be read, a comment for one that a list cannot give
 // back as it is stored, up to the first bad offset, where a run stops.
+// `name` as the export's heading shows it: each control byte as "?", and
+// at most kHeadingNameMax characters (its end, after "..."), so that the
+// heading stays one line of the list whatever the paths.
+std::string HeadingName(std::string_view name) {
+  constexpr std::size_t kHeadingNameMax = 70;
+  std::string shown(name);
+  for (char& c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = '?';
+  }
+  if (shown.size() <= kHeadingNameMax) return shown;
+  return "..." + shown.substr(shown.size() - (kHeadingNameMax - 3));
+}
+
+// After an export: each area that a run of the export's own list would
+// rewrite all the same (with -c, on the suite as it is), named on standard
+// error, so that the round trip's exceptions are known.
+void NameRewrittenByTheExport(Console& console,
+                              const std::vector<AreaIndexEntry>& areas,
+                              RandomAccessFile& records,
+                              const std::string& lines,
+                              const std::vector<bool>& asLine) {
+  BytesStream stream(lines);
+  const std::optional<TextList> list =
+      ReadBackboneList(stream, [](long, const char*) {});
+  if (!list) return;
+  const std::vector<AreaMatch> matches = MatchAreas(areas, *list);
+  KeptRecords kept(records);
+  (void)WalkAreas(areas, WalkPlan{&matches, true, nullptr, -1}, kept,
+                  [&](const AreaStep& step) {
+                    if (step.outcome != AreaOutcome::kFound || !step.written) {
+                      return;
+                    }
+                    const bool line = asLine[step.number - 1];
+                    console.Err(kExportWouldRewrite,
+                                static_cast<unsigned long>(step.number),
+                                step.entry->tag,
+                                line ? kExportBySharedRecord : kExportByTag);
+                  });
+}
+
 void Export(Platform& platform, Console& console, const std::string& directory,
             const std::string& recordsName,
             const std::vector<AreaIndexEntry>& areas, RandomAccessFile& records) {
   const std::string here = platform.CurrentDirectory();
   console.OutCrLf(kExportHeading,
-              SystemText{directory.empty() ? here : directory},
-              SystemText{recordsName}, KX_VERSION, platform.LocalTime());
+                  SystemText{HeadingName(directory.empty() ? here : directory)},
+                  SystemText{HeadingName(recordsName)}, KX_VERSION,
+                  platform.LocalTime());
   // A walk without a list writes nothing: the records are read as they are.
   RecordFile read(records);
   AreaExport exported;
+  std::string lines;  // the area lines exported, as a run reads them
+  std::vector<bool> asLine(areas.size(), false);
   bool stopped = false;
   (void)WalkAreas(
       areas, WalkPlan{nullptr, false, nullptr, -1}, read, [&](const AreaStep& step) {
@@ -203,6 +248,8 @@ void Export(Platform& platform, Console& console, const std::string& directory,
                 exported.ExportArea(*step.entry, step.storedLength, step.stored);
             if (area.reason == nullptr) {
               console.OutCrLf(kExportLine, step.entry->tag, step.stored);
+              lines += area.line + "\r\n";
+              asLine[number - 1] = true;
             } else {
               console.OutCrLf(kExportComment, area.line);
               console.Err(kExportCommented, number, step.entry->tag,
@@ -222,6 +269,7 @@ void Export(Platform& platform, Console& console, const std::string& directory,
             break;
         }
       });
+  NameRewrittenByTheExport(console, areas, records, lines, asLine);
 }
 
 // What a diff found at one entry of the suite.

@@ -160,6 +160,30 @@ TEST(KxAreas, CheckSaysWhetherARunIsSafeToMake) {
   EXPECT_EQ(noList.standardError, cases[1].reasons);
 }
 
+// The export's heading is one comment line within the list reader's 255
+// characters, whatever the paths, and no byte of a name ends it early: a
+// run of the export reads no line of it as an area.
+TEST(KxAreas, TheExportsHeadingIsOneLine) {
+  const test::Suite suite = BuildSuite({{"ONE", "One area here"}});
+  MemoryPlatform platform;
+  const std::string directory = std::string(120, 'd') + "\nAREA X 1 X injected";
+  platform.environment = {{"KESTRIX", directory}};
+  test::Place(suite, platform.files, directory + "\\");
+  const std::string records = "r\r\nAREA ONE 1 X from the name" + std::string(200, 'r');
+  platform.files[records] = suite.records;
+  ASSERT_EQ(RunKxAreas({"--export", "--records", records}, platform),
+            ExitCode::kSuccess)
+      << platform.standardError;
+  const std::string& list = platform.standardOutput;
+  const std::size_t end = list.find("\r\n");
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_LE(end, 255u) << list;
+  EXPECT_EQ(list[0], '%');
+  EXPECT_EQ(list.substr(end + 2), "AREA ONE 0 - One area here\r\n");
+  EXPECT_EQ(list.substr(0, end).find_first_of(std::string("\r\n\x1A\0", 4)),
+            std::string::npos);
+}
+
 // The gate with --max-changes foresees a run that the limit would refuse.
 TEST(KxAreas, TheGateJudgesTheChangeLimit) {
   const test::Suite suite =

@@ -416,6 +416,15 @@ inline constexpr char kExportLine[] = "AREA %s 0 - %s\n";
 inline constexpr char kExportComment[] = "%%%s\n";
 inline constexpr char kExportCommented[] =
     "kx_areas: entry %lu (%s) is exported as a comment: %s\n";
+// After the export, for each area that a run of the export would rewrite
+// all the same (entry number, tag, why): another entry of its tag has the
+// line, or it shares its record with another entry.
+inline constexpr char kExportWouldRewrite[] =
+    "kx_areas: entry %lu (%s) would be rewritten by a run of the export: "
+    "%s\n";
+inline constexpr char kExportByTag[] = "another entry of its tag has the line";
+inline constexpr char kExportBySharedRecord[] =
+    "another entry shares its record";
 inline constexpr char kExportNotRead[] =
     "kx_areas: entry %lu (%s) has no whole record at offset %ld; it is not "
     "exported\n";
@@ -494,7 +503,8 @@ inline constexpr const char* kAreasMessageTable[] = {
     kCheckBadOffset,
     kCheckNoRecord,   kCheckNoRecordIn,  kCheckTooManyChanges, kNothingListed,
     kCheckRefused,
-    kExportCommented, kExportNotRead,    kExportBadOffset,  kDiffNoRecord,
+    kExportCommented, kExportNotRead,    kExportBadOffset,  kExportWouldRewrite,
+    kDiffNoRecord,
     kDiffNotCovered,  kDiffCoversNone,   kOutOfMemory,
     kOutputError,
 };
