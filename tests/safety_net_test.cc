@@ -149,8 +149,7 @@ TEST_F(SafetyNet, ABackupTargetIsCheckedBeforeAnythingIsRead) {
   ASSERT_EQ(::mkdir(dir_.File("closed").c_str(), 0555), 0);
   dir_.Write("plain", "a file");
   const std::string missing =
-      WindowsPrograms() ? "The system cannot find the path specified"
-                        : "No such file or directory";
+      WindowsPrograms() ? "File not found" : "No such file or directory";
   struct Case {
     std::vector<std::string> args;
     std::string target;
@@ -345,7 +344,10 @@ TEST_F(SafetyNet, TheExportSaysWhatItCannotGiveBack) {
             "kx_areas: entry 2 (A_TAG_OF_SIXTEEN) is exported as a comment: it "
             "holds characters that the list reader turns into spaces\n"
             "kx_areas: entry 4 (BELL) is exported as a comment: it holds "
-            "characters that the list reader turns into spaces\n");
+            "characters that the list reader turns into spaces\n"
+            // A run of the export gives TOOLS the line of "tools".
+            "kx_areas: entry 1 (TOOLS) would be rewritten by a run of the "
+            "export: another entry of its tag has the line\n");
   const RunResult missing = Run(KX_AREAS_PATH, {"--records", "gone.kx"});
   EXPECT_EQ(missing.exitCode, 255);
   EXPECT_EQ(missing.standardError.rfind("Cannot open gone.kx\n", 0), 0u)
