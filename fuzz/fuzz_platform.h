@@ -30,6 +30,9 @@ class CapturingPlatform : public Platform {
     return SystemPlatform().OpenStream(name);
   }
   StreamResult OpenStandardInput() override { return {}; }
+  std::unique_ptr<TextEncoder> OpenEncoder(const std::string&) override {
+    return nullptr;
+  }
   std::unique_ptr<TextDecoder> OpenDecoder(const std::string&) override {
     return nullptr;
   }

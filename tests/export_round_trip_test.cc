@@ -208,6 +208,16 @@ TEST(ExportRoundTrip, AnExportedListGivesEveryAreaItsDescriptionBack) {
       named.insert(*suite.areas[number - 1].offset);
     }
     EXPECT_EQ(named, written) << "round " << round << "\n" << said;
+    // The same export in UTF-8, read back with --from UTF-8, does what the
+    // export in the suite's own code page does.
+    MemoryPlatform utf8;
+    utf8.environment = exporter.environment;
+    utf8.files = exporter.files;
+    ASSERT_EQ(RunKxAreas({"--export", "--to", "UTF-8"}, utf8), ExitCode::kSuccess);
+    utf8.files["U.NA"] = utf8.standardOutput;
+    ASSERT_EQ(RunKxDesc({"-c", "--from", "UTF-8", "U.NA"}, utf8), ends)
+        << utf8.standardError;
+    EXPECT_TRUE(SameBytes(utf8.files[kKx], again.files[kKx])) << "round " << round;
     rewrittenNamed += !named.empty();
 
     // Changes to the descriptions, then a run with the exported list.

@@ -157,7 +157,44 @@ class Latin1Text : public TextDecoder {
   }
 };
 
+// UTF-8, written here.
+class Utf8Writer : public TextEncoder {
+ public:
+  bool Encode(char32_t code, std::string& out) override {
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      return false;
+    }
+    return true;
+  }
+};
+
+// ISO-8859-1: each code point below 256 is its byte; none other is there.
+class Latin1Writer : public TextEncoder {
+ public:
+  bool Encode(char32_t code, std::string& out) override {
+    if (code > 0xFF) return false;
+    out += static_cast<char>(code);
+    return true;
+  }
+};
+
 }  // namespace
+
+std::unique_ptr<TextEncoder> MemoryPlatform::OpenEncoder(
+    const std::string& charset) {
+  if (EqualIgnoringCase(charset, "UTF-8")) return std::make_unique<Utf8Writer>();
+  if (EqualIgnoringCase(charset, "ISO-8859-1")) return std::make_unique<Latin1Writer>();
+  return nullptr;
+}
 
 std::unique_ptr<TextDecoder> MemoryPlatform::OpenDecoder(
     const std::string& charset) {

@@ -143,6 +143,9 @@ class MemoryPlatform : public Platform {
   // for any other name. No real system is asked.
   [[nodiscard]] std::unique_ptr<TextDecoder> OpenDecoder(
       const std::string& charset) override;
+  // Encoders of its own, for the same two sets.
+  [[nodiscard]] std::unique_ptr<TextEncoder> OpenEncoder(
+      const std::string& charset) override;
 
   // Standard input is the file named kStandardInput, when there is one.
   [[nodiscard]] StreamResult OpenStandardInput() override;

@@ -110,4 +110,8 @@ ExportedArea AreaExport::ExportArea(const AreaIndexEntry& entry,
   return area;
 }
 
+void AreaExport::TakeBack(const AreaIndexEntry& entry) {
+  exported_.erase(UpperCased(entry.tag));
+}
+
 }  // namespace kx

@@ -31,6 +31,10 @@ class AreaExport {
                                         std::uint8_t storedLength,
                                         std::string_view stored);
 
+  // Takes back the line of `entry` (that could not be written after all),
+  // so that a later entry of its tag may have one.
+  void TakeBack(const AreaIndexEntry& entry);
+
  private:
   std::set<std::string> exported_;
 };

@@ -1,5 +1,6 @@
 #include "app/kx_areas.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "app/program.h"
 #include "app/run_load.h"
 #include "list/backbone_list.h"
+#include "list/converted_list.h"
 #include "list/bytes_stream.h"
 #include "suite/area_files.h"
 #include "suite/area_records.h"
@@ -223,14 +225,102 @@ void NameRewrittenByTheExport(Console& console,
                   });
 }
 
+// The export's lines, each ending in CR LF: in code page 437 as the
+// suite holds them, or with --to in that character set, each character as
+// the set writes it.
+class ExportWriter {
+ public:
+  ExportWriter(Console& console, std::unique_ptr<TextEncoder> encoder)
+      : console_(console), encoder_(std::move(encoder)) {}
+
+  [[nodiscard]] bool Encoded() const { return encoder_ != nullptr; }
+
+  // The line (characters of code page 437, no control byte); false, with
+  // nothing written, when the set lacks one of them.
+  bool AreaLine(const std::string& line) {
+    if (!Encoded()) {
+      console_.OutCrLf(kExportText, line);
+      return true;
+    }
+    std::string out;
+    if (!Encode(line + "\r\n", false, out)) return false;
+    console_.OutBytes(out);
+    return true;
+  }
+
+  // A comment (without its "%"), its control bytes shown as "?"; what the
+  // set lacks as "?" too.
+  void Comment(const std::string& line) {
+    if (!Encoded()) {
+      console_.OutCrLf(kExportComment, line);
+      return;
+    }
+    Text("%" + ShownOnTerminal(line) + "\r\n");
+  }
+
+  // The heading, a line with its CR LF.
+  void Text(const std::string& text) {
+    if (!Encoded()) {
+      console_.OutBytes(text);
+      return;
+    }
+    std::string out;
+    (void)Encode(text, true, out);
+    console_.OutBytes(out);
+  }
+
+ private:
+  bool Encode(const std::string& text, bool replace, std::string& out) {
+    for (const char c : text) {
+      const char32_t code = CodePage437Character(static_cast<unsigned char>(c));
+      if (encoder_->Encode(code, out)) continue;
+      if (!replace || !encoder_->Encode(U'?', out)) return false;
+    }
+    return true;
+  }
+
+  Console& console_;
+  std::unique_ptr<TextEncoder> encoder_;
+};
+
+// The first line of an export with --to: where the suite is and its
+// records were read from, which version made it when, in what set.
+std::string ExportHeading(Platform& platform, const std::string& directory,
+                          const std::string& recordsName, const std::string& to) {
+  std::string dir = HeadingName(directory.empty() ? platform.CurrentDirectory()
+                                                  : directory);
+  std::string from = HeadingName(recordsName);
+  // Names as the system gives them are no code page 437: only their ASCII
+  // goes into a heading written in another set.
+  for (std::string* name : {&dir, &from}) {
+    for (char& c : *name) {
+      if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+    }
+  }
+  const std::string time = platform.LocalTime();
+  char heading[512];
+  const int size =
+      std::snprintf(heading, sizeof heading, kExportHeadingIn, dir.c_str(),
+                    from.c_str(), KX_VERSION, HeadingName(to).c_str(),
+                    time.c_str());
+  std::string text(heading, size > 0 ? std::min<std::size_t>(size, sizeof heading - 1) : 0);
+  if (!text.empty() && text.back() == '\n') text.insert(text.size() - 1, "\r");
+  return text;
+}
+
 void Export(Platform& platform, Console& console, const std::string& directory,
-            const std::string& recordsName,
+            const std::string& recordsName, const std::string& to,
             const std::vector<AreaIndexEntry>& areas, RandomAccessFile& records) {
-  const std::string here = platform.CurrentDirectory();
-  console.OutCrLf(kExportHeading,
-                  SystemText{HeadingName(directory.empty() ? here : directory)},
-                  SystemText{HeadingName(recordsName)}, KX_VERSION,
-                  platform.LocalTime());
+  ExportWriter writer(console, to.empty() ? nullptr : platform.OpenEncoder(to));
+  if (writer.Encoded()) {
+    writer.Text(ExportHeading(platform, directory, recordsName, to));
+  } else {
+    const std::string here = platform.CurrentDirectory();
+    console.OutCrLf(kExportHeading,
+                    SystemText{HeadingName(directory.empty() ? here : directory)},
+                    SystemText{HeadingName(recordsName)}, KX_VERSION,
+                    platform.LocalTime());
+  }
   // A walk without a list writes nothing: the records are read as they are.
   RecordFile read(records);
   AreaExport exported;
@@ -244,17 +334,19 @@ void Export(Platform& platform, Console& console, const std::string& directory,
         if (stopped) return;
         switch (step.outcome) {
           case AreaOutcome::kRecord: {
-            const ExportedArea area =
+            ExportedArea area =
                 exported.ExportArea(*step.entry, step.storedLength, step.stored);
-            if (area.reason == nullptr) {
-              console.OutCrLf(kExportLine, step.entry->tag, step.stored);
+            if (area.reason == nullptr && writer.AreaLine(area.line)) {
               lines += area.line + "\r\n";
               asLine[number - 1] = true;
-            } else {
-              console.OutCrLf(kExportComment, area.line);
-              console.Err(kExportCommented, number, step.entry->tag,
-                          area.reason);
+              break;
             }
+            if (area.reason == nullptr) {
+              exported.TakeBack(*step.entry);
+              area.reason = kExportCharsetLacks;
+            }
+            writer.Comment(area.line);
+            console.Err(kExportCommented, number, step.entry->tag, area.reason);
             break;
           }
           case AreaOutcome::kNoRecord:
@@ -479,7 +571,7 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
     Export(platform, console, directory,
            options.records.empty() ? directory + kRecordFileName
                                    : options.records,
-           run.index.entries, *run.files.records);
+           options.to, run.index.entries, *run.files.records);
     (void)run.files.records->Close();
     return ExitCode::kSuccess;
   }

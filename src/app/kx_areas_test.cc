@@ -15,6 +15,8 @@ namespace {
 
 using test::kRecord;
 using test::BuildSuite;
+using test::WithDescription;
+using test::SameBytes;
 using test::MemoryPlatform;
 
 // Runs kx_areas on `platform`. Where the system ends lines of text in CR
@@ -182,6 +184,65 @@ TEST(KxAreas, TheExportsHeadingIsOneLine) {
   EXPECT_EQ(list.substr(end + 2), "AREA ONE 0 - One area here\r\n");
   EXPECT_EQ(list.substr(0, end).find_first_of(std::string("\r\n\x1A\0", 4)),
             std::string::npos);
+}
+
+// --export --to: the list in another character set, which kx_desc --from
+// reads back as the suite holds it; an area with a character the set
+// lacks is a comment, named.
+TEST(KxAreas, AnExportInAnotherSetComesBackAsWritten) {
+  // "é" and "è" within the first 16 characters, and "╬", which ISO-8859-1
+  // lacks.
+  const test::Suite suite = BuildSuite(
+      {{"TOOLS", "Caf\x82 cr\x8Ame"}, {"GAMES", "Box \xCE drawn"}});
+  MemoryPlatform platform;
+  test::Place(suite, platform.files, "");
+  ASSERT_EQ(Areas({"--export", "--to", "UTF-8"}, platform), ExitCode::kSuccess)
+      << platform.standardError;
+  const std::string list = platform.standardOutput;
+  EXPECT_NE(list.find("exported by kx_areas "), std::string::npos);
+  EXPECT_NE(list.find(" in UTF-8 on "), std::string::npos) << list;
+  EXPECT_NE(list.find("\r\nAREA TOOLS 0 - Caf\xC3\xA9 cr\xC3\xA8me\r\n"),
+            std::string::npos)
+      << list;
+  EXPECT_NE(list.find("\r\nAREA GAMES 0 - Box \xE2\x95\xAC drawn\r\n"),
+            std::string::npos)
+      << list;
+  EXPECT_EQ(platform.standardError, "");
+
+  // Back through kx_desc --from UTF-8, on the suite changed meanwhile.
+  MemoryPlatform back;
+  test::Place(suite, back.files, "");
+  back.files["AREAFILE.KX"] = WithDescription(
+      WithDescription(suite.records, 0, "changed"), kRecord, "changed too");
+  back.files["UTF8.NA"] = list;
+  ASSERT_EQ(RunKxDesc({"--from", "UTF-8", "UTF8.NA"}, back), ExitCode::kSuccess)
+      << back.standardError;
+  // The texts changed meanwhile were as long as the stored ones: the
+  // records are the suite's again, byte for byte.
+  EXPECT_TRUE(SameBytes(back.files["AREAFILE.KX"], suite.records));
+  EXPECT_EQ(test::DescriptionAt(back.files["AREAFILE.KX"], 0), "Caf\x82 cr\x8Ame");
+  EXPECT_EQ(test::DescriptionAt(back.files["AREAFILE.KX"], kRecord),
+            "Box \xCE drawn");
+
+  MemoryPlatform latin;
+  test::Place(suite, latin.files, "");
+  ASSERT_EQ(Areas({"--export", "--to", "ISO-8859-1"}, latin), ExitCode::kSuccess);
+  EXPECT_NE(latin.standardOutput.find("\r\nAREA TOOLS 0 - Caf\xE9 cr\xE8me\r\n"),
+            std::string::npos);
+  EXPECT_NE(latin.standardOutput.find("\r\n%AREA GAMES 0 - Box ? drawn\r\n"),
+            std::string::npos)
+      << latin.standardOutput;
+  EXPECT_EQ(latin.standardError,
+            "kx_areas: entry 2 (GAMES) is exported as a comment: it holds a "
+            "character that the character set of --to lacks\n");
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--to", "UTF-8"},
+        std::vector<std::string>{"--export", "--to", "NO-SUCH-SET"}}) {
+    MemoryPlatform refused;
+    EXPECT_EQ(Areas(args, refused), ExitCode::kUsage) << args.back();
+    EXPECT_TRUE(refused.opened.empty());
+  }
 }
 
 // The gate with --max-changes foresees a run that the limit would refuse.

@@ -412,7 +412,16 @@ inline constexpr char kCheckRefused[] =
 inline constexpr char kExportHeading[] =
     "%% Areas of the suite in %s, records from %s, exported by kx_areas %s "
     "on %s\n";
+// With --to, the same heading naming the character set it is written in.
+inline constexpr char kExportHeadingIn[] =
+    "%% Areas of the suite in %s, records from %s, exported by kx_areas %s "
+    "in %s on %s\n";
 inline constexpr char kExportLine[] = "AREA %s 0 - %s\n";
+inline constexpr char kExportText[] = "%s\n";  // a line made already
+// Why an area is a comment with --to: a character of its line is missing
+// from the character set.
+inline constexpr char kExportCharsetLacks[] =
+    "it holds a character that the character set of --to lacks";
 inline constexpr char kExportComment[] = "%%%s\n";
 inline constexpr char kExportCommented[] =
     "kx_areas: entry %lu (%s) is exported as a comment: %s\n";

@@ -10,7 +10,8 @@ namespace {
 
 enum class Name {
   kDryRun, kVerbose, kChangedOnly, kBackup, kBackups, kKeep, kRestore, kWait,
-  kFrom, kTsv, kCheck, kQuiet, kExport, kDiff, kRecords, kMaxChanges, kLog,
+  kFrom, kTo, kTsv, kCheck, kQuiet, kExport, kDiff, kRecords, kMaxChanges,
+  kLog,
   kHelp, kVersion,
 };
 
@@ -33,6 +34,7 @@ constexpr KnownOption kOptions[] = {
     {Name::kRestore, '\0', "restore", true, true, false},
     {Name::kWait, '\0', "wait", true, true, false},
     {Name::kFrom, '\0', "from", true, true, true},
+    {Name::kTo, '\0', "to", true, false, true},
     {Name::kTsv, 't', "tsv", false, false, true},
     {Name::kCheck, '\0', "check", false, false, true},
     {Name::kQuiet, 'q', "quiet", false, false, true},
@@ -55,7 +57,7 @@ const char kUsage[] =
     "[list | --restore BACKUP]\n";
 const char kAreasUsage[] =
     "Usage: kx_areas [-h] [-V] [-t] [--check [-q] [--max-changes N]] "
-    "[--export] [--records FILE] [--from CHARSET] [--] "
+    "[--export [--to CHARSET]] [--records FILE] [--from CHARSET] [--] "
     "[list | --diff BACKUP]\n";
 
 namespace {
@@ -171,6 +173,7 @@ Options ParseOptions(Program program, const std::vector<std::string>& args,
         if (!options.waitSeconds) badWait = value;
         break;
       case Name::kFrom: options.from = value; break;
+      case Name::kTo: options.to = value; break;
       case Name::kTsv: options.tsv = true; break;
       case Name::kCheck: options.check = true; break;
       case Name::kQuiet: options.quiet = true; break;
@@ -285,6 +288,8 @@ Options ParseOptions(Program program, const std::vector<std::string>& args,
   } else if (options.maxChanges && program == Program::kKxAreas &&
              !options.check) {
     return fail("option '--max-changes' goes with '--check'");
+  } else if (!options.to.empty() && !options.exportList) {
+    return fail("option '--to' goes with '--export'");
   } else if (options.quiet && !options.check) {
     return fail("option '-q' goes with '--check'");
   } else if (!options.backup.empty() && !options.backups.empty()) {

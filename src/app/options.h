@@ -48,6 +48,7 @@ struct Options {
   // for as long as it takes.
   std::optional<long> waitSeconds;
   std::string from;          // --from CHARSET: the list's; "" as it is
+  std::string to;            // kx_areas --to CHARSET: the export's; "" 437
   bool tsv = false;          // kx_areas -t, --tsv
   bool check = false;        // kx_areas --check
   bool quiet = false;        // kx_areas -q, --quiet (with --check)

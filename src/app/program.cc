@@ -74,12 +74,16 @@ bool IsCharsetName(const std::string& name) {
 }  // namespace
 
 std::string CharsetProblem(const Options& options, Platform& platform) {
-  if (options.action != Action::kRun || options.from.empty()) return "";
-  if (!IsCharsetName(options.from)) {
-    return "'" + options.from + "' is no character set's name";
+  if (options.action != Action::kRun) return "";
+  for (const std::string* name : {&options.from, &options.to}) {
+    if (name->empty()) continue;
+    if (!IsCharsetName(*name)) return "'" + *name + "' is no character set's name";
+    const bool known = name == &options.from
+                           ? platform.OpenDecoder(*name) != nullptr
+                           : platform.OpenEncoder(*name) != nullptr;
+    if (!known) return "unknown character set '" + *name + "'";
   }
-  if (platform.OpenDecoder(options.from)) return "";
-  return "unknown character set '" + options.from + "'";
+  return "";
 }
 
 }  // namespace kx

@@ -60,6 +60,10 @@ constexpr char32_t kByteOrderMark = 0xFEFF;
 
 }  // namespace
 
+char32_t CodePage437Character(unsigned char byte) {
+  return byte < 0x80 ? byte : kUpperHalf[byte - 0x80];
+}
+
 std::string CodePage437ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -73,7 +77,7 @@ std::string CodePage437ToUtf8(std::string_view text) {
       out += c;
       continue;
     }
-    const char32_t code = kUpperHalf[byte - 0x80];
+    const char32_t code = CodePage437Character(byte);
     if (code < 0x800) {
       out += static_cast<char>(0xC0 | (code >> 6));
     } else {

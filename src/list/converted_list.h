@@ -23,6 +23,11 @@ namespace kx {
 //   EXPECT_EQ(CodePage437Byte(U'\u20AC'), -1);
 [[nodiscard]] int CodePage437Byte(char32_t code);
 
+// The Unicode character of the code page 437 byte `byte`; a byte below
+// 0x80 is its ASCII character.
+//   EXPECT_EQ(CodePage437Character(0x82), U'\u00E9');
+[[nodiscard]] char32_t CodePage437Character(unsigned char byte);
+
 // `text`, characters of code page 437, as UTF-8, each control byte (0x00
 // to 0x1F, 0x7F) as "?", as a UTF-8 terminal is shown them.
 //   EXPECT_EQ(CodePage437ToUtf8("Caf\x82\x1b"), "Caf\xC3\xA9?");

@@ -143,6 +143,16 @@ class TextDecoder {
                       std::u32string& out) = 0;
 };
 
+// Writes Unicode code points in a character set.
+class TextEncoder {
+ public:
+  virtual ~TextEncoder() = default;
+
+  // Appends `code` as the set writes it to `out`; false, appending
+  // nothing, when the set has no such character.
+  [[nodiscard]] virtual bool Encode(char32_t code, std::string& out) = 0;
+};
+
 enum class OpenMode {
   kReadWrite,  // an existing regular file, read and written at offsets
   kReadOnly,   // an existing regular file, read at offsets
@@ -279,6 +289,11 @@ class Platform {
   // A decoder for the character set `charset` as this system names them;
   // null when the system does not know the name.
   [[nodiscard]] virtual std::unique_ptr<TextDecoder> OpenDecoder(
+      const std::string& charset) = 0;
+
+  // An encoder into the character set `charset` as this system names
+  // them; null when the system does not know the name.
+  [[nodiscard]] virtual std::unique_ptr<TextEncoder> OpenEncoder(
       const std::string& charset) = 0;
 
   // Standard input as a stream, read once through.

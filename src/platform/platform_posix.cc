@@ -499,6 +499,36 @@ class IconvDecoder : public TextDecoder {
   std::string pending_;
 };
 
+// A character set written by iconv from UTF-32, one character a call.
+class IconvEncoder : public TextEncoder {
+ public:
+  explicit IconvEncoder(iconv_t converter) : converter_(converter) {}
+  ~IconvEncoder() override { (void)::iconv_close(converter_); }
+  IconvEncoder(const IconvEncoder&) = delete;
+  IconvEncoder& operator=(const IconvEncoder&) = delete;
+
+  bool Encode(char32_t code, std::string& out) override {
+    char in[4] = {static_cast<char>(code & 0xFF), static_cast<char>((code >> 8) & 0xFF),
+                  static_cast<char>((code >> 16) & 0xFF),
+                  static_cast<char>((code >> 24) & 0xFF)};
+    char buffer[16];
+    char* inAt = in;
+    std::size_t inLeft = sizeof in;
+    char* outAt = buffer;
+    std::size_t outLeft = sizeof buffer;
+    if (::iconv(converter_, &inAt, &inLeft, &outAt, &outLeft) ==
+        static_cast<std::size_t>(-1)) {
+      (void)::iconv(converter_, nullptr, nullptr, nullptr, nullptr);
+      return false;
+    }
+    out.append(buffer, static_cast<std::size_t>(outAt - buffer));
+    return true;
+  }
+
+ private:
+  iconv_t converter_;
+};
+
 // Which standard streams the process was started without.
 bool closedAtStart[3] = {false, false, false};
 
@@ -823,6 +853,12 @@ class PosixPlatform : public Platform {
     const iconv_t converter = ::iconv_open("UTF-32LE", charset.c_str());
     if (converter == reinterpret_cast<iconv_t>(-1)) return nullptr;
     return std::make_unique<IconvDecoder>(converter, CodeUnitSize(charset));
+  }
+
+  std::unique_ptr<TextEncoder> OpenEncoder(const std::string& charset) override {
+    const iconv_t converter = ::iconv_open(charset.c_str(), "UTF-32LE");
+    if (converter == reinterpret_cast<iconv_t>(-1)) return nullptr;
+    return std::make_unique<IconvEncoder>(converter);
   }
 
   StreamResult OpenStandardInput() override {

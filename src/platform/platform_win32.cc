@@ -572,6 +572,37 @@ StreamResult OpenStreamFile(const std::string& name) {
   return result;
 }
 
+// A code page written by the system, one character a call; a character
+// the page has only as a best fit ("a" for "ä") counts as missing.
+class CodePageEncoder : public TextEncoder {
+ public:
+  explicit CodePageEncoder(UINT codePage) : codePage_(codePage) {}
+
+  bool Encode(char32_t code, std::string& out) override {
+    wchar_t wide[2];
+    int units = 1;
+    if (code >= 0x10000) {
+      wide[0] = static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10));
+      wide[1] = static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+      units = 2;
+    } else {
+      wide[0] = static_cast<wchar_t>(code);
+    }
+    char buffer[16];
+    BOOL usedDefault = FALSE;
+    const bool utf8 = codePage_ == CP_UTF8;
+    const int size = ::WideCharToMultiByte(
+        codePage_, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, wide, units, buffer,
+        sizeof buffer, nullptr, utf8 ? nullptr : &usedDefault);
+    if (size <= 0 || usedDefault) return false;
+    out.append(buffer, static_cast<std::size_t>(size));
+    return true;
+  }
+
+ private:
+  const UINT codePage_;
+};
+
 class WindowsPlatform : public Platform {
  public:
   WindowsPlatform()
@@ -777,6 +808,12 @@ class WindowsPlatform : public Platform {
       return nullptr;
     }
     return std::make_unique<SingleByteDecoder>(codePage);
+  }
+
+  std::unique_ptr<TextEncoder> OpenEncoder(const std::string& charset) override {
+    const UINT codePage = CodePageNamed(charset);
+    if (codePage == 0 || !::IsValidCodePage(codePage)) return nullptr;
+    return std::make_unique<CodePageEncoder>(codePage);
   }
 
   StreamResult OpenStandardInput() override {
