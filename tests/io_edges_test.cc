@@ -506,6 +506,30 @@ TEST_F(TracedRun, RecordsAreOnTheDiskBeforeTheCountLine) {
   EXPECT_EQ(failed.standardOutput.find("found and changed"), std::string::npos);
 }
 
+// The backup's rename is put on the disk, by a flush of its folder, before
+// the first record is written: after a power loss the backup is there
+// whenever a record was changed.
+TEST_F(TracedRun, TheBackupsFolderIsFlushedBeforeTheFirstRecordWrite) {
+  ASSERT_EQ(::mkdir(dir_.File("bk").c_str(), 0755), 0);
+  const RunResult made =
+      Trace({"-e", "trace=rename,openat,fsync,pwrite64"}, {"--backup", "bk/b.kx"});
+  ASSERT_EQ(made.exitCode, 0) << made.standardOutput;
+  const std::string trace = dir_.Read("trace");
+  const std::size_t rename = trace.find("rename(");
+  ASSERT_NE(rename, std::string::npos) << trace;
+  // The folder, opened after the rename, and its descriptor flushed.
+  const std::size_t open =
+      trace.find("\"bk\", O_RDONLY|O_CLOEXEC|O_DIRECTORY) = ", rename);
+  ASSERT_NE(open, std::string::npos) << trace;
+  const std::size_t equals = trace.find("= ", open);
+  const std::string fd = trace.substr(equals + 2, trace.find('\n', equals) - equals - 2);
+  const std::size_t flush = trace.find("fsync(" + fd + ")", open);
+  const std::size_t write = trace.find("pwrite64(");
+  ASSERT_NE(flush, std::string::npos) << trace;
+  ASSERT_NE(write, std::string::npos) << trace;
+  EXPECT_LT(flush, write) << trace;
+}
+
 // The backup is flushed to the disk before it is renamed into place; when
 // its flush or its rename fails, the backup is named with the
 // system's reason, no record is written, the old backup stays, and the new

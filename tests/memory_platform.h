@@ -80,6 +80,9 @@ class MemoryPlatform : public Platform {
 
   // Names that name another file (a link): name to file.
   std::map<std::string, std::string> links;
+  // Identities given as they are, in place of the ones the platform makes
+  // up (which are all of device 1): a file on another device, say.
+  std::map<std::string, FileIdentity> identityOf;
   [[nodiscard]] std::optional<FileIdentity> IdentityOf(
       const std::string& name) override;
 

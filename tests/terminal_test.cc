@@ -272,6 +272,32 @@ TEST_F(TerminalTest, KxAreasShowsTheTableAndTheTsvInTheTerminalsCharacters) {
       << HexDump(stored.standardOutput);
 }
 
+// DEL in a tag and in a description of the suite reaches kx_areas's table
+// on a terminal as "?", never raw.
+TEST_F(TerminalTest, KxAreasShowsNoDeleteOnTheTerminal) {
+  if (UnderWrapper()) GTEST_SKIP() << "the wrapper writes to the terminal too";
+  const Suite suite = BuildSuite({{"DE\x7FL", "rub\x7F out"}});
+  dir_.Write("AREAFILE.KXX", suite.index);
+  dir_.Write("AREAFILE.KX", suite.records);
+  dir_.Write("L.NA", "AREA DE\x7FL 1 X rub\x7F again\n");
+  RunOptions options;
+  options.directory = dir_.path();
+  options.environment = {"LANG=C.UTF-8"};
+  options.terminal = TerminalKind::kPseudoForAll;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"L.NA"}}) {
+    options.args = args;
+    const RunResult table = RunKxAreasProgram(KX_AREAS_PATH, options);
+    EXPECT_EQ(table.exitCode, 0);
+    EXPECT_EQ(table.terminal.find('\x7F'), std::string::npos)
+        << HexDump(table.terminal);
+    EXPECT_NE(table.terminal.find("DE?L"), std::string::npos)
+        << HexDump(table.terminal);
+    EXPECT_NE(table.terminal.find("rub? out"), std::string::npos)
+        << HexDump(table.terminal);
+  }
+}
+
 // A usage error quotes what was typed as the system gave it, not as code
 // page 437.
 TEST_F(TerminalTest, AUsageErrorShowsWhatWasTyped) {

@@ -245,6 +245,39 @@ TEST(KxAreas, AnExportInAnotherSetComesBackAsWritten) {
   }
 }
 
+// The export's limits, exactly: a description of 50 characters, an entry
+// of 59 and a tag of 20 are lines; one character more is a comment. And
+// the export stops at a bad offset, as it says.
+TEST(KxAreas, TheExportGoesToItsLimitsAndStopsWhereItSays) {
+  const std::string fifty = "Fifty " + std::string(44, 'f');
+  const std::string tag20 = "TWENTY_CHARACTER_TAG";
+  const test::Suite suite = BuildSuite({
+      {"DOCS", fifty},                                    // 5 + 50 = 55
+      {"EIGHTCHR", fifty},                                // 9 + 50 = 59
+      {"NINECHARS", fifty},                               // 10 + 50 = 60
+      {tag20, "Desc " + std::string(33, 'd')},            // 21 + 38 = 59
+      {"BAD", "bad offset", -kRecord},
+      {"AFTER", "After the bad one"},
+  });
+  MemoryPlatform platform;
+  test::Place(suite, platform.files, "");
+  ASSERT_EQ(Areas({"--export"}, platform), ExitCode::kSuccess);
+  const std::string& list = platform.standardOutput;
+  for (const std::string& line :
+       {"AREA DOCS 0 - " + fifty, "AREA EIGHTCHR 0 - " + fifty,
+        "AREA " + tag20 + " 0 - Desc " + std::string(33, 'd')}) {
+    EXPECT_NE(list.find("\r\n" + line + "\r\n"), std::string::npos) << line;
+  }
+  EXPECT_NE(list.find("\r\n%AREA NINECHARS 0 - "), std::string::npos) << list;
+  EXPECT_EQ(list.find("AFTER"), std::string::npos) << list;
+  EXPECT_NE(platform.standardError.find(
+                "kx_areas: entry 5 (BAD) has the record offset -724; it and the "
+                "1 entries after it are not exported, since a run stops there\n"),
+            std::string::npos)
+      << platform.standardError;
+  EXPECT_EQ(platform.standardError.find("AFTER"), std::string::npos);
+}
+
 // The gate with --max-changes foresees a run that the limit would refuse.
 TEST(KxAreas, TheGateJudgesTheChangeLimit) {
   const test::Suite suite =

@@ -1104,5 +1104,65 @@ TEST_F(KxDescTest, TheWritingWalkStopsAtTheLimitToo) {
             "old games");
 }
 
+// Faults that the tests once let pass, each with the case that shows it.
+
+// With --from UTF-8 a byte-order mark is dropped, not read as "?": the
+// comment line it opens stays a comment.
+TEST_F(KxDescTest, AByteOrderMarkBeforeACommentKeepsItAComment) {
+  platform_.files["FILEBONE.NA"] =
+      "\xEF\xBB\xBF%AREA TOOLS 1 X A comment line here\n"
+      "AREA GAMES 1 X Games for everyone\n";
+  EXPECT_EQ(Run({"--from", "UTF-8"}), ExitCode::kSuccess) << platform_.standardError;
+  EXPECT_EQ(test::DescriptionAt(platform_.files["S\\AREAFILE.KX"], 0), "old tools");
+  EXPECT_EQ(test::DescriptionAt(platform_.files["S\\AREAFILE.KX"], 2 * kRecord),
+            "Games for everyone");
+}
+
+// Through a decoder of the system's (ISO-8859-1 here), a read error in
+// the middle of the list is no end of it: nothing is written, exit 1.
+TEST_F(KxDescTest, AReadErrorMidListThroughADecoderWritesNothing) {
+  std::string list;
+  for (int i = 0; i < 50; ++i) list += "AREA OTHER 1 X Filler line " + std::to_string(i) + "\n";
+  platform_.files["FILEBONE.NA"] = "AREA TOOLS 1 X Disk and file tools\n" + list;
+  platform_.readSizes = {64};
+  platform_.watched = "FILEBONE.NA";
+  platform_.failAt = 3;
+  EXPECT_EQ(Run({"--from", "ISO-8859-1"}), ExitCode::kFailure);
+  EXPECT_EQ(platform_.files["S\\AREAFILE.KX"], suite_.records);
+  EXPECT_NE(platform_.standardError.find("\r\nError reading FILEBONE.NA file\r\n"),
+            std::string::npos)
+      << platform_.standardError;
+}
+
+// An invalid UTF-8 byte that opens a line is reported on that line.
+TEST_F(KxDescTest, AnInvalidByteOpeningALineIsReportedOnIt) {
+  platform_.files["FILEBONE.NA"] =
+      "AREA TOOLS 1 X Disk and file tools\n\xFF" "AREA GAMES 1 X Games\n";
+  EXPECT_EQ(Run({"--from", "UTF-8"}), ExitCode::kSuccess);
+  EXPECT_EQ(platform_.standardError,
+            "kx_desc: line 2 of the list is not valid UTF-8; each such sequence "
+            "is read as \"?\"\r\n");
+}
+
+// Two files are one only when device and file number both agree: a file
+// of the records' number on another device is no file of the run.
+TEST_F(KxDescTest, ABackupOnAnotherDeviceIsNotTheRecords) {
+  const std::optional<FileIdentity> records =
+      platform_.IdentityOf("S\\AREAFILE.KX");
+  ASSERT_TRUE(records);
+  platform_.files["elsewhere.kx"] = "an older backup";
+  platform_.identityOf["elsewhere.kx"] = {records->device + 1, records->file};
+  EXPECT_EQ(Run({"--backup", "elsewhere.kx"}), ExitCode::kSuccess)
+      << platform_.standardError;
+  EXPECT_EQ(platform_.files["elsewhere.kx"], suite_.records);
+  platform_.files["same.kx"] = "an older backup";
+  platform_.identityOf["same.kx"] = *records;
+  platform_.standardError.clear();
+  EXPECT_EQ(Run({"--backup", "same.kx"}), ExitCode::kFailure);
+  EXPECT_EQ(platform_.standardError,
+            "kx_desc: same.kx cannot be the backup: it is the suite's "
+            "AREAFILE.KX; nothing was written\r\n");
+}
+
 }  // namespace
 }  // namespace kx

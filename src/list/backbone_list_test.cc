@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstring>
 #include <random>
 #include <string>
@@ -223,6 +225,29 @@ TEST(ReadBackboneList, ReadsWhatThePlainReadingGivesWhateverTheBlocks) {
                   keep.Find(tag))
             << "round " << round;
       }
+    }
+  }
+}
+
+// Every byte the cleaning replaces, alone at each column from 17 to 32
+// (where the cleaning passes over sixteen characters at a time), becomes
+// a space; every byte it keeps stays.
+TEST(CleanEntryText, EachReplacedByteAloneAtEachColumn) {
+  const std::string kept =
+      " !\"#$%&'()*+,-./0123456789:;<=>?"
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]_abcdefghijklmnopqrstuvwxyz|";
+  for (int byte = 1; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    const bool keeps = kept.find(c) != std::string::npos;
+    for (std::size_t column = 17; column <= 32; ++column) {
+      std::string text(40, 'x');
+      text[column - 1] = c;
+      char buffer[64];
+      std::snprintf(buffer, sizeof buffer, "%s", text.c_str());
+      CleanEntryText(buffer, 59);
+      EXPECT_EQ(buffer[column - 1], keeps ? c : ' ')
+          << "byte " << byte << " at column " << column;
+      EXPECT_EQ(std::string(buffer).size(), 40u) << byte << ", " << column;
     }
   }
 }
