@@ -159,5 +159,67 @@ TEST_F(Unattended, RunsAppendingAtOnceNeverMixTheirLines) {
   EXPECT_EQ(ended, 4);
 }
 
+// --max-changes on the built programs: a list that changes both areas
+// against a limit of one, as a count and as a percentage, in a run, a dry
+// run and the gate; and the same list under a limit it keeps.
+TEST_F(Unattended, TheChangeLimitBoundsABadList) {
+  const struct {
+    std::vector<std::string> args;
+    int code;
+  } cases[] = {
+      {{"--max-changes", "1"}, 3},     {{"--max-changes", "50%"}, 3},
+      {{"-n", "--max-changes", "1"}, 3}, {{"--max-changes", "2"}, 0},
+      {{"--max-changes", "100%"}, 0},
+  };
+  for (const auto& c : cases) {
+    Place(suite_, dir_, "");
+    const RunResult run = Run(c.args);
+    EXPECT_EQ(run.exitCode, c.code) << c.args.back();
+    if (c.code == 3) {
+      EXPECT_EQ(run.standardError,
+                "kx_desc: the run would give 2 areas a new description, over "
+                "the limit of 1; nothing was written\r\n")
+          << c.args.back();
+      EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), suite_.records));
+      EXPECT_EQ(run.standardOutput.find("FILEBONE areas"), std::string::npos);
+    } else {
+      EXPECT_EQ(DescriptionAt(dir_.Read("AREAFILE.KX"), kRecord), "Games galore");
+    }
+  }
+  Place(suite_, dir_, "");
+  RunOptions options;
+  options.directory = dir_.path();
+  // The gate, with no list named: it judges FILEBONE.NA, as a run reads it.
+  options.args = {"--check", "-q", "--max-changes", "1"};
+  const RunResult gate = RunKxAreasProgram(KX_AREAS_PATH, options);
+  EXPECT_EQ(gate.exitCode, 1);
+  EXPECT_EQ(gate.standardError,
+            "kx_areas: a run would give 2 areas a new description, over the "
+            "limit of 1\n");
+  options.args = {"--check", "-q", "--max-changes", "2"};
+  EXPECT_EQ(RunKxAreasProgram(KX_AREAS_PATH, options).exitCode, 0);
+}
+
+// The export in UTF-8 and back: kx_areas --export --to UTF-8, then
+// kx_desc --from UTF-8 on a suite changed meanwhile, gives every accented
+// description back as it was.
+TEST_F(Unattended, AnExportInUtf8ComesBack) {
+  const Suite accented = BuildSuite({{"TOOLS", "Caf\x82 cr\x8Ame"}});
+  Place(accented, dir_, "");
+  RunOptions options;
+  options.directory = dir_.path();
+  options.args = {"--export", "--to", "UTF-8"};
+  const RunResult exported = RunProgram(KX_AREAS_PATH, options);
+  ASSERT_EQ(exported.exitCode, 0) << exported.standardError;
+  EXPECT_NE(exported.standardOutput.find("AREA TOOLS 0 - Caf\xC3\xA9 cr\xC3\xA8me\r\n"),
+            std::string::npos)
+      << exported.standardOutput;
+  dir_.Write("UTF8.NA", exported.standardOutput);
+  dir_.Write("AREAFILE.KX", WithDescription(accented.records, 0, "edited"));
+  const RunResult back = Run({"--from", "UTF-8", "UTF8.NA"});
+  EXPECT_EQ(back.exitCode, 0) << back.standardError;
+  EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), accented.records));
+}
+
 }  // namespace
 }  // namespace kx::test
