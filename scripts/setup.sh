@@ -14,6 +14,8 @@ if [ "${1:-}" != --programs-only ]; then
   command -v valgrind >/dev/null 2>&1 || missing+=(valgrind)
   # Tests trace the programs' system calls, and fail some of them.
   [ -x /usr/bin/strace ] || missing+=(strace)
+  # The manual tests read the pages as mandoc renders them.
+  command -v mandoc >/dev/null 2>&1 || missing+=(mandoc)
   # The terminal tests make an ISO-8859-1 locale of their own.
   [ -f /usr/share/i18n/charmaps/ISO-8859-1.gz ] || missing+=(locales)
 fi

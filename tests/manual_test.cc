@@ -9,16 +9,13 @@
 #include <vector>
 
 #include "app/messages.h"
+#include "manual_page.h"
 
 namespace kx {
 namespace {
 
-std::string ReadManual(const std::string& name) {
-  std::ifstream in(std::string(KX_MANUAL_DIR) + "/" + name);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test::PageForm;
+using test::ReadManual;
 
 // The words of an mdoc line, a quoted string counting as one word.
 std::vector<std::string> Words(const std::string& line) {
@@ -88,19 +85,6 @@ std::vector<std::string> Diagnostics(const std::string& page) {
   return items;
 }
 
-// A message of the program as the page writes it: without the empty lines
-// around it, each conversion as "%".
-std::string PageForm(std::string message) {
-  while (!message.empty() && message.front() == '\n') message.erase(0, 1);
-  while (!message.empty() && message.back() == '\n') message.pop_back();
-  for (const char* conversion : {"%lu", "%ld", "%d", "%s"}) {
-    for (std::size_t at; (at = message.find(conversion)) != std::string::npos;) {
-      message.replace(at, std::string(conversion).size(), "%");
-    }
-  }
-  return message;
-}
-
 TEST(Manual, KxDescDiagnosticsListEveryMessageInOrder) {
   std::vector<std::string> program;
   for (const char* message : kMessageTable) program.push_back(PageForm(message));
@@ -113,6 +97,26 @@ TEST(Manual, KxAreasDiagnosticsListEveryMessageInOrder) {
     program.push_back(PageForm(message));
   }
   EXPECT_EQ(Diagnostics("kx_areas.1"), program);
+}
+
+// The literals of the pages are set as written: no macro name opens one
+// unescaped, which mdoc would take for the macro (".Ql No space" shows
+// "space").
+TEST(Manual, LiteralsAreNotReadAsMacros) {
+  const std::string macros[] = {"No", "Ns", "Ar", "Fl", "Pa", "Ql", "Dq",
+                                "Xr", "Ev", "Sx", "Op", "Pq", "Em", "Sy"};
+  for (const char* page : {"kx_desc.1", "kx_areas.1"}) {
+    std::istringstream lines(ReadManual(page));
+    for (std::string line; std::getline(lines, line);) {
+      for (const char* literal : {".Ql ", ".Dq "}) {
+        if (line.rfind(literal, 0) != 0) continue;
+        const std::string first = line.substr(4, line.find(' ', 4) - 4);
+        for (const std::string& macro : macros) {
+          EXPECT_NE(first, macro) << page << ": " << line;
+        }
+      }
+    }
+  }
 }
 
 TEST(Version, BannerShowsTheBuildVersion) {
