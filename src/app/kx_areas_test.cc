@@ -22,6 +22,16 @@ using test::MemoryPlatform;
 // Runs kx_areas on `platform`. Where the system ends lines of text in CR
 // LF, each line of its output is checked to, and then given with a line
 // feed, so that one expectation serves every system.
+// kx_areas --export: its list ends its lines in CR LF on every system, its
+// messages as the system's text does (given here with line feeds).
+ExitCode Export(const std::vector<std::string>& args, MemoryPlatform& platform) {
+  const ExitCode code = RunKxAreas(args, platform);
+  if (Conventions().crLfLines) {
+    platform.standardError = test::FromCrLfLines(platform.standardError);
+  }
+  return code;
+}
+
 ExitCode Areas(const std::vector<std::string>& args, MemoryPlatform& platform) {
   const ExitCode code = RunKxAreas(args, platform);
   if (!Conventions().crLfLines) return code;
@@ -196,7 +206,7 @@ TEST(KxAreas, AnExportInAnotherSetComesBackAsWritten) {
       {{"TOOLS", "Caf\x82 cr\x8Ame"}, {"GAMES", "Box \xCE drawn"}});
   MemoryPlatform platform;
   test::Place(suite, platform.files, "");
-  ASSERT_EQ(Areas({"--export", "--to", "UTF-8"}, platform), ExitCode::kSuccess)
+  ASSERT_EQ(Export({"--export", "--to", "UTF-8"}, platform), ExitCode::kSuccess)
       << platform.standardError;
   const std::string list = platform.standardOutput;
   EXPECT_NE(list.find("exported by kx_areas "), std::string::npos);
@@ -226,7 +236,7 @@ TEST(KxAreas, AnExportInAnotherSetComesBackAsWritten) {
 
   MemoryPlatform latin;
   test::Place(suite, latin.files, "");
-  ASSERT_EQ(Areas({"--export", "--to", "ISO-8859-1"}, latin), ExitCode::kSuccess);
+  ASSERT_EQ(Export({"--export", "--to", "ISO-8859-1"}, latin), ExitCode::kSuccess);
   EXPECT_NE(latin.standardOutput.find("\r\nAREA TOOLS 0 - Caf\xE9 cr\xE8me\r\n"),
             std::string::npos);
   EXPECT_NE(latin.standardOutput.find("\r\n%AREA GAMES 0 - Box ? drawn\r\n"),
@@ -261,7 +271,7 @@ TEST(KxAreas, TheExportGoesToItsLimitsAndStopsWhereItSays) {
   });
   MemoryPlatform platform;
   test::Place(suite, platform.files, "");
-  ASSERT_EQ(Areas({"--export"}, platform), ExitCode::kSuccess);
+  ASSERT_EQ(Export({"--export"}, platform), ExitCode::kSuccess);
   const std::string& list = platform.standardOutput;
   for (const std::string& line :
        {"AREA DOCS 0 - " + fifty, "AREA EIGHTCHR 0 - " + fifty,
