@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch root, as the README's source install
+# does, and checks its systemd units with systemd-analyze: verify (with the
+# programs and their manual pages there), the timer's calendar, and the
+# units' paths, which must be the prefix's. Then runs the manual page's
+# cron line with cron's PATH against the programs installed there.
+#   systemd_test.sh BUILD_DIR
+set -euo pipefail
+build=$1
+command -v systemd-analyze >/dev/null 2>&1 ||
+  { echo "systemd-analyze is not installed"; exit 77; }
+work=$(mktemp -d)
+manifest="$build/install_manifest.txt"
+if [ -f "$manifest" ]; then
+  cp -p "$manifest" "$work/manifest"
+  trap 'cp -p "$work/manifest" "$manifest"; rm -rf "$work"' EXIT
+else
+  trap 'rm -f "$manifest"; rm -rf "$work"' EXIT
+fi
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+units=$prefix/lib/systemd/system
+for file in "$units/kx-desc@.service" "$units/kx-desc@.timer" \
+            "$prefix/etc/kx-desc/example.conf"; do
+  [ -f "$file" ] || { echo "not installed: $file"; exit 1; }
+done
+# Nothing outside the prefix.
+if grep -nE '(^|[= ])/usr/(local/)?bin/|(^|[= ])/etc/kx-desc' "$units/kx-desc@.service"; then
+  echo "the service names paths outside the prefix $prefix"; exit 1
+fi
+grep -q "^ExecStart=$prefix/bin/kx_desc " "$units/kx-desc@.service"
+grep -q "^EnvironmentFile=$prefix/etc/kx-desc/%i.conf$" "$units/kx-desc@.service"
+
+# An instance of each template, as systemctl would make it.
+check=$work/check
+mkdir "$check"
+cp "$units/kx-desc@.service" "$check/kx-desc@example.service"
+cp "$units/kx-desc@.timer" "$check/kx-desc@example.timer"
+MANPATH=$prefix/share/man SYSTEMD_LOG_LEVEL=notice \
+  systemd-analyze verify "$check/kx-desc@example.service" \
+                         "$check/kx-desc@example.timer"
+echo "the units verify"
+schedule=$(sed -n 's/^OnCalendar=//p' "$units/kx-desc@.timer")
+systemd-analyze calendar "$schedule" >/dev/null
+grep -q '^Persistent=true$' "$units/kx-desc@.timer"
+grep -q '^RandomizedDelaySec=' "$units/kx-desc@.timer"
+echo "the timer's schedule is $schedule"
+exposure=$(systemd-analyze security --offline=yes "$check/kx-desc@example.service" 2>&1 |
+           sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p')
+echo "exposure: $exposure"
+awk -v e="$exposure" 'BEGIN { exit !(e != "" && e + 0 <= 2.0) }' ||
+  { echo "the service is exposed more than 2.0"; exit 1; }
+
+# The manual page's cron line, with the programs of this prefix, run as
+# cron runs it: PATH=/usr/bin:/bin, from sh.
+job=$(sed -n 's/^30 2 \* \* \* //p' "$(dirname "$0")/../man/kx_desc.1" | head -1)
+[ -n "$job" ] || { echo "no cron line in the manual page"; exit 1; }
+crontab_path=$(sed -n 's/^PATH=//p' "$(dirname "$0")/../man/kx_desc.1" | head -1)
+mkdir -p "$work/srv/lists" "$work/srv/suite"
+cp "$(dirname "$0")/../examples/suite/"* "$work/srv/suite/"
+cp "$(dirname "$0")/../examples/FILEBONE.NA" "$work/srv/lists/"
+job=${job//\/srv/$work/srv}
+job=${job//\/usr\/local/$prefix}
+crontab_path=${crontab_path//\/usr\/local/$prefix}
+env -i HOME="$work" PATH=/usr/bin:/bin ${crontab_path:+PATH=$crontab_path} \
+  /bin/sh -c "$job" </dev/null
+grep -q "FILEBONE areas found and changed" "$work/srv/lists/desc.log" ||
+  { echo "the cron job did not run:"; cat "$work/srv/lists/desc.log"; exit 1; }
+if grep -q "not found" "$work/srv/lists/desc.log"; then
+  echo "the cron job did not find the programs:"; cat "$work/srv/lists/desc.log"; exit 1
+fi
+echo "the cron line runs with cron's PATH"
