@@ -47,12 +47,21 @@ dpkg-deb --contents "$deb"
 if command -v lintian >/dev/null 2>&1; then
   echo "== lintian =="
   report=$(lintian "$deb" 2>&1) || true
-  printf '%s\n' "$report"
-  # The maintainer's address is a placeholder; any other error or warning
-  # fails the build.
-  if printf '%s\n' "$report" | grep -E '^[EW]: ' | grep -vE ' bogus-mail-host' ; then
+  # The maintainer's address is a placeholder, which lintian's
+  # bogus-mail-host tag names: that tag is expected, and shown as a note;
+  # any other error or warning fails the build.
+  expected=$(printf '%s\n' "$report" | grep -E ' bogus-mail-host' || true)
+  others=$(printf '%s\n' "$report" | grep -vE ' bogus-mail-host' | grep -v '^$' || true)
+  if [ -n "$expected" ]; then
+    echo "expected, since the maintainer's address is a placeholder:"
+    printf '%s\n' "$expected" | sed 's/^[EW]: /  note: /'
+  fi
+  if [ -n "$others" ]; then
+    printf '%s\n' "$others"
+  fi
+  if printf '%s\n' "$others" | grep -qE '^[EW]: '; then
     echo "lintian reports the errors or warnings above"
     exit 1
   fi
-  echo "lintian: no error or warning besides the maintainer's address"
+  echo "lintian: clean but for the expected note"
 fi
