@@ -152,59 +152,104 @@ done
 echo "the zip holds the programs, the quick start, the example and the manual pages"
 
 echo "== the quick start's steps under wine =="
-# The zip unpacked where the quick start says, C:\KX_DESC, then its steps
-# typed as it gives them: step 2 on the example, then the nightly job of
-# step 6 twice, the second night with nothing to change.
+# The zip unpacked where the quick start says, C:\KX_DESC, in a fresh
+# prefix's drive, then its command lines typed as it gives them, steps 1
+# to 5 in order, each program's failure ending the script; then the
+# nightly batch file of step 6 over three nights.
 drive=$WINEPREFIX/drive_c
-rm -rf "$drive/KX_DESC" "$drive/KX_TRY" "$drive/LISTS" "$drive/BACKUP"
-mkdir -p "$drive/KX_DESC" "$drive/LISTS"
+rm -rf "$drive/KX_DESC" "$drive/KX_TRY" "$drive/KX_SUITE" "$drive/LISTS" \
+       "$drive/BACKUP"
+mkdir -p "$drive/KX_DESC"
 (cd "$drive/KX_DESC" && cmake -E tar xf "$out/$name.zip")
 guide=packaging/windows/QUICKSTART.txt
+# What wine cannot do for real is read, not run: it has stubs for these.
+notrun=$(sed -n '/^1\. Put the folder/,/^6\. /p' "$guide" |
+         grep -E '^  (powershell|setx|notepad) ' || true)
+echo "not run under wine, where these are stubs (checked by reading):"
+printf '%s\n' "$notrun" | sed 's/^  /  - /'
+if grep -nE 'setx +PATH|%PATH%;' "$guide" | grep -v 'set "PATH=%PATH%;C:\\KX_DESC"' |
+   grep -v 'setx "%PATH%;..." would do'; then
+  echo "the quick start copies or cuts the PATH"; exit 1
+fi
+grep -q "GetEnvironmentVariable('Path', 'User')" "$guide"
 {
   echo '@echo off'
-  echo 'set "PATH=C:\KX_DESC;%PATH%"'
-  # Its command lines, without the notes in parentheses beside them; each
-  # program must succeed (wine's cmd sets no error level for cd and set).
-  sed -n '/^2\. Try it on the example first/,/^3\. /p' "$guide" |
-    grep -E '^  [a-z]' | sed -E 's/^  //; s/ {2,}\(.*$//' |
-    sed -E '/^(xcopy|kx_)/a if errorlevel 1 exit /b 1'
-} | sed 's/$/\r/' > "$drive/step2.cmd"
+  # Its command lines, without the notes in parentheses beside them. The
+  # folder a night made stands where the guide writes YYYYMMDD-HHMMSSZ.
+  sed -n '/^1\. Put the folder/,/^6\. /p' "$guide" |
+    grep -E '^  [a-z]' | grep -vE '^  (powershell|setx|notepad) ' |
+    sed -E 's/^  //; s/ {2,}\(.*$//' |
+    sed -E 's/C:\\BACKUP\\YYYYMMDD-HHMMSSZ/%NIGHT%/' |
+    sed -E '/^dir C:\\BACKUP$/a for /d %%F in (C:\\BACKUP\\*) do set "NIGHT=%%F"' |
+    sed -E '/^kx_areas --diff/a if errorlevel 2 exit /b 1' |
+    sed -E '/^(xcopy|mkdir|copy|kx_desc|kx_areas$|kx_areas [^-]|kx_areas --(check|tsv|export))/a if errorlevel 1 exit /b 1'
+} | sed 's/$/\r/' > "$drive/steps.cmd"
 status=0
-(cd "$drive" && "${wine[@]}" cmd /c 'C:\step2.cmd' </dev/null \
-   >"$out/step2.log" 2>&1) || status=$?
-[ "$status" -eq 0 ] || { echo "step 2 ended with $status:"; cat "$out/step2.log"; exit 1; }
+(cd "$drive" && "${wine[@]}" cmd /c 'C:\steps.cmd' </dev/null \
+   >"$out/steps.log" 2>&1) || status=$?
+[ "$status" -eq 0 ] || { echo "the steps ended with $status:"; cat "$out/steps.log"; exit 1; }
+# Step 2 on its copy of the example: the backup is the example, and the
+# run is the Linux program's.
 cmp "$drive/KX_TRY/AREAFILE.KX.bak" examples/suite/AREAFILE.KX
 cmp "$drive/KX_TRY/suite/AREAFILE.KX" "$out/example-linux/suite/AREAFILE.KX"
-grep -q "would be rewritten" "$out/step2.log"
-sed -n '/^  @echo off/,/^  kx_areas --check/p' "$guide" | sed 's/^  //; s/$/\r/' \
-  > "$drive/LISTS/nightly.cmd"
-grep -q -- '--wait' "$drive/LISTS/nightly.cmd"
-cp examples/FILEBONE.NA "$drive/LISTS/"
-cp examples/suite/AREAFILE.KX "$drive/KX_TRY/suite/"
-for night in 1 2; do
-  status=0
-  # WINEPATH stands for the PATH that step 1 sets with setx.
-  (cd "$drive" && /usr/bin/env 'KESTRIX=C:\KX_TRY\suite\' \
-     'WINEPATH=C:\KX_DESC' "${wine[@]}" cmd /c 'C:\LISTS\nightly.cmd' \
-     </dev/null >/dev/null 2>&1) || status=$?
-  [ "$status" -eq 0 ] ||
-    { echo "night $night ended with $status:"; cat "$drive/LISTS/desc.log"; exit 1; }
-done
-# The first night made one dated folder, the second none.
+grep -q "would be rewritten" "$out/steps.log"
+# Step 5's run made one folder of the suite as it was, and its undo put
+# the suite back; the edit of step 5 through UTF-8 changed nothing.
 folders=("$drive"/BACKUP/*)
 [ "${#folders[@]}" -eq 1 ] ||
-  { echo "the nights made ${#folders[@]} backup folders:"; ls "$drive/BACKUP"; exit 1; }
+  { echo "step 5 made ${#folders[@]} backup folders:"; ls "$drive/BACKUP"; exit 1; }
 cmp "${folders[0]}/AREAFILE.KX" examples/suite/AREAFILE.KX
 cmp "${folders[0]}/AREAFILE.KXX" examples/suite/AREAFILE.KXX
-cmp "$drive/KX_TRY/suite/AREAFILE.KX" "$out/example-linux/suite/AREAFILE.KX"
+cmp "$drive/KX_SUITE/AREAFILE.KX" examples/suite/AREAFILE.KX
+grep -q "exit 0" "$drive/LISTS/kx_desc.log"
+echo "steps 1 to 5 work as typed"
+
+# Step 6: the batch file as the guide gives it, run as the task would run
+# it (KESTRIX as setx set it, the PATH as step 1 set it).
+sed -n '/^  @echo off/,/^  kx_desc -c -v --wait/p' "$guide" | sed 's/^  //; s/$/\r/' \
+  > "$drive/LISTS/nightly.cmd"
+grep -q '^if errorlevel 1 exit /b' "$drive/LISTS/nightly.cmd"
+for option in --wait --backups --keep --log; do
+  grep -q -- "$option" "$drive/LISTS/nightly.cmd"
+done
+night() {
+  local status=0
+  (cd "$drive" && /usr/bin/env 'KESTRIX=C:\KX_SUITE\' 'WINEPATH=C:\KX_DESC' \
+     "${wine[@]}" cmd /c 'C:\LISTS\nightly.cmd' </dev/null >/dev/null 2>&1) ||
+    status=$?
+  echo "$status"
+}
+# A good night: the run, with a backup folder of its own.
+cp examples/suite/AREAFILE.KX "$drive/KX_SUITE/"
+[ "$(night)" -eq 0 ] || { echo "the good night failed:"; cat "$drive/LISTS/desc.log"; exit 1; }
+cmp "$drive/KX_SUITE/AREAFILE.KX" "$out/example-linux/suite/AREAFILE.KX"
+folders=("$drive"/BACKUP/*)
+[ "${#folders[@]}" -eq 2 ] || { echo "the good night made no folder"; exit 1; }
 grep -q "FILEBONE areas found and changed" "$drive/LISTS/desc.log"
-grep -q "no record was written, so no backup was made in" "$drive/LISTS/desc.log"
-# The undo of step 5, from the night's folder: the suite as it was.
-(cd "$drive" && /usr/bin/env 'KESTRIX=C:\KX_TRY\suite\' "${wine[@]}" \
-   'C:\KX_DESC\kx_desc.exe' --restore 'C:\BACKUP\'"$(basename "${folders[0]}")" \
-   </dev/null >"$out/restore.log" 2>&1) ||
-  { echo "the restore failed:"; cat "$out/restore.log"; exit 1; }
-cmp "$drive/KX_TRY/suite/AREAFILE.KX" examples/suite/AREAFILE.KX
-[ "$(grep -cE '[0-9]{4}.* [0-9]{1,2}:[0-9]{2}' "$drive/LISTS/desc.log")" -ge 2 ] ||
+# A night whose list names none of the suite's areas: the gate stops it,
+# and nothing is written.
+cp examples/suite/AREAFILE.KX "$drive/KX_SUITE/"
+printf 'AREA OTHER 1 X Another network\r\n' > "$drive/LISTS/FILEBONE.NA"
+status=$(night)
+[ "$status" -eq 1 ] || { echo "the gate let a bad night through ($status)"; exit 1; }
+cmp "$drive/KX_SUITE/AREAFILE.KX" examples/suite/AREAFILE.KX
+folders=("$drive"/BACKUP/*)
+[ "${#folders[@]}" -eq 2 ] || { echo "a stopped night made a folder"; exit 1; }
+grep -q "the list names none of the suite's areas" "$drive/LISTS/desc.log"
+# A night without a list: 255, and nothing written.
+rm "$drive/LISTS/FILEBONE.NA"
+status=$(night)
+[ "$status" -eq 255 ] || { echo "a night without a list ended with $status"; exit 1; }
+cmp "$drive/KX_SUITE/AREAFILE.KX" examples/suite/AREAFILE.KX
+[ "$(grep -cE '[0-9]{4}.* [0-9]{1,2}:[0-9]{2}' "$drive/LISTS/desc.log")" -ge 3 ] ||
   { echo "the log has no dated line a night:"; cat "$drive/LISTS/desc.log"; exit 1; }
+# kx_areas /? names kx_areas' own options only.
+help=$(cd "$drive" && "${wine[@]}" 'C:\KX_DESC\kx_areas.exe' '/?' </dev/null 2>&1)
+case "$help" in
+  *"/records"*) ;;
+  *) echo "kx_areas /? names no slash option of its own"; exit 1 ;;
+esac
+case "$help" in
+  *"/dry-run"*|*"/backup"*) echo "kx_areas /? names kx_desc's options"; exit 1 ;;
+esac
 echo "the quick start's steps and its nightly job work as it says"

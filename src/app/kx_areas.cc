@@ -651,14 +651,14 @@ ExitCode RunKxAreas(const std::vector<std::string>& args, Platform& platform) {
   // The table is what kx_areas is for: one it could not write is a failure.
   if (options.diff.empty()) {
     return RunCommandLine(console, options,
-                          {"kx_areas", kAreasUsage, kAreasHelp, kAreasVersion},
+                          {"kx_areas", kAreasUsage, kAreasHelp, kAreasVersion, kAreasSlashHelp},
                           [&] { return List(options, platform, console); });
   }
   // A diff's 1 says that something differs, so every failure is 255: a
   // script that restores on 1 never restores on the strength of a failure.
   bool compared = false;
   const ExitCode code = RunCommandLine(
-      console, options, {"kx_areas", kAreasUsage, kAreasHelp, kAreasVersion},
+      console, options, {"kx_areas", kAreasUsage, kAreasHelp, kAreasVersion, kAreasSlashHelp},
       [&] {
         const ExitCode diff = Diff(options, platform, console);
         compared = diff != ExitCode::kCannotOpen;

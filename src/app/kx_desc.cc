@@ -589,7 +589,7 @@ ExitCode RunKxDesc(const std::vector<std::string>& args, Platform& platform) {
   if (!problem.empty()) options = UsageError(problem);
   std::optional<RunLog> log;
   ExitCode code = RunCommandLine(
-      console, options, {"kx_desc", kUsage, kHelp, kVersion},
+      console, options, {"kx_desc", kUsage, kHelp, kVersion, kSlashHelp},
       [&] { return Update(options, platform, console, log); });
   // The log's last line says how the run ended; a line that did not reach
   // it is a failure of the run.

@@ -61,6 +61,10 @@ inline constexpr char kSlashHelp[] =
     "Each option may also be written with a slash: /n, /dry-run, /backup:FILE\n"
     "or /backup FILE. Long names are taken in any case; single letters only\n"
     "as shown, since /v and /V are two options.\n";
+inline constexpr char kAreasSlashHelp[] =
+    "Each option may also be written with a slash: /t, /tsv, /check,\n"
+    "/records:FILE or /records FILE. Long names are taken in any case;\n"
+    "single letters only as shown.\n";
 
 // Standard error, first, when more than one list is named (the program's
 // name, the second operand, and how many more there are).

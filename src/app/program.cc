@@ -27,7 +27,7 @@ ExitCode RunCommandLine(Console& console, const Options& options,
       case Action::kHelp:
         console.Out(texts.usage);
         console.Out(texts.help);
-        if (Conventions().slashOptions) console.Out(kSlashHelp);
+        if (Conventions().slashOptions) console.Out(texts.slashHelp);
         code = ExitCode::kSuccess;
         break;
       case Action::kVersion:

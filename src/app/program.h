@@ -21,6 +21,9 @@ struct ProgramTexts {
   const char* usage;
   const char* help;     // standard output, for -h, after the usage
   const char* version;  // standard output, for -V, with the version
+  // Standard output, after the help, where options are written with a
+  // slash too: the program's own options in that form.
+  const char* slashHelp;
 };
 
 // Runs `work` when `options` ask for a run, or prints what they ask for;
