@@ -288,6 +288,23 @@ TEST(KxAreas, TheExportGoesToItsLimitsAndStopsWhereItSays) {
   EXPECT_EQ(platform.standardError.find("AFTER"), std::string::npos);
 }
 
+// Where options take a slash, each program's help names its own options
+// in that form, and none of the other's.
+TEST(KxAreas, TheSlashHelpNamesItsOwnOptions) {
+  if (!Conventions().slashOptions) {
+    GTEST_SKIP() << "options take no slash on this system";
+  }
+  MemoryPlatform areas;
+  EXPECT_EQ(Areas({"/?"}, areas), ExitCode::kSuccess);
+  EXPECT_NE(areas.standardOutput.find("/records:FILE"), std::string::npos);
+  EXPECT_EQ(areas.standardOutput.find("/dry-run"), std::string::npos);
+  EXPECT_EQ(areas.standardOutput.find("/backup"), std::string::npos);
+  MemoryPlatform desc;
+  EXPECT_EQ(RunKxDesc({"/?"}, desc), ExitCode::kSuccess);
+  EXPECT_NE(desc.standardOutput.find("/backup:FILE"), std::string::npos);
+  EXPECT_EQ(desc.standardOutput.find("/records"), std::string::npos);
+}
+
 // The gate with --max-changes foresees a run that the limit would refuse.
 TEST(KxAreas, TheGateJudgesTheChangeLimit) {
   const test::Suite suite =
