@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cstdio>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,27 +44,29 @@ std::string Rendered(const std::string& page) {
   return plain;
 }
 
-// A message as a pattern of its rendered item: its text as it stands
-// (the bullet as the character it is), each conversion any placeholder.
-std::regex RenderedForm(const std::string& message) {
-  std::string pattern;
-  const std::string form = PageForm(message);
-  for (std::size_t i = 0; i < form.size(); ++i) {
-    const char c = form[i];
-    if (c == '%') {
-      // A placeholder that a name follows ("%sAREAFILE.KX") must end in a
-      // sign of its own ("dir\\"), not run into the name.
-      const bool named = i + 1 < form.size() && std::isalnum(static_cast<unsigned char>(form[i + 1]));
-      pattern += named ? ".*[^A-Za-z0-9]" : ".+";
-    } else if (c == '\xFE') {
-      pattern += "\xE2\x96\xA0";
-    } else if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) {
-      pattern += std::string("\\") + c;
-    } else {
-      pattern += c;
+// Whether `text` is `form` (a message as the page writes it, "%" for each
+// conversion) as rendered: its text as it stands, the bullet as the
+// character it is, and each conversion any placeholder; a placeholder
+// that a name follows ("%AREAFILE.KX") must end in a sign of its own
+// ("dir\\"), not run into the name.
+bool RendersAs(const std::string& text, std::size_t at, const std::string& form,
+               std::size_t from) {
+  if (from == form.size()) return at == text.size();
+  const char c = form[from];
+  if (c == '%') {
+    const bool named = from + 1 < form.size() &&
+                       std::isalnum(static_cast<unsigned char>(form[from + 1]));
+    for (std::size_t end = at + 1; end <= text.size(); ++end) {
+      if (named && std::isalnum(static_cast<unsigned char>(text[end - 1]))) continue;
+      if (RendersAs(text, end, form, from + 1)) return true;
     }
+    return false;
   }
-  return std::regex(pattern);
+  if (c == '\xFE') {
+    return text.compare(at, 3, "\xE2\x96\xA0") == 0 &&
+           RendersAs(text, at + 3, form, from + 1);
+  }
+  return at < text.size() && text[at] == c && RendersAs(text, at + 1, form, from + 1);
 }
 
 // Every message of a program, in order, is the head of an item of the
@@ -87,9 +88,9 @@ void ExpectRenderedDiagnostics(const std::string& page,
   }
   std::size_t at = 0;
   for (const char* message : messages) {
-    const std::regex form = RenderedForm(message);
+    const std::string form = PageForm(message);
     std::size_t found = at;
-    while (found < heads.size() && !std::regex_match(heads[found], form)) ++found;
+    while (found < heads.size() && !RendersAs(heads[found], 0, form, 0)) ++found;
     EXPECT_LT(found, heads.size()) << "not rendered as written: " << PageForm(message);
     if (found < heads.size()) at = found + 1;
   }

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -18,10 +17,21 @@
 namespace kx::test {
 namespace {
 
-// A line of the log: the local time with its offset, the program, the rest.
-const std::regex kLogLine(
-    "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}"
-    " kx_desc [^\t\r]*");
+// Whether `line` is a line of the log: the local time with its offset
+// ("2026-12-25T03:00:00+01:00"), the program, the rest, with no tab and
+// no carriage return.
+bool IsLogLine(const std::string& line) {
+  const std::string form = "9999-99-99T99:99:99+99:99 kx_desc ";
+  if (line.size() < form.size()) return false;
+  for (std::size_t i = 0; i < form.size(); ++i) {
+    const char c = line[i];
+    const bool ok = form[i] == '9'   ? c >= '0' && c <= '9'
+                    : form[i] == '+' ? c == '+' || c == '-'
+                                     : c == form[i];
+    if (!ok) return false;
+  }
+  return line.find_first_of("\t\r") == std::string::npos;
+}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -69,7 +79,7 @@ TEST_F(Unattended, TheLogIsATextFileOfTheNight) {
   const std::vector<std::string> lines = Lines(log);
   ASSERT_EQ(lines.size(), 5u) << log;
   for (const std::string& line : lines) {
-    EXPECT_TRUE(std::regex_match(line, kLogLine)) << line;
+    EXPECT_TRUE(IsLogLine(line)) << line;
   }
   const std::string stamp(25, '.');
   auto rest = [&](std::size_t i) { return lines[i].substr(stamp.size() + 1); };
@@ -153,7 +163,7 @@ TEST_F(Unattended, RunsAppendingAtOnceNeverMixTheirLines) {
   ASSERT_EQ(lines.size(), 12u);
   int ended = 0;
   for (const std::string& line : lines) {
-    EXPECT_TRUE(std::regex_match(line, kLogLine)) << line;
+    EXPECT_TRUE(IsLogLine(line)) << line;
     ended += line.find(" kx_desc ended: ") != std::string::npos;
   }
   EXPECT_EQ(ended, 4);
