@@ -163,8 +163,8 @@ mkdir -p "$drive/KX_DESC"
 (cd "$drive/KX_DESC" && cmake -E tar xf "$out/$name.zip")
 guide=packaging/windows/QUICKSTART.txt
 # What wine cannot do for real is read, not run: it has stubs for these.
-notrun=$(sed -n '/^1\. Put the folder/,/^6\. /p' "$guide" |
-         grep -E '^  (powershell|setx|notepad) ' || true)
+notrun=$(sed -n '/^1\. Put the folder/,/^Good to know/p' "$guide" |
+         grep -E '^  (powershell|setx|notepad|schtasks) ' || true)
 echo "not run under wine, where these are stubs (checked by reading):"
 printf '%s\n' "$notrun" | sed 's/^  /  - /'
 if grep -nE 'setx +PATH|%PATH%;' "$guide" | grep -v 'set "PATH=%PATH%;C:\\KX_DESC"' |
