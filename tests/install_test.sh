@@ -5,16 +5,7 @@
 set -euo pipefail
 build=$1
 examples=$2
-work=$(mktemp -d)
-# cmake --install writes its list of the files installed over the build's
-# own, which the README's uninstall reads: it is put back as it was.
-manifest="$build/install_manifest.txt"
-if [ -f "$manifest" ]; then
-  cp -p "$manifest" "$work/manifest"
-  trap 'cp -p "$work/manifest" "$manifest"; rm -rf "$work"' EXIT
-else
-  trap 'rm -f "$manifest"; rm -rf "$work"' EXIT
-fi
+. "$(dirname "$0")/manifest_kept.sh"
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 for file in bin/kx_desc bin/kx_areas share/man/man1/kx_desc.1.gz \

@@ -9,14 +9,7 @@ set -euo pipefail
 build=$1
 command -v systemd-analyze >/dev/null 2>&1 ||
   { echo "systemd-analyze is not installed"; exit 77; }
-work=$(mktemp -d)
-manifest="$build/install_manifest.txt"
-if [ -f "$manifest" ]; then
-  cp -p "$manifest" "$work/manifest"
-  trap 'cp -p "$work/manifest" "$manifest"; rm -rf "$work"' EXIT
-else
-  trap 'rm -f "$manifest"; rm -rf "$work"' EXIT
-fi
+. "$(dirname "$0")/manifest_kept.sh"
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 units=$prefix/lib/systemd/system

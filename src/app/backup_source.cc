@@ -41,31 +41,25 @@ bool IsBackupFolder(Platform& platform, const std::string& name) {
 BackupOpened OpenBackup(Platform& platform, const std::string& name) {
   BackupOpened opened;
   BackupSource source;
-  if (IsBackupFolder(platform, name)) {
-    OpenResult index =
-        platform.Open(InFolder(name, kIndexFileName), OpenMode::kReadOnly);
-    if (!index.file) {
-      opened.failure = std::move(index);
-      return opened;
+  // Opens `file` for reading into `into`; false, with the failure kept.
+  auto open = [&](const std::string& file, std::unique_ptr<RandomAccessFile>& into,
+                  std::string& openedName) {
+    OpenResult result = platform.Open(file, OpenMode::kReadOnly);
+    if (!result.file) {
+      opened.failure = std::move(result);
+      return false;
     }
-    source.indexName = index.name;
-    source.index = std::move(index.file);
-    OpenResult records =
-        platform.Open(InFolder(name, kRecordFileName), OpenMode::kReadOnly);
-    if (!records.file) {
-      opened.failure = std::move(records);
-      return opened;
-    }
-    source.recordsName = records.name;
-    source.records = std::move(records.file);
-  } else {
-    OpenResult records = platform.Open(name, OpenMode::kReadOnly);
-    if (!records.file) {
-      opened.failure = std::move(records);
-      return opened;
-    }
-    source.recordsName = records.name;
-    source.records = std::move(records.file);
+    openedName = result.name;
+    into = std::move(result.file);
+    return true;
+  };
+  const bool folder = IsBackupFolder(platform, name);
+  if (folder && !open(InFolder(name, kIndexFileName), source.index, source.indexName)) {
+    return opened;
+  }
+  if (!open(folder ? InFolder(name, kRecordFileName) : name, source.records,
+            source.recordsName)) {
+    return opened;
   }
   opened.source = std::move(source);
   return opened;

@@ -2,18 +2,12 @@
 
 #include <utility>
 
+#include "app/console.h"
 #include "list/converted_list.h"
 
 namespace kx {
 
-std::string LoggedName(std::string_view name) {
-  std::string shown(name);
-  for (char& c : shown) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = '?';
-  }
-  return shown;
-}
+std::string LoggedName(std::string_view name) { return ShownOnTerminal(name); }
 
 void RunLog::Wrote(std::size_t number, std::string_view tag,
                    std::string_view stored, std::string_view written,
