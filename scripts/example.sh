@@ -51,4 +51,8 @@ step "the areas after the run: the list's descriptions, cut to 50 characters" \
   "KESTRIX=suite kx_areas"
 step "a second run with -c writes nothing, as every description is in line" \
   "KESTRIX=suite kx_desc -c"
+step "the way back: what differs from the backup (exit 1 when anything does)" \
+  "KESTRIX=suite kx_areas --diff AREAFILE.KX.bak || echo 'something differs'"
+step "the restore: every description field as the backup holds it, one-word texts too" \
+  "KESTRIX=suite kx_desc -v --restore AREAFILE.KX.bak && cmp suite/AREAFILE.KX AREAFILE.KX.bak && echo 'the records are the backup again'"
 exit "$status"
