@@ -143,9 +143,11 @@ TEST(FaultInjection, EveryOperationOnTheRecordsFailsInTurn) {
            std::to_string(before) +
            (before == 1 ? " area was" : " areas were") + " rewritten before it\r\n";
   };
+  // A record the system could not read, named with the reason.
   auto unreadable = [](std::int32_t offset) {
     return "\r\n! Cannot read the record of area " + TagAt(offset) +
-           " at offset " + std::to_string(offset) + "\r\n";
+           " at offset " + std::to_string(offset) +
+           "\r\nkx_desc: /host/S\\AREAFILE.KX: Input/output error\r\n";
   };
   for (const bool onward : {false, true}) {
     for (int n = 1;; ++n) {
@@ -162,11 +164,13 @@ TEST(FaultInjection, EveryOperationOnTheRecordsFailsInTurn) {
                                           reference.begin() + (n - 1));
       std::string error;
       ExitCode code = ExitCode::kFailure;
+      bool counted = false;  // the count line is printed
       std::vector<std::string> written = done;
       if (IsRead(op) && !onward) {
-        // That record is left alone and the run goes on.
+        // That record is left alone and the run goes on to its count,
+        // then ends with exit 1.
         error = unreadable(OffsetOf(op));
-        code = ExitCode::kSuccess;
+        counted = true;
         written = reference;
         written.erase(std::remove(written.begin(), written.end(),
                                   "write 724 at " + std::to_string(OffsetOf(op))),
@@ -190,7 +194,7 @@ TEST(FaultInjection, EveryOperationOnTheRecordsFailsInTurn) {
       EXPECT_EQ(run.platform.standardError, error) << at;
       EXPECT_EQ(run.platform.standardOutput.find("found and changed") !=
                     std::string::npos,
-                code == ExitCode::kSuccess)
+                counted)
           << at;
       CheckRecords(run.platform.files.at(kFile), written, at);
     }

@@ -506,6 +506,27 @@ TEST_F(TracedRun, RecordsAreOnTheDiskBeforeTheCountLine) {
   EXPECT_EQ(failed.standardOutput.find("found and changed"), std::string::npos);
 }
 
+// A record that the system fails to read (EIO, injected): named with the
+// system's reason, left as it was, and the run goes on to its count line
+// and ends with exit 1; kx_areas's table and export fail the same way.
+TEST_F(TracedRun, AFailedRecordReadNamesItsReason) {
+  const RunResult run = Trace(
+      {"-P", "AREAFILE.KX", "-e", "trace=pread64", "-e",
+       "inject=pread64:error=EIO:when=2"},
+      {});
+  EXPECT_EQ(run.exitCode, 1) << run.standardOutput;
+  EXPECT_NE(run.standardOutput.find("\r\n! Cannot read the record of area GAMES "
+                                    "at offset 724\r\nkx_desc: AREAFILE.KX: "
+                                    "Input/output error\r\n"),
+            std::string::npos)
+      << run.standardOutput;
+  EXPECT_NE(run.standardOutput.find("\xFE 1 FILEBONE areas found and changed"),
+            std::string::npos)
+      << run.standardOutput;
+  EXPECT_EQ(DescriptionAt(dir_.Read("AREAFILE.KX"), kRecord), "old games");
+  EXPECT_EQ(DescriptionAt(dir_.Read("AREAFILE.KX"), 0), "Disk and file tools");
+}
+
 // The backup's rename is put on the disk, by a flush of its folder, before
 // the first record is written: after a power loss the backup is there
 // whenever a record was changed.

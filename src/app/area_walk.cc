@@ -40,8 +40,11 @@ WalkResult WalkAreas(const std::vector<AreaIndexEntry>& entries,
     }
     // A record cut short by the end of the file, or by a read error, is
     // never written back: the write would come from bytes that were not read.
-    if (!records.ReadRecord(offset, record)) {
+    const RecordRead read = records.ReadRecord(offset, record);
+    if (read != RecordRead::kWhole) {
       step.outcome = AreaOutcome::kNoRecord;
+      step.readFailed = read == RecordRead::kFailed;
+      result.readFailures += step.readFailed;
       visit(step);
       continue;
     }

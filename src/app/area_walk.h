@@ -43,6 +43,8 @@ struct AreaStep {
   std::string_view description;
   bool same = false;
   bool written = false;  // the walk writes the record back
+  // For kNoRecord: the system reported an error, not the file's end.
+  bool readFailed = false;
 };
 
 enum class WalkEnd {
@@ -58,6 +60,7 @@ struct WalkResult {
   std::int32_t found = 0;  // records rewritten (found and written)
   std::int32_t changed = 0;  // of those, the ones given a new description
   std::size_t stoppedAt = 0;  // the entry number it stopped at, from 1
+  long readFailures = 0;  // records whose read the system failed
 };
 
 using AreaVisitor = std::function<void(const AreaStep&)>;

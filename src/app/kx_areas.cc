@@ -308,9 +308,12 @@ std::string ExportHeading(Platform& platform, const std::string& directory,
   return text;
 }
 
-void Export(Platform& platform, Console& console, const std::string& directory,
+// False when a record could not be read (the system's error), having
+// said so.
+bool Export(Platform& platform, Console& console, const std::string& directory,
             const std::string& recordsName, const std::string& to,
             const std::vector<AreaIndexEntry>& areas, RandomAccessFile& records) {
+  bool whole = true;
   ExportWriter writer(console, to.empty() ? nullptr : platform.OpenEncoder(to));
   if (writer.Encoded()) {
     writer.Text(ExportHeading(platform, directory, recordsName, to));
@@ -351,6 +354,11 @@ void Export(Platform& platform, Console& console, const std::string& directory,
           }
           case AreaOutcome::kNoRecord:
             console.Err(kExportNotRead, number, step.entry->tag, offset);
+            if (step.readFailed) {
+              console.Err(kSystemReason, "kx_areas", SystemText{recordsName},
+                          SystemText{records.Reason()});
+              whole = false;
+            }
             break;
           case AreaOutcome::kBadOffset:
             console.Err(kExportBadOffset, number, step.entry->tag, offset,
@@ -362,6 +370,7 @@ void Export(Platform& platform, Console& console, const std::string& directory,
         }
       });
   NameRewrittenByTheExport(console, areas, records, lines, asLine);
+  return whole;
 }
 
 // What a diff found at one entry of the suite.
@@ -466,6 +475,7 @@ ExitCode Diff(const Options& options, Platform& platform, Console& console) {
 struct Counts {
   long change = 0, same = 0, unlisted = 0, noRecord = 0, badOffset = 0,
        notReached = 0;
+  long readFailed = 0;  // of the no-record rows, those the system failed
 };
 
 // The row of `step`, counted in `counts`; with `check`, an entry a run
@@ -501,6 +511,7 @@ Row RowOf(const AreaStep& step, const Options& options, Console& console,
     case AreaOutcome::kNoRecord:
       row.status = kStatusNoRecord;
       ++counts.noRecord;
+      if (step.readFailed) ++counts.readFailed;
       if (options.check && options.records.empty()) {
         console.Err(kCheckNoRecord, number, tag, offset);
       } else if (options.check) {
@@ -568,12 +579,13 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
   LoadedRun run = LoadRun(platform, console, plan);
   if (run.ended) return *run.ended;
   if (options.exportList) {
-    Export(platform, console, directory,
-           options.records.empty() ? directory + kRecordFileName
-                                   : options.records,
-           options.to, run.index.entries, *run.files.records);
+    const bool whole =
+        Export(platform, console, directory,
+               options.records.empty() ? directory + kRecordFileName
+                                       : options.records,
+               options.to, run.index.entries, *run.files.records);
     (void)run.files.records->Close();
-    return ExitCode::kSuccess;
+    return whole ? ExitCode::kSuccess : ExitCode::kFailure;
   }
 
   // The report is a dry run's walk: records the run would rewrite are kept
@@ -592,6 +604,11 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
                   WalkPlan{listed ? &run.matches : nullptr, false, nullptr, -1}, records,
                   [&](const AreaStep& step) {
                     listing.Print(RowOf(step, options, console, counts));
+                    if (step.readFailed) {
+                      console.Err(kSystemReason, "kx_areas",
+                                  SystemText{run.files.recordsName},
+                                  SystemText{run.files.records->Reason()});
+                    }
                   });
   // The areas the suite lacks, and the summary, are for the table alone.
   if (listed && !options.quiet) PrintMissingAndSummary(listing, run, counts);
@@ -610,6 +627,9 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
   }
   (void)run.files.records->Close();
   if (listed) (void)run.list->Close();
+  // A record the system could not read makes the table a failure, as an
+  // index or a list that could not be read does.
+  if (counts.readFailed > 0) return ExitCode::kFailure;
   return options.check && !clean ? ExitCode::kFailure : ExitCode::kSuccess;
 }
 

@@ -117,7 +117,7 @@ class BackedUpRecords : public AreaRecords {
                   std::function<bool()> backUp)
       : records_(records), state_(state), backUp_(std::move(backUp)) {}
 
-  bool ReadRecord(std::int32_t offset, std::uint8_t* record) override {
+  RecordRead ReadRecord(std::int32_t offset, std::uint8_t* record) override {
     return records_.ReadRecord(offset, record);
   }
 
@@ -532,6 +532,11 @@ ExitCode Update(const Options& options, Platform& platform, Console& console,
         if (step.outcome == AreaOutcome::kNoRecord) {
           console.Err(kRecordUnreadable, step.entry->tag,
                       static_cast<long>(step.entry->recordOffset));
+          if (step.readFailed) {
+            console.Err(kSystemReason, "kx_desc",
+                        SystemText{run.files.recordsName},
+                        SystemText{run.files.records->Reason()});
+          }
         }
         if (step.outcome != AreaOutcome::kFound || !step.written) return;
         changes += !step.same;
@@ -575,6 +580,9 @@ ExitCode Update(const Options& options, Platform& platform, Console& console,
     console.Err(kNothingListed, "kx_desc");
   }
   if (run.list) (void)run.list->Close();
+  // A record the system could not read was left as it was, and said so:
+  // the run went on, but it is no complete run.
+  if (result.readFailures > 0) return ExitCode::kFailure;
   if (!dryRun && options.keep) KeepBackups(platform, console, options);
   return ExitCode::kSuccess;
 }

@@ -225,9 +225,12 @@ TEST_F(KxDescTest, EveryFailedOperationOnTheRecordsIsReported) {
            std::to_string(before) +
            (before == 1 ? " area was" : " areas were") + " rewritten before it\r\n";
   };
+  // A record the system could not read: named with the reason; the run
+  // goes on to its count line and ends with exit 1.
   auto unreadable = [](const std::string& tag, int offset) {
     return "\r\n! Cannot read the record of area " + tag + " at offset " +
-           std::to_string(offset) + "\r\n";
+           std::to_string(offset) +
+           "\r\nkx_desc: /host/S\\AREAFILE.KX: Input/output error\r\n";
   };
   const struct {
     int failAt;
@@ -235,17 +238,18 @@ TEST_F(KxDescTest, EveryFailedOperationOnTheRecordsIsReported) {
     ExitCode code;
     std::string records;
     const char* dots;
+    bool counted;  // the count line is printed
   } cases[] = {
-      {1, unreadable("TOOLS", 0), ExitCode::kSuccess, games, ".\r\n"},
-      {2, unwritten("1 (TOOLS)", 0, 0), ExitCode::kFailure, none, ""},
-      {3, unreadable("OTHER", kRecord), ExitCode::kSuccess, both, "..\r\n"},
-      {4, unreadable("games", 1448), ExitCode::kSuccess, tools, ".\r\n"},
+      {1, unreadable("TOOLS", 0), ExitCode::kFailure, games, ".\r\n", true},
+      {2, unwritten("1 (TOOLS)", 0, 0), ExitCode::kFailure, none, "", false},
+      {3, unreadable("OTHER", kRecord), ExitCode::kFailure, both, "..\r\n", true},
+      {4, unreadable("games", 1448), ExitCode::kFailure, tools, ".\r\n", true},
       {5, unwritten("3 (games)", 1448, 1), ExitCode::kFailure, tools,
-       ".\r\n"},
+       ".\r\n", false},
       // The flush to the disk, with the system's reason, then the close.
-      {6, writeError, ExitCode::kFailure, both, "..\r\n"},
-      {7, writeError, ExitCode::kFailure, both, "..\r\n"},
-      {8, "", ExitCode::kSuccess, both, "..\r\n"},
+      {6, writeError, ExitCode::kFailure, both, "..\r\n", false},
+      {7, writeError, ExitCode::kFailure, both, "..\r\n", false},
+      {8, "", ExitCode::kSuccess, both, "..\r\n", true},
   };
   for (const auto& c : cases) {
     MemoryPlatform platform;
@@ -258,7 +262,7 @@ TEST_F(KxDescTest, EveryFailedOperationOnTheRecordsIsReported) {
     EXPECT_EQ(platform.terminal, c.dots) << "operation " << c.failAt;
     EXPECT_EQ(platform.standardOutput.find("found and changed") !=
                   std::string::npos,
-              c.code == ExitCode::kSuccess)
+              c.counted)
         << "operation " << c.failAt;
     EXPECT_TRUE(SameBytes(platform.files["S\\AREAFILE.KX"], c.records))
         << "operation " << c.failAt;

@@ -5,18 +5,26 @@
 
 namespace kx {
 
-bool RecordFile::ReadRecord(std::int32_t offset, std::uint8_t* record) {
-  const ReadResult got = file_.ReadAt(offset, record, kRecordSize);
-  return !got.failed && got.size == kRecordSize;
+namespace {
+
+RecordRead ReadOf(const ReadResult& got) {
+  if (got.failed) return RecordRead::kFailed;
+  return got.size == kRecordSize ? RecordRead::kWhole : RecordRead::kShort;
+}
+
+}  // namespace
+
+RecordRead RecordFile::ReadRecord(std::int32_t offset, std::uint8_t* record) {
+  return ReadOf(file_.ReadAt(offset, record, kRecordSize));
 }
 
 bool RecordFile::WriteRecord(std::int32_t offset, const std::uint8_t* record) {
   return file_.WriteAt(offset, record, kRecordSize);
 }
 
-bool KeptRecords::ReadRecord(std::int32_t offset, std::uint8_t* record) {
-  const ReadResult got = file_.ReadAt(offset, record, kRecordSize);
-  if (got.failed || got.size != kRecordSize) return false;
+RecordRead KeptRecords::ReadRecord(std::int32_t offset, std::uint8_t* record) {
+  const RecordRead read = ReadOf(file_.ReadAt(offset, record, kRecordSize));
+  if (read != RecordRead::kWhole) return read;
   // Every record kept is laid over the bytes read, in the order in which it
   // was written, so that a later record wins where two overlap.
   const std::int64_t begin = offset;
@@ -29,7 +37,7 @@ bool KeptRecords::ReadRecord(std::int32_t offset, std::uint8_t* record) {
     std::memcpy(record + (from - begin), bytes.data() + (from - at),
                 static_cast<std::size_t>(to - from));
   }
-  return true;
+  return RecordRead::kWhole;
 }
 
 bool KeptRecords::WriteRecord(std::int32_t offset, const std::uint8_t* record) {

@@ -14,15 +14,18 @@
 // nothing kept from the file between two reads.
 namespace kx {
 
+// What reading a record gave: the whole record, or none, because the file
+// ends before its end, or because the system reported an error.
+enum class RecordRead { kWhole, kShort, kFailed };
+
 class AreaRecords {
  public:
   virtual ~AreaRecords() = default;
 
   // Reads the kRecordSize bytes at `offset` (not negative) into `record`;
-  // false when they could not all be read (the file ends before, or the
-  // system reported an error), and `record` must then not be used.
-  [[nodiscard]] virtual bool ReadRecord(std::int32_t offset,
-                                        std::uint8_t* record) = 0;
+  // unless the whole record was read, `record` must not be used.
+  [[nodiscard]] virtual RecordRead ReadRecord(std::int32_t offset,
+                                              std::uint8_t* record) = 0;
 
   // Writes the record at `offset`; false unless all of it was written.
   [[nodiscard]] virtual bool WriteRecord(std::int32_t offset,
@@ -38,8 +41,8 @@ class RecordFile : public AreaRecords {
  public:
   explicit RecordFile(RandomAccessFile& file) : file_(file) {}
 
-  [[nodiscard]] bool ReadRecord(std::int32_t offset,
-                                std::uint8_t* record) override;
+  [[nodiscard]] RecordRead ReadRecord(std::int32_t offset,
+                                      std::uint8_t* record) override;
   [[nodiscard]] bool WriteRecord(std::int32_t offset,
                                  const std::uint8_t* record) override;
 
@@ -57,8 +60,8 @@ class KeptRecords : public AreaRecords {
  public:
   explicit KeptRecords(RandomAccessFile& file) : file_(file) {}
 
-  [[nodiscard]] bool ReadRecord(std::int32_t offset,
-                                std::uint8_t* record) override;
+  [[nodiscard]] RecordRead ReadRecord(std::int32_t offset,
+                                      std::uint8_t* record) override;
   [[nodiscard]] bool WriteRecord(std::int32_t offset,
                                  const std::uint8_t* record) override;
 
