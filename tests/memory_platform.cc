@@ -66,7 +66,7 @@ class MemoryFile : public MemoryHandle<RandomAccessFile> {
 
   LockResult Lock(bool wait) override {
     platform_.locks.push_back((wait ? "wait " : "try ") + name_);
-    if (platform_.lockRefused) return LockResult::kRefused;
+    if (platform_.lockRefused) return LockResult::kRefused;  // reason: I/O
     if (platform_.lockHeld && !wait) return LockResult::kHeld;
     return LockResult::kLocked;
   }

@@ -36,7 +36,8 @@ constexpr std::int64_t kLockPollMilliseconds = 50;
 // mix their records: a run that finds it held says so once and waits, for
 // at most `waitSeconds` (none: for as long as it takes). False when it gave
 // up, having said so.
-bool LockRecords(Platform& platform, RandomAccessFile& records, Console& console,
+bool LockRecords(Platform& platform, RandomAccessFile& records,
+                 const std::string& recordsName, Console& console,
                  const std::string& directory,
                  std::optional<long> waitSeconds) {
   LockResult lock = records.Lock(false);
@@ -60,7 +61,11 @@ bool LockRecords(Platform& platform, RandomAccessFile& records, Console& console
       }
     }
   }
-  if (lock != LockResult::kLocked) console.Err(kCannotLock, SystemText{directory});
+  if (lock != LockResult::kLocked) {
+    console.Err(kCannotLock, SystemText{directory});
+    console.Err(kSystemReason, "kx_desc", SystemText{recordsName},
+                SystemText{records.Reason()});
+  }
   return true;
 }
 
@@ -482,8 +487,8 @@ ExitCode Update(const Options& options, Platform& platform, Console& console,
                      platform.KindOf(options.backup, true) == FileKind::kRegular;
     if (dryRun) return std::nullopt;
     if (backedUp) notice.state = BackupState::kNotMade;
-    if (!LockRecords(platform, *run.files.records, console, directory,
-                     options.waitSeconds)) {
+    if (!LockRecords(platform, *run.files.records, run.files.recordsName,
+                     console, directory, options.waitSeconds)) {
       return ExitCode::kFailure;
     }
     // Under the lock, an interrupt stops the walk between two entries, so

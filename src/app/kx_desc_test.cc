@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -373,7 +374,8 @@ TEST_F(KxDescTest, WaitsOnceForAnotherRunsLock) {
   refused.lockRefused = true;
   EXPECT_EQ(RunKxDesc({}, refused), ExitCode::kSuccess);
   EXPECT_EQ(refused.standardError,
-            "\r\n! Cannot lock S\\AREAFILE.KX; going on without the lock\r\n");
+            "\r\n! Cannot lock S\\AREAFILE.KX; going on without the lock\r\n"
+            "kx_desc: /host/S\\AREAFILE.KX: Input/output error\r\n");
 }
 
 // Entries after the 2000th are never updated, and the run says so before
@@ -1166,6 +1168,18 @@ TEST_F(KxDescTest, ABackupOnAnotherDeviceIsNotTheRecords) {
   EXPECT_EQ(platform_.standardError,
             "kx_desc: same.kx cannot be the backup: it is the suite's "
             "AREAFILE.KX; nothing was written\r\n");
+}
+
+// Anything that stops the work, besides memory running out, is named as
+// the library names it, and the run ends with exit 1: no std::terminate.
+TEST_F(KxDescTest, AnythingThatStopsTheWorkIsNamed) {
+  platform_.beforeRead = [](const std::string&, std::int64_t) {
+    throw std::runtime_error("random_device could not be read");
+  };
+  EXPECT_EQ(Run(), ExitCode::kFailure);
+  EXPECT_EQ(platform_.standardError,
+            "kx_desc: random_device could not be read; the work ended "
+            "there\r\n");
 }
 
 }  // namespace

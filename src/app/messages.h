@@ -266,6 +266,10 @@ inline constexpr char kStoppedMany[] =
     "kx_desc: stopped by %s at entry %lu (%s); %ld areas were rewritten "
     "before it\n";
 inline constexpr char kOutOfMemory[] = "\nNot enough memory\n";
+// Standard error, when anything else stopped the work (the program's name,
+// what the library said): the system could not give what the program asked
+// for, such as its source of random keys.
+inline constexpr char kUnexpectedError[] = "%s: %s; the work ended there\n";
 
 // Standard output, at the end of a complete run, and of a complete dry run.
 inline constexpr char kFoundCount[] =
@@ -332,7 +336,7 @@ inline constexpr const char* kMessageTable[] = {
     kBadOffsetDryOne, kBadOffsetDryMany, kBackupFailed,     kWriteError,
     kRecordNotWrittenOne, kRecordNotWrittenMany, kChangeLimitReached,
     kStoppedOne,      kStoppedMany,
-    kOutOfMemory,     kFoundCount,       kDryRunCount,
+    kOutOfMemory,     kUnexpectedError,  kFoundCount,       kDryRunCount,
     kNothingListed,   kBackupKept,       kBackupNotMade,    kNoBackupMade,     kKeepLeftAlone,
     kKeepFailed,      kKeepUnreadable,   kBackupMade,       kOutputError,
     kLogWriteFailed,
@@ -518,7 +522,7 @@ inline constexpr const char* kAreasMessageTable[] = {
     kCheckRefused,
     kExportCommented, kExportNotRead,    kExportBadOffset,  kExportWouldRewrite,
     kDiffNoRecord,
-    kDiffNotCovered,  kDiffCoversNone,   kOutOfMemory,
+    kDiffNotCovered,  kDiffCoversNone,   kOutOfMemory,      kUnexpectedError,
     kOutputError,
 };
 

@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include <exception>
 #include <new>
 #include <string_view>
 
@@ -40,6 +41,10 @@ ExitCode RunCommandLine(Console& console, const Options& options,
     }
   } catch (const std::bad_alloc&) {
     console.Err(kOutOfMemory);
+  } catch (const std::exception& error) {
+    // Nothing is left to std::terminate: what stopped the work is named.
+    console.Err(kUnexpectedError, texts.name, error.what());
+    code = ExitCode::kFailure;
   }
   if (!console.Flush()) {
     console.Err(kOutputError);

@@ -79,7 +79,8 @@ class RandomAccessFile : public OpenedFile {
 
   // Takes an exclusive advisory lock on the file, held until it is closed.
   // With `wait`, waits while another process holds it; without, reports
-  // kHeld at once. What cannot be locked reports kRefused.
+  // kHeld at once. What cannot be locked reports kRefused, with the
+  // system's reason as the file's Reason().
   [[nodiscard]] virtual LockResult Lock(bool wait) = 0;
 };
 

@@ -154,7 +154,11 @@ class PosixFile : public PosixDescriptor<RandomAccessFile> {
     return true;
   }
 
-  LockResult Lock(bool wait) override { return LockDescriptor(fd_, wait); }
+  LockResult Lock(bool wait) override {
+    const LockResult lock = LockDescriptor(fd_, wait);
+    if (lock == LockResult::kRefused) (void)Failed();
+    return lock;
+  }
 };
 
 // Anything read once from start to end: a pipe, a FIFO, a device, or a

@@ -197,7 +197,11 @@ class WindowsFile : public WindowsHandle<RandomAccessFile> {
     return true;
   }
 
-  LockResult Lock(bool wait) override { return LockHandle(handle_, wait); }
+  LockResult Lock(bool wait) override {
+    const LockResult lock = LockHandle(handle_, wait);
+    if (lock == LockResult::kRefused) (void)Failed();
+    return lock;
+  }
 
  private:
   static OVERLAPPED At(std::uint64_t position) {
