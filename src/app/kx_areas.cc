@@ -189,11 +189,7 @@ class Listing {
 // heading stays one line of the list whatever the paths.
 std::string HeadingName(std::string_view name) {
   constexpr std::size_t kHeadingNameMax = 70;
-  std::string shown(name);
-  for (char& c : shown) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = '?';
-  }
+  const std::string shown = ShownOnTerminal(name);
   if (shown.size() <= kHeadingNameMax) return shown;
   return "..." + shown.substr(shown.size() - (kHeadingNameMax - 3));
 }

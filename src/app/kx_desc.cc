@@ -69,18 +69,21 @@ bool LockRecords(Platform& platform, RandomAccessFile& records,
   return true;
 }
 
-// Which of the run's own files `name` is, by the system's identity of
-// files; null when it is none of them.
-const char* RunFileNamed(Platform& platform, const std::string& name,
-                         const AreaFiles& files, const ByteStream* list) {
-  const std::optional<FileIdentity> identity = platform.IdentityOf(name);
+// Which of `run`'s own files has `identity`: the area files, the list, and
+// with `restoreSource` the backup restored from; null when none has.
+const char* RunFileOf(const std::optional<FileIdentity>& identity,
+                      const LoadedRun& run, bool restoreSource) {
   if (!identity) return nullptr;
+  const OpenedFile* backupRecords = run.backup ? run.backup->records.get() : nullptr;
+  const OpenedFile* backupIndex = run.backup ? run.backup->index.get() : nullptr;
   const struct {
     const OpenedFile* file;
     const char* what;
-  } ours[] = {{files.records.get(), kSuiteRecordsFile},
-              {files.index.get(), kSuiteIndexFile},
-              {list, kTheList}};
+  } ours[] = {{run.files.records.get(), kSuiteRecordsFile},
+              {run.files.index.get(), kSuiteIndexFile},
+              {run.list.get(), kTheList},
+              {restoreSource ? backupRecords : nullptr, kTheRestoreSource},
+              {restoreSource ? backupIndex : nullptr, kTheRestoreSource}};
   for (const auto& file : ours) {
     if (file.file != nullptr && file.file->Identity() == identity) {
       return file.what;
@@ -205,8 +208,8 @@ std::optional<ExitCode> RefusedTarget(Platform& platform, Console& console,
                                       const LoadedRun& run) {
   if (!options.backup.empty()) {
     // A backup renamed over one of the run's own files would destroy it.
-    const ByteStream* list = run.list.get();
-    if (const char* what = RunFileNamed(platform, options.backup, run.files, list)) {
+    if (const char* what =
+            RunFileOf(platform.IdentityOf(options.backup), run, false)) {
       console.Err(kBackupIsRunFile, SystemText{options.backup}, what);
       return ExitCode::kFailure;
     }
@@ -244,20 +247,7 @@ std::optional<ExitCode> RefusedLog(Platform& platform, Console& console,
                                    const RunLog& log) {
   const std::optional<FileIdentity> identity = log.File().Identity();
   if (!identity) return std::nullopt;
-  const char* what = nullptr;
-  const struct {
-    const OpenedFile* file;
-    const char* what;
-  } ours[] = {{run.files.records.get(), kSuiteRecordsFile},
-              {run.files.index.get(), kSuiteIndexFile},
-              {run.list.get(), kTheList},
-              {run.backup ? run.backup->records.get() : nullptr, kTheRestoreSource},
-              {run.backup ? run.backup->index.get() : nullptr, kTheRestoreSource}};
-  for (const auto& file : ours) {
-    if (what == nullptr && file.file != nullptr && file.file->Identity() == identity) {
-      what = file.what;
-    }
-  }
+  const char* what = RunFileOf(identity, run, true);
   if (what == nullptr && !options.backup.empty() &&
       platform.IdentityOf(options.backup) == identity) {
     what = kTheBackup;
