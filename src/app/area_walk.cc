@@ -1,8 +1,61 @@
 #include "app/area_walk.h"
 
 #include <cstring>
+#include <optional>
 
 namespace kx {
+namespace {
+
+// Gives `record`, read for a found area, the description (or the whole
+// field) that `match` holds, and writes it back at `offset` unless
+// `plan.changedOnly` leaves it as it is. Each record is written through at
+// once, so a failure is known here, before the next area is touched, and
+// never counted or shown as a change. `before` keeps the description as it
+// was read, for the step. Gives where the walk ends, when it ends here.
+std::optional<WalkEnd> Rewrite(const AreaMatch& match, const WalkPlan& plan,
+                               std::int32_t offset, std::uint8_t* record,
+                               char* before, AreaRecords& records,
+                               AreaStep& step, WalkResult& result) {
+  step.outcome = AreaOutcome::kFound;
+  if (match.field) {
+    step.description = FieldText(*match.field);
+    step.same = FieldOf(record) == *match.field;
+  } else {
+    step.description = match.description;
+    step.same = HoldsDescription(record, match.description);
+  }
+  step.written = !(plan.changedOnly && step.same);
+  if (!step.written) return std::nullopt;
+  // The step shows the description as it was read, not as stored now.
+  std::memcpy(before, step.stored.data(), step.stored.size());
+  step.stored = std::string_view(before, step.stored.size());
+  if (match.field) {
+    StoreField(record, *match.field);
+  } else {
+    StoreDescription(record, match.description);
+  }
+  // A stop asked for while the records were readied (a backup made) comes
+  // before the write.
+  if (!records.ReadyToWrite()) return WalkEnd::kWriteFailed;
+  if (plan.stopRequested && plan.stopRequested()) return WalkEnd::kStopped;
+  if (!step.same && plan.changeLimit >= 0 &&
+      result.changed >= plan.changeLimit) {
+    return WalkEnd::kLimit;
+  }
+  if (!records.WriteRecord(offset, record)) return WalkEnd::kWriteFailed;
+  ++result.found;
+  result.changed += !step.same;
+  return std::nullopt;
+}
+
+// `result` ended with `end` at entry `number`.
+WalkResult& EndedAt(WalkResult& result, WalkEnd end, std::size_t number) {
+  result.end = end;
+  result.stoppedAt = number;
+  return result;
+}
+
+}  // namespace
 
 WalkResult WalkAreas(const std::vector<AreaIndexEntry>& entries,
                      const WalkPlan& plan, AreaRecords& records,
@@ -10,6 +63,7 @@ WalkResult WalkAreas(const std::vector<AreaIndexEntry>& entries,
   const std::vector<AreaMatch>* matches = plan.matches;
   WalkResult result;
   std::uint8_t record[kRecordSize];
+  char before[kDescriptionMax];
   bool stopped = false;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     AreaStep step;
@@ -22,9 +76,7 @@ WalkResult WalkAreas(const std::vector<AreaIndexEntry>& entries,
       continue;
     }
     if (plan.stopRequested && plan.stopRequested()) {
-      result.end = WalkEnd::kStopped;
-      result.stoppedAt = step.number;
-      return result;
+      return EndedAt(result, WalkEnd::kStopped, step.number);
     }
     // A file has no position before its start: positioning there fails, on
     // every system, and a run ends at the first such entry.
@@ -32,8 +84,7 @@ WalkResult WalkAreas(const std::vector<AreaIndexEntry>& entries,
       step.outcome = AreaOutcome::kBadOffset;
       visit(step);
       if (matches != nullptr) {
-        result.end = WalkEnd::kBadOffset;
-        result.stoppedAt = step.number;
+        (void)EndedAt(result, WalkEnd::kBadOffset, step.number);
         stopped = true;
       }
       continue;
@@ -50,63 +101,16 @@ WalkResult WalkAreas(const std::vector<AreaIndexEntry>& entries,
     }
     step.storedLength = record[kDescriptionAt];
     step.stored = StoredDescription(record);
-    if (matches == nullptr) {
-      step.outcome = AreaOutcome::kRecord;
+    if (matches == nullptr || !(*matches)[i].listed) {
+      step.outcome =
+          matches == nullptr ? AreaOutcome::kRecord : AreaOutcome::kUnlisted;
       visit(step);
       continue;
     }
-    const AreaMatch& match = (*matches)[i];
-    if (!match.listed) {
-      step.outcome = AreaOutcome::kUnlisted;
-      visit(step);
-      continue;
-    }
-    step.outcome = AreaOutcome::kFound;
-    if (match.field) {
-      step.description = FieldText(*match.field);
-      step.same = FieldOf(record) == *match.field;
-    } else {
-      step.description = match.description;
-      step.same = HoldsDescription(record, match.description);
-    }
-    step.written = !(plan.changedOnly && step.same);
-    char before[kDescriptionMax];
-    if (step.written) {
-      // The step shows the description as it was read, not as stored now.
-      std::memcpy(before, step.stored.data(), step.stored.size());
-      step.stored = std::string_view(before, step.stored.size());
-      if (match.field) {
-        StoreField(record, *match.field);
-      } else {
-        StoreDescription(record, match.description);
-      }
-      // Each record is written through at once, so a failure is known here,
-      // before the next area is touched, and never counted or shown as a
-      // change. A stop asked for while the records were readied (a backup
-      // made) comes before the write.
-      if (!records.ReadyToWrite()) {
-        result.end = WalkEnd::kWriteFailed;
-        result.stoppedAt = step.number;
-        return result;
-      }
-      if (plan.stopRequested && plan.stopRequested()) {
-        result.end = WalkEnd::kStopped;
-        result.stoppedAt = step.number;
-        return result;
-      }
-      if (!step.same && plan.changeLimit >= 0 &&
-          result.changed >= plan.changeLimit) {
-        result.end = WalkEnd::kLimit;
-        result.stoppedAt = step.number;
-        return result;
-      }
-      if (!records.WriteRecord(offset, record)) {
-        result.end = WalkEnd::kWriteFailed;
-        result.stoppedAt = step.number;
-        return result;
-      }
-      ++result.found;
-      result.changed += !step.same;
+    if (const std::optional<WalkEnd> end =
+            Rewrite((*matches)[i], plan, offset, record, before, records, step,
+                    result)) {
+      return EndedAt(result, *end, step.number);
     }
     visit(step);
   }

@@ -410,8 +410,15 @@ ExitCode Diff(const Options& options, Platform& platform, Console& console) {
   plan.reporting = kReporting;
   plan.backup = options.diff;
   plan.tooMany = kAreasTooManyAreas;
-  LoadedRun run = LoadRun(platform, console, plan);
-  if (run.ended) return ExitCode::kCannotOpen;
+  Made<OpenedRun> opened = OpenRun(platform, console, plan);
+  if (!opened) return ExitCode::kCannotOpen;
+  LoadedRun run(std::move(*opened));
+  Made<AreaIndexTable> index = LoadIndex(console, run, plan, nullptr);
+  if (!index) return ExitCode::kCannotOpen;
+  run.index = std::move(*index);
+  if (ReadListOrBackup(platform, console, run, plan)) {
+    return ExitCode::kCannotOpen;
+  }
   if (options.tsv) {
     console.OutLine(kDiffTsvHeader);
   } else {
@@ -551,11 +558,11 @@ void PrintMissingAndSummary(Listing& listing, const LoadedRun& run,
   listing.Summary(summary);
 }
 
-ExitCode List(const Options& options, Platform& platform, Console& console) {
-  const std::string directory =
-      SuiteDirectory(platform.Environment(kSuiteVariable));
-  // The gate foresees a run that could not even open the suite's files.
-  bool runCouldOpen = true;
+// Loads the run that kx_areas reports on, with `runCouldOpen` set to
+// whether a run could open the suite's files where --check asks.
+Made<LoadedRun> LoadListing(const Options& options, Platform& platform,
+                            Console& console, const std::string& directory,
+                            bool& runCouldOpen) {
   LoadPlan plan;
   plan.directory = directory;
   plan.reporting = kReporting;
@@ -566,14 +573,32 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
   // Without rows, no area missing from the suite is shown: only the lines
   // that can change a record are kept, as a run keeps them.
   plan.suiteTagsOnly = options.quiet;
-  plan.indexLoaded = [&](LoadedRun&) -> std::optional<ExitCode> {
-    if (options.check && !options.exportList) {
-      runCouldOpen = RunCouldOpen(platform, console, directory, kCheckRefused);
-    }
-    return std::nullopt;
-  };
-  LoadedRun run = LoadRun(platform, console, plan);
-  if (run.ended) return *run.ended;
+  Made<OpenedRun> opened = OpenRun(platform, console, plan);
+  if (!opened) return opened.Ended();
+  LoadedRun run(std::move(*opened));
+  Made<AreaIndexTable> index = LoadIndex(console, run, plan, nullptr);
+  if (!index) return index.Ended();
+  run.index = std::move(*index);
+  // The gate foresees a run that could not even open the suite's files.
+  if (options.check && !options.exportList) {
+    runCouldOpen = RunCouldOpen(platform, console, directory, kCheckRefused);
+  }
+  if (const std::optional<ExitCode> ended =
+          ReadListOrBackup(platform, console, run, plan)) {
+    return *ended;
+  }
+  return run;
+}
+
+// kx_areas without --diff: the table, the gate or the export.
+ExitCode List(const Options& options, Platform& platform, Console& console) {
+  const std::string directory =
+      SuiteDirectory(platform.Environment(kSuiteVariable));
+  bool runCouldOpen = true;
+  Made<LoadedRun> loaded =
+      LoadListing(options, platform, console, directory, runCouldOpen);
+  if (!loaded) return loaded.Ended();
+  LoadedRun& run = *loaded;
   if (options.exportList) {
     const bool whole =
         Export(platform, console, directory,

@@ -146,26 +146,26 @@ class BackedUpRecords : public AreaRecords {
   const std::function<bool()> backUp_;
 };
 
-// The backup of a run, and what is said of it last, as it goes out of
-// scope: the folder made, or that nothing was made or replaced where the
-// run could have and never did.
+// Where the backup of a run stands, and what is said of it last, once the
+// run has returned: the folder made, or that nothing was made or replaced
+// where the run could have and never did.
 struct BackupNotice {
-  Console& console;
-  const Options& options;
   BackupState state = BackupState::kNotAsked;
   std::string made;  // the folder made in --backups
   bool existed = false;  // the file of --backup held a backup already
-  ~BackupNotice() {
-    if (state == BackupState::kMade && !made.empty()) {
-      console.Err(kBackupMade, SystemText{made});
-    } else if (state == BackupState::kNotMade && !options.backup.empty()) {
-      console.Err(existed ? kBackupKept : kBackupNotMade,
-                  SystemText{options.backup});
-    } else if (state == BackupState::kNotMade) {
-      console.Err(kNoBackupMade, SystemText{options.backups});
-    }
-  }
 };
+
+void PrintBackupNotice(Console& console, const Options& options,
+                       const BackupNotice& notice) {
+  if (notice.state == BackupState::kMade && !notice.made.empty()) {
+    console.Err(kBackupMade, SystemText{notice.made});
+  } else if (notice.state == BackupState::kNotMade && !options.backup.empty()) {
+    console.Err(notice.existed ? kBackupKept : kBackupNotMade,
+                SystemText{options.backup});
+  } else if (notice.state == BackupState::kNotMade) {
+    console.Err(kNoBackupMade, SystemText{options.backups});
+  }
+}
 
 // The folder `name` stands in: what precedes its last separator, or the
 // current directory.
@@ -411,40 +411,73 @@ bool MakeRunBackup(Platform& platform, Console& console, const Options& options,
   return false;
 }
 
-// A run, or with `dryRun` the same run with no lock, and a line instead of
-// each dot and each write. A dry run opens the area files as a run does,
-// for reading and writing, so that it is refused where the run would be.
-// With --restore, the descriptions come from the backup in place of a list.
-ExitCode Update(const Options& options, Platform& platform, Console& console,
-                std::optional<RunLog>& runLog) {
-  console.Out(kBanner);
-  console.Out(kNotice, Conventions().name);
-  const std::string directory =
-      SuiteDirectory(platform.Environment(kSuiteVariable));
-  if (!directory.empty()) console.Out(kUsing, SystemText{directory});
-  // The log first, so that a run refused at the opens is logged too.
-  if (!options.log.empty()) {
-    AppendResult opened = platform.OpenAppend(options.log);
-    if (!opened.file) {
-      console.Err(kLogCannotOpen, SystemText{opened.name},
-                  SystemText{opened.reason});
-      return ExitCode::kFailure;
-    }
-    runLog.emplace(platform, std::move(opened.file), opened.name);
-    if (!options.restore.empty()) {
-      runLog->From("restore from", options.restore);
-    } else {
-      runLog->From("list", options.list.value_or(kDefaultListName));
-    }
-    if (options.dryRun) runLog->DryRun();
+// Opens the log of --log and says in it what the run reads; kFailure when
+// it cannot be opened, having said why.
+std::optional<ExitCode> OpenLog(const Options& options, Platform& platform,
+                                Console& console, std::optional<RunLog>& log) {
+  if (options.log.empty()) return std::nullopt;
+  AppendResult opened = platform.OpenAppend(options.log);
+  if (!opened.file) {
+    console.Err(kLogCannotOpen, SystemText{opened.name},
+                SystemText{opened.reason});
+    return ExitCode::kFailure;
   }
-  RunLog* log = runLog ? &*runLog : nullptr;  // null once it is refused
+  log.emplace(platform, std::move(opened.file), opened.name);
+  if (!options.restore.empty()) {
+    log->From("restore from", options.restore);
+  } else {
+    log->From("list", options.list.value_or(kDefaultListName));
+  }
+  if (options.dryRun) log->DryRun();
+  return std::nullopt;
+}
 
-  const bool dryRun = options.dryRun;
+// What a run checks once its files are open, before anything is read: the
+// backup target and the log are no files of its own, and the backup can be
+// made; then a run (not a dry run) takes the lock. A code when the run ends
+// here, having said why.
+std::optional<ExitCode> GuardRun(const Options& options, Platform& platform,
+                                 Console& console, const LoadedRun& run,
+                                 const std::string& directory,
+                                 std::optional<RunLog>& log,
+                                 BackupNotice& notice) {
+  if (const auto refused = RefusedTarget(platform, console, options, run)) {
+    return refused;
+  }
+  if (const auto unusable = UnusableTarget(platform, console, options)) {
+    return unusable;
+  }
+  if (log) {
+    if (const auto refused = RefusedLog(platform, console, options, run, *log)) {
+      // Not a line more goes to a file that is no log.
+      log.reset();
+      return refused;
+    }
+  }
+  notice.existed = !options.backup.empty() &&
+                   platform.KindOf(options.backup, true) == FileKind::kRegular;
+  if (options.dryRun) return std::nullopt;
+  if (!options.backup.empty() || !options.backups.empty()) {
+    notice.state = BackupState::kNotMade;
+  }
+  if (!LockRecords(platform, *run.files.records, run.files.recordsName,
+                   console, directory, options.waitSeconds)) {
+    return ExitCode::kFailure;
+  }
+  // Under the lock, an interrupt stops the walk between two entries, so
+  // that every record is whole and every change is reported.
+  platform.NoteInterrupts();
+  return std::nullopt;
+}
+
+// Opens, guards and loads a run (a dry run opens the area files as a run
+// does, for reading and writing, so that it is refused where the run would
+// be); with --restore, the descriptions come from the backup in place of a
+// list.
+Made<LoadedRun> LoadUpdate(const Options& options, Platform& platform,
+                           Console& console, const std::string& directory,
+                           std::optional<RunLog>& log, BackupNotice& notice) {
   const bool restore = !options.restore.empty();
-  const bool backedUp = !options.backup.empty() || !options.backups.empty();
-  // Said last, whatever ends the run once the backup could be made.
-  BackupNotice notice{console, options, BackupState::kNotAsked, ""};
   LoadPlan plan;
   plan.directory = directory;
   plan.reporting = kReporting;
@@ -454,65 +487,43 @@ ExitCode Update(const Options& options, Platform& platform, Console& console,
   } else {
     plan.list = options.list.value_or(kDefaultListName);
   }
-  plan.keepIndex = !options.backups.empty();
   plan.charset = options.from;
   plan.tooMany = kTooManyAreas;
   plan.suiteTagsOnly = true;
-  plan.opened = [&](LoadedRun& run) -> std::optional<ExitCode> {
-    if (const auto refused = RefusedTarget(platform, console, options, run)) {
-      return refused;
-    }
-    if (const auto unusable = UnusableTarget(platform, console, options)) {
-      return unusable;
-    }
-    if (log != nullptr) {
-      if (const auto refused = RefusedLog(platform, console, options, run, *log)) {
-        // Not a line more goes to a file that is no log.
-        runLog.reset();
-        log = nullptr;
-        return refused;
-      }
-    }
-    notice.existed = !options.backup.empty() &&
-                     platform.KindOf(options.backup, true) == FileKind::kRegular;
-    if (dryRun) return std::nullopt;
-    if (backedUp) notice.state = BackupState::kNotMade;
-    if (!LockRecords(platform, *run.files.records, run.files.recordsName,
-                     console, directory, options.waitSeconds)) {
-      return ExitCode::kFailure;
-    }
-    // Under the lock, an interrupt stops the walk between two entries, so
-    // that every record is whole and every change is reported.
-    platform.NoteInterrupts();
-    return std::nullopt;
-  };
-  plan.indexLoaded = [&](LoadedRun& run) -> std::optional<ExitCode> {
-    if (restore || options.list) {
-      console.Out(kReadingNamed, SystemText{run.shownListName});
-    } else {
-      console.Out(kReadingDefault);
-    }
-    return std::nullopt;
-  };
-  LoadedRun run = LoadRun(platform, console, plan);
-  if (run.ended) return *run.ended;
+  Made<OpenedRun> opened = OpenRun(platform, console, plan);
+  if (!opened) return opened.Ended();
+  LoadedRun run(std::move(*opened));
+  if (const auto ended =
+          GuardRun(options, platform, console, run, directory, log, notice)) {
+    return *ended;
+  }
+  Made<AreaIndexTable> index =
+      LoadIndex(console, run, plan,
+                options.backups.empty() ? nullptr : &run.indexBytes);
+  if (!index) return index.Ended();
+  run.index = std::move(*index);
+  if (restore || options.list) {
+    console.Out(kReadingNamed, SystemText{run.shownListName});
+  } else {
+    console.Out(kReadingDefault);
+  }
+  if (const auto ended = ReadListOrBackup(platform, console, run, plan)) {
+    return *ended;
+  }
   if (restore) {
     if (const auto ended = RestoreMatches(console, options, run)) return *ended;
   }
-  // A list that would change more than the limit allows is refused whole,
-  // before the first write.
-  const std::optional<long> limit = ChangeLimit(options, run.index.entries.size());
-  if (limit) {
-    const long ahead = ChangesAhead(run);
-    if (ahead > *limit) {
-      console.Err(kTooManyChanges, ahead, AreaWord(ahead), *limit);
-      return ExitCode::kTooManyChanges;
-    }
-  }
-  console.Out(kUpdating);
+  return run;
+}
 
-  // A run writes each record it rewrites to the file; a dry run keeps it in
-  // memory, so that it sees what the run would see at every later entry.
+// Walks `run`, writing each record it rewrites (a dry run keeps it in
+// memory, so that it sees what the run would see at every later entry),
+// with a line for each one or a dot; `changes` counts the new descriptions.
+WalkResult WriteRecords(const Options& options, Platform& platform,
+                        Console& console, LoadedRun& run, RunLog* log,
+                        BackupNotice& notice, std::optional<long> limit,
+                        long& changes) {
+  const bool dryRun = options.dryRun;
   RecordFile file(*run.files.records);
   BackedUpRecords backed(file, notice.state, [&] {
     return MakeRunBackup(platform, console, options, run, notice, log);
@@ -521,7 +532,6 @@ ExitCode Update(const Options& options, Platform& platform, Console& console,
   AreaRecords& records = dryRun ? static_cast<AreaRecords&>(kept) : backed;
   WalkPlan walk{&run.matches, options.changedOnly, nullptr, limit.value_or(-1)};
   if (!dryRun) walk.stopRequested = [&] { return platform.Interruption() != nullptr; };
-  long changes = 0;
   const WalkResult result = WalkAreas(
       run.index.entries, walk, records, [&](const AreaStep& step) {
         if (step.outcome == AreaOutcome::kNoRecord) {
@@ -550,8 +560,15 @@ ExitCode Update(const Options& options, Platform& platform, Console& console,
         }
       });
   console.EndTerminalLine();
-  // A backup that failed has said why, and nothing was written.
-  if (notice.state == BackupState::kFailed) return ExitCode::kFailure;
+  return result;
+}
+
+// How a run whose walk is over ends: its records on the disk and its count,
+// or how it stopped.
+ExitCode EndRun(const Options& options, Platform& platform, Console& console,
+                LoadedRun& run, const std::string& directory,
+                const WalkResult& result, long changes) {
+  const bool dryRun = options.dryRun;
   if (result.end != WalkEnd::kDone) {
     const ExitCode code = ReportStop(console, result, run, directory, dryRun,
                                      platform.Interruption());
@@ -571,7 +588,7 @@ ExitCode Update(const Options& options, Platform& platform, Console& console,
     }
     console.Out(kFoundCount, static_cast<long>(result.found));
   }
-  if (!restore && NamesNoArea(run.matches)) {
+  if (options.restore.empty() && NamesNoArea(run.matches)) {
     console.Err(kNothingListed, "kx_desc");
   }
   if (run.list) (void)run.list->Close();
@@ -580,6 +597,44 @@ ExitCode Update(const Options& options, Platform& platform, Console& console,
   if (result.readFailures > 0) return ExitCode::kFailure;
   if (!dryRun && options.keep) KeepBackups(platform, console, options);
   return ExitCode::kSuccess;
+}
+
+// A run, or with -n the same run with no lock, and a line instead of each
+// dot and each write. `log` and `notice` are the program's, to say after
+// the run how it ended.
+ExitCode Update(const Options& options, Platform& platform, Console& console,
+                std::optional<RunLog>& log, BackupNotice& notice) {
+  console.Out(kBanner);
+  console.Out(kNotice, Conventions().name);
+  const std::string directory =
+      SuiteDirectory(platform.Environment(kSuiteVariable));
+  if (!directory.empty()) console.Out(kUsing, SystemText{directory});
+  // The log first, so that a run refused at the opens is logged too.
+  if (const auto refused = OpenLog(options, platform, console, log)) {
+    return *refused;
+  }
+  Made<LoadedRun> loaded =
+      LoadUpdate(options, platform, console, directory, log, notice);
+  if (!loaded) return loaded.Ended();
+  LoadedRun& run = *loaded;
+  // A list that would change more than the limit allows is refused whole,
+  // before the first write.
+  const std::optional<long> limit = ChangeLimit(options, run.index.entries.size());
+  if (limit) {
+    const long ahead = ChangesAhead(run);
+    if (ahead > *limit) {
+      console.Err(kTooManyChanges, ahead, AreaWord(ahead), *limit);
+      return ExitCode::kTooManyChanges;
+    }
+  }
+  console.Out(kUpdating);
+  long changes = 0;
+  const WalkResult result =
+      WriteRecords(options, platform, console, run, log ? &*log : nullptr,
+                   notice, limit, changes);
+  // A backup that failed has said why, and nothing was written.
+  if (notice.state == BackupState::kFailed) return ExitCode::kFailure;
+  return EndRun(options, platform, console, run, directory, result, changes);
 }
 
 }  // namespace
@@ -591,9 +646,20 @@ ExitCode RunKxDesc(const std::vector<std::string>& args, Platform& platform) {
   const std::string problem = CharsetProblem(options, platform);
   if (!problem.empty()) options = UsageError(problem);
   std::optional<RunLog> log;
+  BackupNotice notice;
   ExitCode code = RunCommandLine(
-      console, options, {"kx_desc", kUsage, kHelp, kVersion, kSlashHelp},
-      [&] { return Update(options, platform, console, log); });
+      console, options, {"kx_desc", kUsage, kHelp, kVersion, kSlashHelp}, [&] {
+        // The backup is said last, whatever ended the run once it could be
+        // made: memory running out too.
+        try {
+          const ExitCode ran = Update(options, platform, console, log, notice);
+          PrintBackupNotice(console, options, notice);
+          return ran;
+        } catch (...) {
+          PrintBackupNotice(console, options, notice);
+          throw;
+        }
+      });
   // The log's last line says how the run ended; a line that did not reach
   // it is a failure of the run.
   if (log) {

@@ -140,174 +140,227 @@ Options UsageError(std::string problem) {
   return options;
 }
 
-Options ParseOptions(Program program, const std::vector<std::string>& args,
-                     bool slashOptions) {
+namespace {
+
+// The words of a command line as read, before their combinations are
+// judged: the options taken, the operands, and the first problem found.
+struct ReadWords {
   Options options;
   bool help = false;
   bool version = false;
-  bool optionsEnded = false;
   std::vector<std::string> operands;
+  // A value an option could not take, in the order they are reported.
   std::string badWait;
-  std::string badKeep;
   std::string badLimit;
-  auto take = [&](const KnownOption& option, const std::string& value) {
-    switch (option.name) {
-      case Name::kDryRun: options.dryRun = true; break;
-      case Name::kVerbose: options.verbose = true; break;
-      case Name::kChangedOnly: options.changedOnly = true; break;
-      case Name::kBackup: options.backup = value; break;
-      case Name::kBackups: options.backups = value; break;
-      case Name::kKeep:
-        options.keep = Count(value);
-        if (!options.keep) badKeep = value;
-        break;
-      case Name::kRestore: options.restore = value; break;
-      case Name::kDiff: options.diff = value; break;
-      case Name::kLog: options.log = value; break;
-      case Name::kMaxChanges:
-        options.maxChanges = Limit(value, options.maxChangesPercent);
-        if (!options.maxChanges) badLimit = value;
-        break;
-      case Name::kWait:
-        options.waitSeconds = Seconds(value);
-        if (!options.waitSeconds) badWait = value;
-        break;
-      case Name::kFrom: options.from = value; break;
-      case Name::kTo: options.to = value; break;
-      case Name::kTsv: options.tsv = true; break;
-      case Name::kCheck: options.check = true; break;
-      case Name::kQuiet: options.quiet = true; break;
-      case Name::kExport: options.exportList = true; break;
-      case Name::kRecords: options.records = value; break;
-      case Name::kHelp: help = true; break;
-      case Name::kVersion: version = true; break;
+  std::string badKeep;
+  std::string problem;  // a word that is no option of the program's
+};
+
+// Sets in `words` what `option` says, with `value` where it takes one.
+void Take(const KnownOption& option, const std::string& value,
+          ReadWords& words) {
+  Options& options = words.options;
+  switch (option.name) {
+    case Name::kDryRun: options.dryRun = true; break;
+    case Name::kVerbose: options.verbose = true; break;
+    case Name::kChangedOnly: options.changedOnly = true; break;
+    case Name::kBackup: options.backup = value; break;
+    case Name::kBackups: options.backups = value; break;
+    case Name::kKeep:
+      options.keep = Count(value);
+      if (!options.keep) words.badKeep = value;
+      break;
+    case Name::kRestore: options.restore = value; break;
+    case Name::kDiff: options.diff = value; break;
+    case Name::kLog: options.log = value; break;
+    case Name::kMaxChanges:
+      options.maxChanges = Limit(value, options.maxChangesPercent);
+      if (!options.maxChanges) words.badLimit = value;
+      break;
+    case Name::kWait:
+      options.waitSeconds = Seconds(value);
+      if (!options.waitSeconds) words.badWait = value;
+      break;
+    case Name::kFrom: options.from = value; break;
+    case Name::kTo: options.to = value; break;
+    case Name::kTsv: options.tsv = true; break;
+    case Name::kCheck: options.check = true; break;
+    case Name::kQuiet: options.quiet = true; break;
+    case Name::kExport: options.exportList = true; break;
+    case Name::kRecords: options.records = value; break;
+    case Name::kHelp: words.help = true; break;
+    case Name::kVersion: words.version = true; break;
+  }
+}
+
+// Reads the words of a command line in turn, one option or operand at a
+// time, up to the first word that is no option of the program's.
+class WordReader {
+ public:
+  WordReader(Program program, const std::vector<std::string>& args,
+             bool slashOptions)
+      : program_(program), args_(args), slashOptions_(slashOptions) {}
+
+  ReadWords Read() {
+    for (at_ = 0; at_ < args_.size() && words_.problem.empty(); ++at_) {
+      ReadWord(args_[at_]);
     }
-  };
-  auto fail = [&](std::string problem) {
-    options = UsageError(std::move(problem));
-    return options;
-  };
-  // Takes the option `option` written as `word`, `shown` as the messages
-  // name it, its value after `split` in the word or in the next one;
-  // false, with the usage error made, when that cannot be done.
-  auto takeNamed = [&](const KnownOption* option, const std::string& shown,
-                       const std::string& word, std::size_t split,
-                       std::size_t& at) {
-    auto refuse = [&](const std::string& problem) {
-      (void)fail(problem);
-      return false;
-    };
-    if (option == nullptr) return refuse("unknown option " + shown);
+    return std::move(words_);
+  }
+
+ private:
+  void ReadWord(const std::string& word) {
+    if (!optionsEnded_ && slashOptions_ && word.size() > 1 && word[0] == '/') {
+      ReadSwitch(word);
+    } else if (optionsEnded_ || word == "-" || word.empty() || word[0] != '-') {
+      if (!optionsEnded_ && slashOptions_ && word == "/") {
+        words_.problem = "unknown option '/'";
+      }
+      words_.operands.push_back(word);
+    } else if (word == "--") {
+      optionsEnded_ = true;
+    } else if (word[1] == '-') {
+      const std::size_t equals = word.find('=');
+      const std::string name = word.substr(2, equals - 2);
+      TakeNamed(FindLong(program_, name), "'--" + name + "'", word, equals);
+    } else {
+      ReadShortOptions(word);
+    }
+  }
+
+  // A switch: "/x" for a short option, "/name" for a long one, its value
+  // after a colon or in the next word; "/?" asks for the help.
+  void ReadSwitch(const std::string& word) {
+    if (word == "/?") {
+      words_.help = true;
+      return;
+    }
+    const std::size_t colon = word.find(':');
+    const std::string name = word.substr(1, colon - 1);
+    const KnownOption* option = name.size() == 1
+                                    ? FindShort(program_, name[0])
+                                    : FindLong(program_, name, true);
+    TakeNamed(option, "'/" + name + "'", word, colon);
+  }
+
+  // "-nvc": short options run together.
+  void ReadShortOptions(const std::string& word) {
+    for (std::size_t i = 1; i < word.size(); ++i) {
+      const KnownOption* option = FindShort(program_, word[i]);
+      if (option == nullptr && word[i] == '-') {
+        // "-n-": a dash among short options, not an option of its own.
+        words_.problem = "unknown option character '-' in '" + word + "'";
+        return;
+      }
+      if (option == nullptr) {
+        words_.problem = std::string("unknown option '-") + word[i] + "'";
+        return;
+      }
+      Take(*option, "", words_);
+    }
+  }
+
+  // Takes `option` written as `word`, `shown` as the messages name it, its
+  // value after `split` in the word or in the next one.
+  void TakeNamed(const KnownOption* option, const std::string& shown,
+                 const std::string& word, std::size_t split) {
+    if (option == nullptr) {
+      words_.problem = "unknown option " + shown;
+      return;
+    }
     const bool inWord = split != std::string::npos;
     if (!option->takesValue && inWord) {
-      return refuse("option " + shown + " takes no value");
+      words_.problem = "option " + shown + " takes no value";
+      return;
     }
     std::string value;
     if (option->takesValue) {
       if (inWord) {
         value = word.substr(split + 1);
-      } else if (at + 1 < args.size()) {
-        value = args[++at];
+      } else if (at_ + 1 < args_.size()) {
+        value = args_[++at_];
       }
-      if (value.empty()) return refuse("option " + shown + " needs a value");
+      if (value.empty()) {
+        words_.problem = "option " + shown + " needs a value";
+        return;
+      }
     }
-    take(*option, value);
-    return true;
-  };
-  for (std::size_t at = 0; at < args.size(); ++at) {
-    const std::string& word = args[at];
-    if (!optionsEnded && slashOptions && word.size() > 1 && word[0] == '/') {
-      if (word == "/?") {
-        help = true;
-        continue;
-      }
-      // A switch: "/x" for a short option, "/name" for a long one, its
-      // value after a colon or in the next word.
-      const std::size_t colon = word.find(':');
-      const std::string name = word.substr(1, colon - 1);
-      const KnownOption* option = name.size() == 1
-                                      ? FindShort(program, name[0])
-                                      : FindLong(program, name, true);
-      if (!takeNamed(option, "'/" + name + "'", word, colon, at)) {
-        return options;
-      }
-      continue;
-    }
-    if (optionsEnded || word == "-" || word.empty() || word[0] != '-') {
-      if (!optionsEnded && slashOptions && word == "/") {
-        return fail("unknown option '/'");
-      }
-      operands.push_back(word);
-      continue;
-    }
-    if (word == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    if (word[1] == '-') {
-      const std::size_t equals = word.find('=');
-      const std::string name = word.substr(2, equals - 2);
-      if (!takeNamed(FindLong(program, name), "'--" + name + "'", word, equals,
-                     at)) {
-        return options;
-      }
-      continue;
-    }
-    for (std::size_t i = 1; i < word.size(); ++i) {
-      const KnownOption* option = FindShort(program, word[i]);
-      if (option == nullptr && word[i] == '-') {
-        // "-n-": a dash among short options, not an option of its own.
-        return fail("unknown option character '-' in '" + word + "'");
-      }
-      if (option == nullptr) {
-        return fail(std::string("unknown option '-") + word[i] + "'");
-      }
-      take(*option, "");
-    }
+    Take(*option, value, words_);
   }
-  if (!badWait.empty()) {
-    return fail("option '--wait' needs a number of seconds, not '" + badWait +
-                "'");
+
+  const Program program_;
+  const std::vector<std::string>& args_;
+  const bool slashOptions_;
+  std::size_t at_ = 0;
+  bool optionsEnded_ = false;
+  ReadWords words_;
+};
+
+// What is wrong with the values of `words`, or with the options taken
+// together; "" when nothing is.
+std::string CombinationProblem(Program program, const ReadWords& words) {
+  const Options& options = words.options;
+  if (!words.badWait.empty()) {
+    return "option '--wait' needs a number of seconds, not '" + words.badWait +
+           "'";
   }
-  if (!badLimit.empty()) {
-    return fail("option '--max-changes' needs a whole number of areas, or a "
-                "percentage up to 100%, not '" + badLimit + "'");
+  if (!words.badLimit.empty()) {
+    return "option '--max-changes' needs a whole number of areas, or a "
+           "percentage up to 100%, not '" + words.badLimit + "'";
   }
-  if (!badKeep.empty()) {
-    return fail("option '--keep' needs a number of folders from 1 on, not '" +
-                badKeep + "'");
+  if (!words.badKeep.empty()) {
+    return "option '--keep' needs a number of folders from 1 on, not '" +
+           words.badKeep + "'";
   }
-  if (!operands.empty()) {
-    options.list = operands.front();
-    options.ignored.assign(operands.begin() + 1, operands.end());
+  // -h and -V are answered whatever else the line says.
+  if (words.help || words.version) return "";
+  const bool listed = !words.operands.empty();
+  if (options.maxChanges && program == Program::kKxAreas && !options.check) {
+    return "option '--max-changes' goes with '--check'";
   }
-  if (help) {
+  if (!options.to.empty() && !options.exportList) {
+    return "option '--to' goes with '--export'";
+  }
+  if (options.quiet && !options.check) return "option '-q' goes with '--check'";
+  if (!options.backup.empty() && !options.backups.empty()) {
+    return "'--backup' and '--backups' are one or the other";
+  }
+  if (options.keep && options.backups.empty()) {
+    return "option '--keep' goes with '--backups'";
+  }
+  if (!options.restore.empty() && (listed || !options.from.empty())) {
+    return "option '--restore' takes no list or '--from': the descriptions "
+           "come from the backup";
+  }
+  if (!options.diff.empty() &&
+      (listed || options.check || options.exportList ||
+       !options.records.empty() || !options.from.empty())) {
+    return "option '--diff' takes no list, '--check', '--export', "
+           "'--records' or '--from'";
+  }
+  if (options.exportList && (listed || options.check || options.tsv)) {
+    return "option '--export' takes no list, '--check' or '-t'";
+  }
+  return "";
+}
+
+}  // namespace
+
+Options ParseOptions(Program program, const std::vector<std::string>& args,
+                     bool slashOptions) {
+  ReadWords words = WordReader(program, args, slashOptions).Read();
+  if (!words.problem.empty()) return UsageError(std::move(words.problem));
+  std::string problem = CombinationProblem(program, words);
+  if (!problem.empty()) return UsageError(std::move(problem));
+  Options options = std::move(words.options);
+  if (!words.operands.empty()) {
+    options.list = words.operands.front();
+    options.ignored.assign(words.operands.begin() + 1, words.operands.end());
+  }
+  if (words.help) {
     options.action = Action::kHelp;
-  } else if (version) {
+  } else if (words.version) {
     options.action = Action::kVersion;
-  } else if (options.maxChanges && program == Program::kKxAreas &&
-             !options.check) {
-    return fail("option '--max-changes' goes with '--check'");
-  } else if (!options.to.empty() && !options.exportList) {
-    return fail("option '--to' goes with '--export'");
-  } else if (options.quiet && !options.check) {
-    return fail("option '-q' goes with '--check'");
-  } else if (!options.backup.empty() && !options.backups.empty()) {
-    return fail("'--backup' and '--backups' are one or the other");
-  } else if (options.keep && options.backups.empty()) {
-    return fail("option '--keep' goes with '--backups'");
-  } else if (!options.restore.empty() &&
-             (options.list || !options.from.empty())) {
-    return fail("option '--restore' takes no list or '--from': the "
-                "descriptions come from the backup");
-  } else if (!options.diff.empty() &&
-             (options.list || options.check || options.exportList ||
-              !options.records.empty() || !options.from.empty())) {
-    return fail("option '--diff' takes no list, '--check', '--export', "
-                "'--records' or '--from'");
-  } else if (options.exportList && (options.list || options.check ||
-                                    options.tsv)) {
-    return fail("option '--export' takes no list, '--check' or '-t'");
   }
   // A restore rewrites only what differs from the backup.
   if (!options.restore.empty()) options.changedOnly = true;

@@ -159,29 +159,6 @@ LineRead InvalidTextReporter(Console& console, ConvertedList* converted,
   };
 }
 
-// Loads the index from `files`, the area files of `directory`. A read error
-// is reported, with the system's reason as `program`'s, and gives none;
-// more entries than the table holds are reported with `tooMany` (which may
-// name how many the file holds), and the first 2000 are given.
-std::optional<AreaIndexTable> LoadIndexOrReport(const AreaFiles& files,
-                                                Console& console,
-                                                const std::string& directory,
-                                                const char* tooMany,
-                                                const char* program,
-                                                std::string* whole) {
-  AreaIndexTable table = LoadAreaIndex(*files.index, whole);
-  if (table.readFailed) {
-    console.Err(kIndexReadError, SystemText{directory});
-    console.Err(kSystemReason, program, SystemText{files.indexName},
-                SystemText{files.index->Reason()});
-    return std::nullopt;
-  }
-  if (table.overflow) {
-    console.Err(tooMany, static_cast<unsigned long>(table.fileEntries));
-  }
-  return table;
-}
-
 // Says that the list `shownName` could not be read to its end (from
 // `list`, which tells why) as `program`.
 void ReportListReadError(Console& console, const ByteStream& list,
@@ -191,10 +168,11 @@ void ReportListReadError(Console& console, const ByteStream& list,
               SystemText{list.Reason()});
 }
 
-// Reads the list of `run` into its entries and matches them to its index;
-// false when the list could not be read to its end, having said so.
-bool ReadList(Platform& platform, Console& console, const LoadPlan& plan,
-              LoadedRun& run) {
+}  // namespace
+
+Made<ListRead> ReadList(Platform& platform, Console& console,
+                        const OpenedRun& run, const AreaIndexTable& index,
+                        const LoadPlan& plan) {
   const char* program = plan.reporting.program;
   Utf8Watch watch(*run.list, plan.charset.empty());
   const std::unique_ptr<ConvertedList> converted =
@@ -203,7 +181,7 @@ bool ReadList(Platform& platform, Console& console, const LoadPlan& plan,
       InvalidTextReporter(console, converted.get(), plan.charset, program);
   // Where each of the suite's tags has its first entry is noted as the
   // list is read, so that no second pass over the list is needed.
-  TagSet suiteTags = TagsOf(run.index.entries);
+  TagSet suiteTags = TagsOf(index.entries);
   std::vector<std::int32_t> positions;
   long areaLines = 0;
   std::optional<TextList> entries = ReadBackboneList(
@@ -215,29 +193,25 @@ bool ReadList(Platform& platform, Console& console, const LoadPlan& plan,
       !plan.suiteTagsOnly, &areaLines);
   if (!entries) {
     ReportListReadError(console, *run.list, run.shownListName, program);
-    return false;
+    return ExitCode::kFailure;
   }
-  run.noList = ReportWatched(console, watch, plan.charset, areaLines, program);
-  run.entries = std::move(*entries);
-  run.matches = MatchAreas(run.index.entries, run.entries,
-                           TagIndex(std::move(suiteTags), std::move(positions)));
-  return true;
+  ListRead read;
+  read.noList = ReportWatched(console, watch, plan.charset, areaLines, program);
+  read.entries = std::move(*entries);
+  read.matches = MatchAreas(index.entries, read.entries,
+                            TagIndex(std::move(suiteTags), std::move(positions)));
+  return read;
 }
 
-}  // namespace
-
-LoadedRun LoadRun(Platform& platform, Console& console, const LoadPlan& plan) {
-  LoadedRun run;
-  auto end = [&run](ExitCode code) {
-    run.ended = code;
-    return std::move(run);
-  };
+Made<OpenedRun> OpenRun(Platform& platform, Console& console,
+                        const LoadPlan& plan) {
   // All three files are opened before anything is read; the first that
   // cannot be opened ends the run, and those opened before are closed as
   // their handles go out of scope.
+  OpenedRun run;
   run.files = OpenAreaFiles(platform, console, plan.directory, plan.mode,
                             plan.reporting, plan.recordsName);
-  if (!run.files.records) return end(ExitCode::kCannotOpen);
+  if (!run.files.records) return ExitCode::kCannotOpen;
   if (!plan.backup.empty()) {
     // A backup is named as typed: a name of the system's, not the list's.
     run.shownListName = plan.backup;
@@ -246,49 +220,59 @@ LoadedRun LoadRun(Platform& platform, Console& console, const LoadPlan& plan) {
       (void)OpenedOrReported(platform, console, std::move(backup.failure),
                              Place::kAsNamed, plan.reporting, kCannotFindList,
                              plan.backup);
-      run.files = {};
-      return end(ExitCode::kCannotOpen);
+      return ExitCode::kCannotOpen;
     }
     run.backup = std::move(backup.source);
   } else if (plan.list) {
     run.shownListName = UpperCased(*plan.list);
     run.list = OpenList(platform, console, *plan.list, run.shownListName,
                         plan.reporting);
-    if (!run.list) {
-      run.files = {};
-      return end(ExitCode::kCannotOpen);
-    }
-  }
-  if (plan.opened) {
-    if (const std::optional<ExitCode> code = plan.opened(run)) return end(*code);
-  }
-  std::optional<AreaIndexTable> index =
-      LoadIndexOrReport(run.files, console, plan.directory, plan.tooMany,
-                        plan.reporting.program,
-                        plan.keepIndex ? &run.indexBytes : nullptr);
-  if (!index) return end(ExitCode::kFailure);
-  run.index = std::move(*index);
-  if (plan.indexLoaded) {
-    if (const std::optional<ExitCode> code = plan.indexLoaded(run)) {
-      return end(*code);
-    }
-  }
-  if (run.list && !ReadList(platform, console, plan, run)) {
-    return end(ExitCode::kFailure);
-  }
-  if (run.backup) {
-    // Read whole before anything is written: a backup that fails halfway
-    // changes nothing.
-    run.backupFields = ReadBackupFields(*run.backup, run.index.entries);
-    if (run.backupFields.readFailed) {
-      console.Err(kBackupReadError, SystemText{plan.backup});
-      console.Err(kSystemReason, plan.reporting.program,
-                  SystemText{run.backupFields.failedName},
-                  SystemText{run.backupFields.reason});
-      return end(ExitCode::kFailure);
-    }
+    if (!run.list) return ExitCode::kCannotOpen;
   }
   return run;
+}
+
+Made<AreaIndexTable> LoadIndex(Console& console, const OpenedRun& run,
+                               const LoadPlan& plan, std::string* whole) {
+  AreaIndexTable table = LoadAreaIndex(*run.files.index, whole);
+  if (table.readFailed) {
+    console.Err(kIndexReadError, SystemText{plan.directory});
+    console.Err(kSystemReason, plan.reporting.program,
+                SystemText{run.files.indexName},
+                SystemText{run.files.index->Reason()});
+    return ExitCode::kFailure;
+  }
+  if (table.overflow) {
+    console.Err(plan.tooMany, static_cast<unsigned long>(table.fileEntries));
+  }
+  return table;
+}
+
+Made<BackupFields> ReadBackup(Console& console, OpenedRun& run,
+                              const AreaIndexTable& index,
+                              const LoadPlan& plan) {
+  BackupFields fields = ReadBackupFields(*run.backup, index.entries);
+  if (fields.readFailed) {
+    console.Err(kBackupReadError, SystemText{plan.backup});
+    console.Err(kSystemReason, plan.reporting.program,
+                SystemText{fields.failedName}, SystemText{fields.reason});
+    return ExitCode::kFailure;
+  }
+  return fields;
+}
+
+std::optional<ExitCode> ReadListOrBackup(Platform& platform, Console& console,
+                                         LoadedRun& run, const LoadPlan& plan) {
+  if (run.list) {
+    Made<ListRead> read = ReadList(platform, console, run, run.index, plan);
+    if (!read) return read.Ended();
+    static_cast<ListRead&>(run) = std::move(*read);
+  } else if (run.backup) {
+    Made<BackupFields> fields = ReadBackup(console, run, run.index, plan);
+    if (!fields) return fields.Ended();
+    run.backupFields = std::move(*fields);
+  }
+  return std::nullopt;
 }
 
 bool RunCouldOpen(Platform& platform, Console& console,
