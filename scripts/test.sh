@@ -3,6 +3,7 @@
 #   scripts/test.sh              warnings shown, tests in build/
 #   scripts/test.sh --werror     warnings are errors
 #   scripts/test.sh --sanitize   AddressSanitizer and UBSan, in build-sanitize/
+#   scripts/test.sh --scalar     the fast paths as plain C++, in build-plain/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build
@@ -11,6 +12,7 @@ for arg in "$@"; do
   case "$arg" in
     --werror) options+=(-DKX_WERROR=ON) ;;
     --sanitize) dir=build-sanitize; options+=(-DKX_SANITIZE=ON) ;;
+    --scalar) dir=build-plain; options+=(-DKX_SCALAR=ON) ;;
     *) echo "unknown option: $arg" >&2; exit 2 ;;
   esac
 done

@@ -8,6 +8,7 @@
 #include "list/backbone_list.h"
 #include "list/bytes_stream.h"
 #include "list/text_list.h"
+#include "strings/entry_cleaning.h"
 #include "strings/string_routines.h"
 
 namespace kx {
@@ -19,19 +20,6 @@ constexpr std::size_t kCleanedFrom = 16;
 // A byte that would end or cut the line as the list reader reads it.
 bool BreaksLine(char c) {
   return c == '\r' || c == '\n' || c == '\x1A' || c == '\0';
-}
-
-// A byte that the list reader keeps where it cleans: a space, an ASCII
-// letter or digit, or one of !"#$%&'()*+,-./:;<=>?[\]_|.
-bool KeptByCleaning(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  if ((byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
-      (byte >= 'a' && byte <= 'z')) {
-    return true;
-  }
-  return (byte >= 0x20 && byte <= 0x2F) || (byte >= 0x3A && byte <= 0x3F) ||
-         byte == '[' || byte == '\\' || byte == ']' || byte == '_' ||
-         byte == '|';
 }
 
 // Whether a run with the list of `line` alone would give `entry` exactly
@@ -76,7 +64,7 @@ const char* Obstacle(const AreaIndexEntry& entry, std::uint8_t storedLength,
            "list reader keeps";
   }
   for (std::size_t i = kCleanedFrom; i < entryText.size(); ++i) {
-    if (!KeptByCleaning(entryText[i])) {
+    if (CleanedAway(static_cast<unsigned char>(entryText[i]))) {
       return "it holds characters that the list reader turns into spaces";
     }
   }

@@ -10,6 +10,7 @@
 
 #include "list/text_mode.h"
 #include "strings/eight_bytes.h"
+#include "strings/entry_cleaning.h"
 #include "strings/sixteen_bytes.h"
 
 namespace kx {
@@ -19,31 +20,14 @@ namespace {
 // never replaced.
 constexpr int kFirstCleanedPosition = 17;
 
-// Whether CleanEntryText turns `c` into a space: the control characters,
-// "@", "^", "`", "{", "}", "~" and every byte from 0x7F on.
-constexpr bool Replaced(unsigned char c) {
-  return c < 0x20 || c == '@' || c == '^' || c == '`' || (c >= 0x7B && c != '|');
-}
-
-// The same as a table, looked up once a character.
+// CleanedAway as a table, looked up once a character.
 struct ReplacedTable {
   bool replaced[256];
   constexpr ReplacedTable() : replaced() {
-    for (int c = 0; c < 256; ++c) replaced[c] = Replaced(static_cast<unsigned char>(c));
+    for (int c = 0; c < 256; ++c) replaced[c] = CleanedAway(static_cast<unsigned char>(c));
   }
 };
 constexpr ReplacedTable kReplaced;
-
-// Whether any of the sixteen bytes at `p` is one that CleanEntryText
-// replaces.
-bool AnyReplaced(const char* p) {
-  const sixteen::Bytes bytes = sixteen::Load(p);
-  const auto replaced = (bytes < sixteen::All(0x20)) | (bytes == sixteen::All('@')) |
-                        (bytes == sixteen::All('^')) | (bytes == sixteen::All('`')) |
-                        ((bytes >= sixteen::All(0x7B)) & (bytes != sixteen::All('|')));
-  const sixteen::Marks marks = sixteen::MarksOf(replaced);
-  return (marks.low | marks.high) != 0;
-}
 
 // CleanEntryText for a text of `length` characters; returns the new length.
 std::size_t CleanEntry(char* text, std::size_t length, int limit) {
@@ -53,7 +37,7 @@ std::size_t CleanEntry(char* text, std::size_t length, int limit) {
   // Sixteen characters at a time, inside the text, are passed over where
   // none is replaced.
   std::size_t from = kFirstCleanedPosition;
-  while (from + 15 <= n && !AnyReplaced(text + from - 1)) from += 16;
+  while (from + 15 <= n && !sixteen::AnyCleanedAway(text + from - 1)) from += 16;
   for (std::size_t pos = from; pos <= n; ++pos) {
     const auto c = static_cast<unsigned char>(text[pos - 1]);
     if (kReplaced.replaced[c]) text[pos - 1] = ' ';
@@ -185,7 +169,8 @@ std::optional<TextList> ReadBackboneList(ByteStream& list,
   // The line buffer: at most 255 characters of a line and the terminator,
   // and room to look at the last of them eight at a time.
   constexpr std::size_t kLineBufferSize = 256;
-  char line[kLineBufferSize + 8] = {};
+  PaddedBlock lineBlock(kLineBufferSize);
+  char* const line = lineBlock.data();
   char entry[kEntryMax + 1];
   long lineNumber = 0;
   long areas = 0;

@@ -8,9 +8,6 @@ namespace kx {
 namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
-// Room after a block for the zero byte that stands after it and for the
-// rest of the last 32 bytes looked at together.
-constexpr std::size_t kPadding = 32;
 
 }  // namespace
 
@@ -22,7 +19,7 @@ std::size_t TextModeReader::Find(char c, std::size_t from) const {
 }
 
 TextModeReader::TextModeReader(Source source)
-    : source_(std::move(source)), buffer_(kBlockSize + kPadding) {}
+    : source_(std::move(source)), buffer_(kBlockSize) {}
 
 int TextModeReader::NextByte() {
   if (ended_) return kEnd;

@@ -68,7 +68,8 @@ class TextModeReader {
   [[nodiscard]] std::size_t Find(char c, std::size_t from) const;
 
   Source source_;
-  std::vector<char> buffer_;
+  // A block read, then the zero byte that stands after it.
+  PaddedBlock buffer_;
   std::int64_t base_ = 0;  // the source's bytes before the block
   std::size_t next_ = 0;
   std::size_t filled_ = 0;

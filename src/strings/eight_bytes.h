@@ -4,11 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bit_scan.h"
+
 // Eight bytes of a text looked at together, as one 64-bit word with the
 // first byte in its lowest bits, whatever the machine's byte order. A test
 // on all eight gives a mark, the high bit of each byte, for the bytes it
-// holds for. Plain C++ and the compilers' bit counts, no code for any one
-// processor.
+// holds for. Plain C++, no code for any one processor.
 namespace kx::eight {
 
 inline constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
@@ -34,9 +35,7 @@ inline std::uint64_t WordEndMarks(std::uint64_t bytes) {
 // Which byte, counted from the lowest, holds the lowest mark of `marks`
 // (not 0).
 inline std::size_t LowestMarked(std::uint64_t marks) {
-  // The compilers' count of trailing zero bits: one instruction where the
-  // processor has it.
-  return static_cast<std::size_t>(__builtin_ctzll(marks)) / 8;
+  return TrailingZeroBits(marks) / 8;
 }
 
 }  // namespace kx::eight

@@ -2,93 +2,50 @@
 #define KX_STRINGS_SIXTEEN_BYTES_H_
 
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
+#include <vector>
 
-// Sixteen bytes of a text compared at once, with the vector types of GCC
-// and Clang, which each target compiles to its own vector instructions
-// (SSE2 on x86-64, NEON on ARM) or to plain code where it has none. A
-// comparison marks each byte it holds for with all ones; its two halves,
-// as 64-bit words with the first byte lowest, tell where the marks are.
-namespace kx::sixteen {
+// Sixteen bytes of a text looked at together: the fast paths of the list
+// readers. The build chooses the code behind them: the compilers' vector
+// types (strings/vector), or with KX_SCALAR plain C++ one byte at a time
+// (strings/plain), which the same tests hold to the same results.
+//
+// Each routine may read up to kReadPast bytes beyond the last byte it
+// looks at: a buffer they scan is a PaddedBlock.
+namespace kx {
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
-              "a half's first byte is taken as its lowest");
+// How far past what they look at the fast paths may read.
+inline constexpr std::size_t kReadPast = 32;
 
-typedef unsigned char Bytes __attribute__((vector_size(16)));
+// A block of `size()` bytes, then kReadPast more that hold zero bytes: a
+// terminator may stand just past the block, and the fast paths may read on
+// from any byte of it.
+class PaddedBlock {
+ public:
+  explicit PaddedBlock(std::size_t size) : bytes_(size + kReadPast, '\0') {}
+  [[nodiscard]] char* data() { return bytes_.data(); }
+  [[nodiscard]] const char* data() const { return bytes_.data(); }
+  char& operator[](std::size_t at) { return bytes_[at]; }
+  char operator[](std::size_t at) const { return bytes_[at]; }
+  [[nodiscard]] std::size_t size() const { return bytes_.size() - kReadPast; }
 
-inline Bytes Load(const char* p) {
-  Bytes bytes;
-  std::memcpy(&bytes, p, sizeof bytes);
-  return bytes;
-}
-
-inline Bytes All(unsigned char c) {
-  return Bytes{c, c, c, c, c, c, c, c, c, c, c, c, c, c, c, c};
-}
-
-// The marks of a comparison, as two halves.
-struct Marks {
-  std::uint64_t low;
-  std::uint64_t high;
+ private:
+  std::vector<char> bytes_;
 };
-template <typename Compared>
-inline Marks MarksOf(Compared compared) {
-  static_assert(sizeof compared == 16, "sixteen bytes");
-  Marks marks;
-  std::memcpy(&marks, &compared, sizeof marks);
-  return marks;
-}
 
-// The first marked byte, or 16 when there is none.
-inline std::size_t FirstMarked(Marks marks) {
-  if (marks.low != 0) return static_cast<std::size_t>(__builtin_ctzll(marks.low)) / 8;
-  if (marks.high != 0) return 8 + static_cast<std::size_t>(__builtin_ctzll(marks.high)) / 8;
-  return 16;
-}
+}  // namespace kx
 
-// The first byte below 0x20 of the sixteen at `p`, or 16.
-inline std::size_t FirstControl(const char* p) {
-  return FirstMarked(MarksOf(Load(p) < All(0x20)));
-}
-
-// The first byte from 0x80 on of the sixteen at `p`, or 16.
-inline std::size_t FirstHigh(const char* p) {
-  return FirstMarked(MarksOf(Load(p) >= All(0x80)));
-}
-
-// Whether a byte of the sixteen at `p` is 0x80 or more.
-inline bool AnyHigh(const char* p) {
-  const Marks marks = MarksOf(Load(p) >= All(0x80));
-  return (marks.low | marks.high) != 0;
-}
-
-// Whether a byte of the 64 at `p` is 0x80 or more.
-inline bool AnyHigh64(const char* p) {
-  const Bytes all = Load(p) | Load(p + 16) | Load(p + 32) | Load(p + 48);
-  const Marks marks = MarksOf(all >= All(0x80));
-  return (marks.low | marks.high) != 0;
-}
-
-// The position of the first byte below 0x20 in `data` from `from` on,
-// looked for 32 bytes at a time up to `limit`: a position at or after
-// `limit` when there is none before it. One such byte must stand before the
-// end of `data`, and 32 bytes be readable from each position before it.
-inline std::size_t FindControl(const char* data, std::size_t from,
-                               std::size_t limit) {
-  // Two at a time: most lines hold no control byte but their end.
-  std::size_t at = from;
-  for (; at < limit; at += 32) {
-    const Bytes low = Load(data + at) < All(0x20);
-    const Bytes high = Load(data + at + 16) < All(0x20);
-    const Marks either = MarksOf(low | high);
-    if ((either.low | either.high) == 0) continue;
-    const std::size_t first = FirstMarked(MarksOf(low));
-    return at + (first < 16 ? first : 16 + FirstMarked(MarksOf(high)));
-  }
-  return limit;
-}
-
-}  // namespace kx::sixteen
+// kx::sixteen:
+//   FirstControl(p)   the first byte below 0x20 of the sixteen at p, or 16
+//   FirstHigh(p)      the first byte from 0x80 on of the sixteen at p, or 16
+//   AnyHigh(p)        whether one of the sixteen at p is 0x80 or more
+//   AnyHigh64(p)      whether one of the 64 at p is 0x80 or more
+//   AnyCleanedAway(p) whether an entry's cleaning replaces one of the
+//                     sixteen at p (CleanedAway, strings/entry_cleaning.h)
+//   FindControl(data, from, limit)
+//                     the position of the first byte below 0x20 in data from
+//                     `from` on, looked for up to `limit`: a position at or
+//                     after `limit` when there is none before it. One such
+//                     byte must stand before the end of data.
+#include "sixteen_bytes_impl.h"
 
 #endif  // KX_STRINGS_SIXTEEN_BYTES_H_
