@@ -346,6 +346,11 @@ TEST_F(EndToEnd, OptionsAsAUserTypesThem) {
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_EQ(help.standardOutput.find("Usage: kx_desc"), 0u);
   EXPECT_EQ(help.standardOutput.find("Cannot"), std::string::npos);
+  // Whole, its percent sign and all, to its last line.
+  EXPECT_NE(help.standardOutput.find("(N%: N percent of the index's"),
+            std::string::npos);
+  const std::string last = "says more.\r\n";
+  EXPECT_EQ(help.standardOutput.rfind(last), help.standardOutput.size() - last.size());
 
   const RunResult version = Run({"-V"}, {kestrix});
   EXPECT_EQ(version.standardOutput, "kx_desc " KX_VERSION "\r\n");

@@ -120,7 +120,7 @@ TEST(Manual, LiteralsAreNotReadAsMacros) {
 }
 
 TEST(Version, BannerShowsTheBuildVersion) {
-  const std::string banner = kBanner;
+  const std::string banner = kBanner.Format();
   EXPECT_NE(banner.find(std::string(" v") + KX_VERSION + " "), std::string::npos)
       << "banner: " << banner << "build version: " << KX_VERSION;
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/message.h"
 #include "platform/platform.h"
 
 // The console as both programs write it: printf-style messages to standard
@@ -19,13 +20,6 @@ namespace kx {
 enum class LineEnds {
   kCrLf,  // every "\n" written out as CR LF, as the console platform did
   kLf,    // the host's own line ends
-};
-
-// A name as the system gives it (a directory, a file name), an argument of
-// a message: on a terminal it is shown as the system's own text, not as
-// characters of the console's code page.
-struct SystemText {
-  std::string_view text;
 };
 
 // The console streams with printf-style formatting and the chosen line ends.
@@ -45,28 +39,45 @@ class Console {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  // `format` with the conversions the messages use: %s, %d and %u, with
-  // the "l" length, a width and the "-" flag, and %% for "%". A text
-  // argument may hold zero bytes: it is written whole. `format` is one of
-  // the program's constant texts: it is read once, and known by its place.
-  template <typename... Args>
-  void Out(const char* format, const Args&... args) {
+  // `message` with `args`, which its conversions must take. A text
+  // argument may hold zero bytes: it is written whole. The message is one
+  // of the program's constants: its format is read once, and known by its
+  // place.
+  template <typename... Kinds, typename... Args>
+  void Out(const Message<Kinds...>& message, const Args&... args) {
+    Message<Kinds...>::template CheckArguments<Args...>();
     const std::array<Arg, sizeof...(Args)> list{Argument(args)...};
-    Write(Stream::kOut, format, list.data(), list.size(), lineEnds_);
+    Write(Stream::kOut, message.Format(), list.data(), list.size(), lineEnds_);
   }
 
   // The same with CR LF line ends, whatever the console's own: for a file
   // that is to be the same on every system.
-  template <typename... Args>
-  void OutCrLf(const char* format, const Args&... args) {
+  template <typename... Kinds, typename... Args>
+  void OutCrLf(const Message<Kinds...>& message, const Args&... args) {
+    Message<Kinds...>::template CheckArguments<Args...>();
     const std::array<Arg, sizeof...(Args)> list{Argument(args)...};
-    Write(Stream::kOut, format, list.data(), list.size(), LineEnds::kCrLf);
+    Write(Stream::kOut, message.Format(), list.data(), list.size(),
+          LineEnds::kCrLf);
   }
 
-  template <typename... Args>
-  void Err(const char* format, const Args&... args) {
+  template <typename... Kinds, typename... Args>
+  void Err(const Message<Kinds...>& message, const Args&... args) {
+    Message<Kinds...>::template CheckArguments<Args...>();
     const std::array<Arg, sizeof...(Args)> list{Argument(args)...};
-    Write(Stream::kErr, format, list.data(), list.size(), lineEnds_);
+    Write(Stream::kErr, message.Format(), list.data(), list.size(), lineEnds_);
+  }
+
+  // `message` with `args` as text, as it goes to a file: each "\n" as
+  // CR LF with `lineEnds` kCrLf.
+  template <typename... Kinds, typename... Args>
+  [[nodiscard]] std::string Formatted(const Message<Kinds...>& message,
+                                      LineEnds lineEnds, const Args&... args) {
+    Message<Kinds...>::template CheckArguments<Args...>();
+    const std::array<Arg, sizeof...(Args)> list{Argument(args)...};
+    std::string text;
+    Format(message.Format(), list.data(), list.size(), false,
+           lineEnds == LineEnds::kCrLf, text, nullptr);
+    return text;
   }
 
   // `bytes` to standard output as they are: no formatting and no conversion

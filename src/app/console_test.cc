@@ -11,11 +11,27 @@ namespace {
 
 using test::MemoryPlatform;
 
+// The conversions of a format are checked as it is compiled.
+static_assert(message_rules::Matches<Text, Number, Number>("%-5s %11ld %u%%"));
+static_assert(message_rules::Matches<>("50%% done\n"));
+static_assert(!message_rules::Matches<>("(N%: N percent)"));
+static_assert(!message_rules::Matches<Text>("%d"));
+static_assert(!message_rules::Matches<Text>("%s %s"));
+static_assert(!message_rules::Matches<Text, Text>("%s"));
+static_assert(!message_rules::Matches<Number>("%5x"));
+
+constexpr Message<Text, Text, Number, Number, Number, Text> kEachConversion{
+    "%5s|%-6s|%11ld|%5u|%d|%s\n"};
+constexpr Message<Text> kBracketed{"<%s>\n"};
+constexpr Message<Text> kLine{"%s\n"};
+constexpr Message<> kOne{"one\n"};
+constexpr Message<> kTwo{"two\n"};
+
 TEST(Console, FormatsTheConversionsTheMessagesUse) {
   MemoryPlatform platform;
   {
     Console console(platform, LineEnds::kLf);
-    console.Out("%5s|%-6s|%11ld|%5u|%d|%s\n", "ab", "cd", -724L, 7u, 3,
+    console.Out(kEachConversion, "ab", "cd", -724L, 7u, 3,
                 std::string("z\0y", 3));
     ASSERT_TRUE(console.Flush());
   }
@@ -33,8 +49,8 @@ TEST(Console, ControlBytesOfEchoedTextNeverReachATerminal) {
   MemoryPlatform file;
   for (MemoryPlatform* platform : {&terminal, &file}) {
     Console console(*platform, LineEnds::kCrLf);
-    console.Out("<%s>\n", text);
-    console.Err("<%s>\n", text);
+    console.Out(kBracketed, text);
+    console.Err(kBracketed, text);
     ASSERT_TRUE(console.Flush());
   }
   EXPECT_EQ(terminal.standardOutput, "<a?[2J????z\x80>\r\n");
@@ -53,7 +69,7 @@ TEST(Console, AFailedStandardOutputStaysFailed) {
     platform.standardOutputFailsAt = 1;
     Console console(platform, LineEnds::kLf);
     const std::string line(100, 'x');
-    for (int i = 0; i < 300; ++i) console.Out("%s\n", line);
+    for (int i = 0; i < 300; ++i) console.Out(kLine, line);
     EXPECT_FALSE(console.Flush()) << terminal;
     EXPECT_EQ(platform.standardOutput, "") << terminal;
     EXPECT_EQ(platform.standardOutputWrites, 1) << terminal;
@@ -65,10 +81,10 @@ TEST(Console, AFailedStandardOutputStaysFailed) {
 TEST(Console, KeepsTheOrderOfTheStreamsAndEndsTheLineOfDots) {
   MemoryPlatform platform;
   Console console(platform, LineEnds::kCrLf);
-  console.Out("one\n");
+  console.Out(kOne);
   console.Terminal('.');
   console.Terminal('.');
-  console.Err("two\n");
+  console.Err(kTwo);
   console.EndTerminalLine();
   console.EndTerminalLine();
   EXPECT_EQ(platform.standardOutput, "one\r\n");

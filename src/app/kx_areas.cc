@@ -281,7 +281,8 @@ class ExportWriter {
 
 // The first line of an export with --to: where the suite is and its
 // records were read from, which version made it when, in what set.
-std::string ExportHeading(Platform& platform, const std::string& directory,
+std::string ExportHeading(Platform& platform, Console& console,
+                          const std::string& directory,
                           const std::string& recordsName, const std::string& to) {
   std::string dir = HeadingName(directory.empty() ? platform.CurrentDirectory()
                                                   : directory);
@@ -293,15 +294,8 @@ std::string ExportHeading(Platform& platform, const std::string& directory,
       if (static_cast<unsigned char>(c) >= 0x80) c = '?';
     }
   }
-  const std::string time = platform.LocalTime();
-  char heading[512];
-  const int size =
-      std::snprintf(heading, sizeof heading, kExportHeadingIn, dir.c_str(),
-                    from.c_str(), KX_VERSION, HeadingName(to).c_str(),
-                    time.c_str());
-  std::string text(heading, size > 0 ? std::min<std::size_t>(size, sizeof heading - 1) : 0);
-  if (!text.empty() && text.back() == '\n') text.insert(text.size() - 1, "\r");
-  return text;
+  return console.Formatted(kExportHeadingIn, LineEnds::kCrLf, dir, from,
+                           KX_VERSION, HeadingName(to), platform.LocalTime());
 }
 
 // False when a record could not be read (the system's error), having
@@ -312,7 +306,7 @@ bool Export(Platform& platform, Console& console, const std::string& directory,
   bool whole = true;
   ExportWriter writer(console, to.empty() ? nullptr : platform.OpenEncoder(to));
   if (writer.Encoded()) {
-    writer.Text(ExportHeading(platform, directory, recordsName, to));
+    writer.Text(ExportHeading(platform, console, directory, recordsName, to));
   } else {
     const std::string here = platform.CurrentDirectory();
     console.OutCrLf(kExportHeading,
@@ -409,13 +403,16 @@ ExitCode Diff(const Options& options, Platform& platform, Console& console) {
   plan.directory = SuiteDirectory(platform.Environment(kSuiteVariable));
   plan.reporting = kReporting;
   plan.backup = options.diff;
-  plan.tooMany = kAreasTooManyAreas;
   Made<OpenedRun> opened = OpenRun(platform, console, plan);
   if (!opened) return ExitCode::kCannotOpen;
   LoadedRun run(std::move(*opened));
   Made<AreaIndexTable> index = LoadIndex(console, run, plan, nullptr);
   if (!index) return ExitCode::kCannotOpen;
   run.index = std::move(*index);
+  if (run.index.overflow) {
+    console.Err(kAreasTooManyAreas,
+                static_cast<unsigned long>(run.index.fileEntries));
+  }
   if (ReadListOrBackup(platform, console, run, plan)) {
     return ExitCode::kCannotOpen;
   }
@@ -537,8 +534,8 @@ Row RowOf(const AreaStep& step, const Options& options, Console& console,
 
 // The rows of the areas that the list names and the suite lacks, then the
 // summary of the whole table.
-void PrintMissingAndSummary(Listing& listing, const LoadedRun& run,
-                            const Counts& counts) {
+void PrintMissingAndSummary(Console& console, Listing& listing,
+                            const LoadedRun& run, const Counts& counts) {
   const long absent = ForEachAreaMissingFromSuite(
       run.index.entries, run.entries,
       [&](std::string_view tag, std::string_view description) {
@@ -549,13 +546,10 @@ void PrintMissingAndSummary(Listing& listing, const LoadedRun& run,
         listing.Print(row);
       });
   const long suite = static_cast<long>(run.index.entries.size());
-  std::string summary(256, '\0');
-  const int size = std::snprintf(
-      &summary[0], summary.size(), kAreasSummary, suite, AreaWord(suite),
-      counts.change, counts.same, counts.unlisted, counts.noRecord,
-      counts.badOffset, counts.notReached, absent, AreaWord(absent));
-  summary.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
-  listing.Summary(summary);
+  listing.Summary(console.Formatted(
+      kAreasSummary, LineEnds::kLf, suite, AreaWord(suite), counts.change,
+      counts.same, counts.unlisted, counts.noRecord, counts.badOffset,
+      counts.notReached, absent, AreaWord(absent)));
 }
 
 // Loads the run that kx_areas reports on, with `runCouldOpen` set to
@@ -569,7 +563,6 @@ Made<LoadedRun> LoadListing(const Options& options, Platform& platform,
   plan.recordsName = options.records;
   plan.list = options.list;
   plan.charset = options.from;
-  plan.tooMany = kAreasTooManyAreas;
   // Without rows, no area missing from the suite is shown: only the lines
   // that can change a record are kept, as a run keeps them.
   plan.suiteTagsOnly = options.quiet;
@@ -579,6 +572,10 @@ Made<LoadedRun> LoadListing(const Options& options, Platform& platform,
   Made<AreaIndexTable> index = LoadIndex(console, run, plan, nullptr);
   if (!index) return index.Ended();
   run.index = std::move(*index);
+  if (run.index.overflow) {
+    console.Err(kAreasTooManyAreas,
+                static_cast<unsigned long>(run.index.fileEntries));
+  }
   // The gate foresees a run that could not even open the suite's files.
   if (options.check && !options.exportList) {
     runCouldOpen = RunCouldOpen(platform, console, directory, kCheckRefused);
@@ -632,7 +629,7 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
                     }
                   });
   // The areas the suite lacks, and the summary, are for the table alone.
-  if (listed && !options.quiet) PrintMissingAndSummary(listing, run, counts);
+  if (listed && !options.quiet) PrintMissingAndSummary(console, listing, run, counts);
   bool clean = runCouldOpen && counts.noRecord == 0 && counts.badOffset == 0 &&
                !run.noList;
   const std::optional<long> limit =

@@ -288,6 +288,20 @@ TEST(KxAreas, TheExportGoesToItsLimitsAndStopsWhereItSays) {
   EXPECT_EQ(platform.standardError.find("AFTER"), std::string::npos);
 }
 
+// Each help is shown whole, a percent sign in it and all.
+TEST(KxAreas, EachHelpIsShownWhole) {
+  MemoryPlatform areas;
+  EXPECT_EQ(Areas({"-h"}, areas), ExitCode::kSuccess);
+  EXPECT_NE(areas.standardOutput.find("(N%: N percent) a new description"),
+            std::string::npos);
+  EXPECT_NE(areas.standardOutput.find("says more."), std::string::npos);
+  MemoryPlatform desc;
+  EXPECT_EQ(RunKxDesc({"-h"}, desc), ExitCode::kSuccess);
+  EXPECT_NE(desc.standardOutput.find("(N%: N percent of the index's"),
+            std::string::npos);
+  EXPECT_NE(desc.standardOutput.find("says more."), std::string::npos);
+}
+
 // Where options take a slash, each program's help names its own options
 // in that form, and none of the other's.
 TEST(KxAreas, TheSlashHelpNamesItsOwnOptions) {

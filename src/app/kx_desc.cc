@@ -340,34 +340,42 @@ ExitCode ReportStop(Console& console, const WalkResult& result,
                     bool dryRun, const char* interruption) {
   const AreaIndexEntry& entry = run.index.entries[result.stoppedAt - 1];
   const bool one = result.found == 1;
-  const char* format = nullptr;
+  const auto number = static_cast<unsigned long>(result.stoppedAt);
+  const auto found = static_cast<long>(result.found);
+  const auto offset = static_cast<long>(entry.recordOffset);
   if (result.end == WalkEnd::kStopped) {
-    console.Err(one ? kStoppedOne : kStoppedMany, interruption,
-                static_cast<unsigned long>(result.stoppedAt), entry.tag,
-                static_cast<long>(result.found));
+    if (one) {
+      console.Err(kStoppedOne, interruption, number, entry.tag);
+    } else {
+      console.Err(kStoppedMany, interruption, number, entry.tag, found);
+    }
     return ExitCode::kFailure;
   }
   if (result.end == WalkEnd::kLimit) {
-    console.Err(kChangeLimitReached,
-                static_cast<unsigned long>(result.stoppedAt), entry.tag,
-                static_cast<long>(result.changed),
-                static_cast<long>(result.found), AreaWord(result.found),
+    console.Err(kChangeLimitReached, number, entry.tag,
+                static_cast<long>(result.changed), found, AreaWord(found),
                 one ? "was" : "were");
     return ExitCode::kTooManyChanges;
   }
   if (result.end == WalkEnd::kBadOffset) {
     console.Err(kSeekError);
-    format = dryRun ? (one ? kBadOffsetDryOne : kBadOffsetDryMany)
-                    : (one ? kBadOffsetOne : kBadOffsetMany);
-  } else {
-    console.Err(kWriteError, SystemText{directory});
-    console.Err(kSystemReason, "kx_desc", SystemText{run.files.recordsName},
-                SystemText{run.files.records->Reason()});
-    format = one ? kRecordNotWrittenOne : kRecordNotWrittenMany;
+    if (one) {
+      console.Err(dryRun ? kBadOffsetDryOne : kBadOffsetOne, number, entry.tag,
+                  offset);
+    } else {
+      console.Err(dryRun ? kBadOffsetDryMany : kBadOffsetMany, number,
+                  entry.tag, offset, found);
+    }
+    return ExitCode::kFailure;
   }
-  console.Err(format, static_cast<unsigned long>(result.stoppedAt), entry.tag,
-              static_cast<long>(entry.recordOffset),
-              static_cast<long>(result.found));
+  console.Err(kWriteError, SystemText{directory});
+  console.Err(kSystemReason, "kx_desc", SystemText{run.files.recordsName},
+              SystemText{run.files.records->Reason()});
+  if (one) {
+    console.Err(kRecordNotWrittenOne, number, entry.tag, offset);
+  } else {
+    console.Err(kRecordNotWrittenMany, number, entry.tag, offset, found);
+  }
   return ExitCode::kFailure;
 }
 
@@ -488,7 +496,6 @@ Made<LoadedRun> LoadUpdate(const Options& options, Platform& platform,
     plan.list = options.list.value_or(kDefaultListName);
   }
   plan.charset = options.from;
-  plan.tooMany = kTooManyAreas;
   plan.suiteTagsOnly = true;
   Made<OpenedRun> opened = OpenRun(platform, console, plan);
   if (!opened) return opened.Ended();
@@ -502,6 +509,7 @@ Made<LoadedRun> LoadUpdate(const Options& options, Platform& platform,
                 options.backups.empty() ? nullptr : &run.indexBytes);
   if (!index) return index.Ended();
   run.index = std::move(*index);
+  if (run.index.overflow) console.Err(kTooManyAreas);
   if (restore || options.list) {
     console.Out(kReadingNamed, SystemText{run.shownListName});
   } else {

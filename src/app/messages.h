@@ -7,6 +7,7 @@
 // CR LF (see Console).
 #include <cstddef>
 
+#include "app/message.h"
 #include "app/options.h"
 
 namespace kx {
@@ -14,10 +15,10 @@ namespace kx {
 // Standard error, instead of a run: the command line was not understood,
 // what was wrong first (the program's name, then the problem).
 // Then the usage line, kUsage (in app/options.h, beside the options).
-inline constexpr char kUsageProblem[] = "%s: %s\n";
+inline constexpr Message<Text, Text> kUsageProblem{"%s: %s\n"};
 
 // Standard output, instead of a run: -h (after the usage line) and -V.
-inline constexpr char kHelp[] =
+inline constexpr Message<> kHelp{
     "Rewrites the descriptions of the areas of the suite in KESTRIX that the\n"
     "backbone list (FILEBONE.NA by default; - for standard input) names.\n"
     "  -n, --dry-run       show what a run would change, and change nothing\n"
@@ -34,7 +35,7 @@ inline constexpr char kHelp[] =
     "                      that differs from BACKUP (a --backup file or a\n"
     "                      --backups folder); takes no list\n"
     "  --max-changes N     write nothing (exit 3) when the run would give\n"
-    "                      more than N areas (N%: N percent of the index's\n"
+    "                      more than N areas (N%%: N percent of the index's\n"
     "                      entries) a new description\n"
     "  --log FILE          append to FILE a line with the time for each\n"
     "                      record written and one for the run (UTF-8, LF)\n"
@@ -53,36 +54,36 @@ inline constexpr char kHelp[] =
     "understood; 3 over --max-changes, nothing written; 255 a file could\n"
     "not be opened. A run that an interrupt stops ends as the interrupt\n"
     "asks, once its records are on the disk. The manual page, kx_desc(1)\n"
-    "(kx_desc.html beside the Windows programs), says more.\n";
-inline constexpr char kVersion[] = "kx_desc %s\n";
+    "(kx_desc.html beside the Windows programs), says more.\n"};
+inline constexpr Message<Text> kVersion{"kx_desc %s\n"};
 
 // After the help, where options are written with a slash too (Windows).
-inline constexpr char kSlashHelp[] =
+inline constexpr Message<> kSlashHelp{
     "Each option may also be written with a slash: /n, /dry-run, /backup:FILE\n"
     "or /backup FILE. Long names are taken in any case; single letters only\n"
-    "as shown, since /v and /V are two options.\n";
-inline constexpr char kAreasSlashHelp[] =
+    "as shown, since /v and /V are two options.\n"};
+inline constexpr Message<> kAreasSlashHelp{
     "Each option may also be written with a slash: /t, /tsv, /check,\n"
     "/records:FILE or /records FILE. Long names are taken in any case;\n"
-    "single letters only as shown.\n";
+    "single letters only as shown.\n"};
 
 // Standard error, first, when more than one list is named (the program's
 // name, the second operand, and how many more there are).
-inline constexpr char kIgnoredList[] =
-    "%s: only the first list is read; %s is ignored\n";
-inline constexpr char kIgnoredLists[] =
-    "%s: only the first list is read; %s and %ld more are ignored\n";
+inline constexpr Message<Text, Text> kIgnoredList{
+    "%s: only the first list is read; %s is ignored\n"};
+inline constexpr Message<Text, Text, Number> kIgnoredLists{
+    "%s: only the first list is read; %s and %ld more are ignored\n"};
 
 // Standard output.
-inline constexpr char kBanner[] =
-    "\nKX_DESC/2 v0.1.2 - Update area descriptions from FILEBONE.NA file.\n";
+inline constexpr Message<> kBanner{
+    "\nKX_DESC/2 v0.1.2 - Update area descriptions from FILEBONE.NA file.\n"};
 // The system the program is a port for: "Linux" or "Windows".
-inline constexpr char kNotice[] =
-    "Rewrites the descriptions in AREAFILE.KX in place; %s console port.\n";
-inline constexpr char kUsing[] = "Using %s\n";  // suite directory
-inline constexpr char kCannotOpenIndex[] = "Cannot open %sAREAFILE.KXX\n";
-inline constexpr char kCannotOpenRecords[] = "Cannot open %sAREAFILE.KX\n";
-inline constexpr char kCannotFindList[] = "Cannot find %s file\n";
+inline constexpr Message<Text> kNotice{
+    "Rewrites the descriptions in AREAFILE.KX in place; %s console port.\n"};
+inline constexpr Message<Text> kUsing{"Using %s\n"};  // suite directory
+inline constexpr Message<Text> kCannotOpenIndex{"Cannot open %sAREAFILE.KXX\n"};
+inline constexpr Message<Text> kCannotOpenRecords{"Cannot open %sAREAFILE.KX\n"};
+inline constexpr Message<Text> kCannotFindList{"Cannot find %s file\n"};
 
 // Standard error, after the message above, and after every line that says
 // that a file or standard output could not be read, written, flushed or
@@ -90,23 +91,23 @@ inline constexpr char kCannotFindList[] = "Cannot find %s file\n";
 // reason; where a name that was not found was taken from the current
 // directory, which one (with KESTRIX not set, for the area files). Both
 // programs print these.
-inline constexpr char kSystemReason[] = "%s: %s: %s\n";
-inline constexpr char kOpenFailureHere[] =
-    "%s: %s: %s (looked for in the current directory, %s)\n";
-inline constexpr char kOpenFailureNoSuite[] =
+inline constexpr Message<Text, Text, Text> kSystemReason{"%s: %s: %s\n"};
+inline constexpr Message<Text, Text, Text, Text> kOpenFailureHere{
+    "%s: %s: %s (looked for in the current directory, %s)\n"};
+inline constexpr Message<Text, Text, Text, Text> kOpenFailureNoSuite{
     "%s: %s: %s (KESTRIX is not set, so the suite was looked for in the "
-    "current directory, %s)\n";
+    "current directory, %s)\n"};
 inline constexpr char kStandardOutputName[] = "standard output";
 
 // Standard error, instead of a run, when the log of --log (its name as
 // the system has it) cannot be opened, and why; nothing is read then.
-inline constexpr char kLogCannotOpen[] =
-    "kx_desc: the log %s cannot be opened: %s; nothing was read\n";
+inline constexpr Message<Text, Text> kLogCannotOpen{
+    "kx_desc: the log %s cannot be opened: %s; nothing was read\n"};
 
 // Standard error, instead of a run, when --backup names one of the run's
 // own files (the name as given, then which file it is).
-inline constexpr char kBackupIsRunFile[] =
-    "kx_desc: %s cannot be the backup: it is %s; nothing was written\n";
+inline constexpr Message<Text, Text> kBackupIsRunFile{
+    "kx_desc: %s cannot be the backup: it is %s; nothing was written\n"};
 inline constexpr char kSuiteRecordsFile[] = "the suite's AREAFILE.KX";
 inline constexpr char kSuiteIndexFile[] = "the suite's AREAFILE.KXX";
 inline constexpr char kTheList[] = "the list";
@@ -118,98 +119,98 @@ inline constexpr char kNoRegularFile[] = "a device, a FIFO or a socket";
 // Standard error, instead of a run, when --log names one of the run's own
 // files, a backup, or the backup restored from (the name as given, then
 // which file it is).
-inline constexpr char kLogIsRunFile[] =
-    "kx_desc: %s cannot be the log: it is %s; nothing was written\n";
+inline constexpr Message<Text, Text> kLogIsRunFile{
+    "kx_desc: %s cannot be the log: it is %s; nothing was written\n"};
 inline constexpr char kTheBackup[] = "the backup";
 inline constexpr char kTheRestoreSource[] = "the backup restored from";
 
 // Standard error, instead of a run, when --backup or --backups names the
 // backup being restored from, or a folder that holds it (the name as
 // given, then the backup restored from).
-inline constexpr char kBackupIsRestoreSource[] =
+inline constexpr Message<Text, Text> kBackupIsRestoreSource{
     "kx_desc: %s cannot take the backup: it is or holds %s, the backup "
-    "restored from; nothing was written\n";
+    "restored from; nothing was written\n"};
 
 // Standard error, instead of a run, when the backup (as named) could not
 // be made where it is to go: the folder is missing or cannot be written
 // (the system's reason).
-inline constexpr char kBackupCannotBeMade[] =
-    "kx_desc: the backup %s cannot be made: %s; nothing was written\n";
+inline constexpr Message<Text, Text> kBackupCannotBeMade{
+    "kx_desc: the backup %s cannot be made: %s; nothing was written\n"};
 
 // Standard error, once, when another run holds AREAFILE.KX; this run then
 // waits for it to finish.
-inline constexpr char kWaitingForLock[] =
-    "Waiting for another run to finish with %sAREAFILE.KX\n";
+inline constexpr Message<Text> kWaitingForLock{
+    "Waiting for another run to finish with %sAREAFILE.KX\n"};
 // Standard error, instead of a run, when another run still held
 // AREAFILE.KX once the --wait seconds were over.
-inline constexpr char kLockGaveUp[] =
+inline constexpr Message<Text, Number> kLockGaveUp{
     "kx_desc: another run still holds %sAREAFILE.KX after %ld seconds; "
-    "nothing was written\n";
+    "nothing was written\n"};
 // Standard error, when the system has no lock for AREAFILE.KX.
-inline constexpr char kCannotLock[] =
-    "\n! Cannot lock %sAREAFILE.KX; going on without the lock\n";
+inline constexpr Message<Text> kCannotLock{
+    "\n! Cannot lock %sAREAFILE.KX; going on without the lock\n"};
 
 // Standard error, reading the index.
-inline constexpr char kIndexReadError[] = "\nError reading %sAREAFILE.KXX\n";
-inline constexpr char kTooManyAreas[] =
+inline constexpr Message<Text> kIndexReadError{"\nError reading %sAREAFILE.KXX\n"};
+inline constexpr Message<> kTooManyAreas{
     "\n! AREAFILE.KXX holds more than 2000 areas; only the first 2000 are "
-    "updated\n";
+    "updated\n"};
 
 // Standard error, with --from, for each line of the list that holds a byte
 // sequence not valid in its character set (program, line, set).
-inline constexpr char kInvalidText[] =
+inline constexpr Message<Text, Number, Text> kInvalidText{
     "%s: line %ld of the list is not valid %s; each such sequence is read "
-    "as \"?\"\n";
+    "as \"?\"\n"};
 
 // Standard output.
-inline constexpr char kReadingNamed[] = "\xFE Reading %s file\n";
-inline constexpr char kReadingDefault[] = "\xFE Reading FILEBONE.NA file\n";
-inline constexpr char kInvalidLine[] = "\n! Invalid line #%ld: %s\n";
+inline constexpr Message<Text> kReadingNamed{"\xFE Reading %s file\n"};
+inline constexpr Message<> kReadingDefault{"\xFE Reading FILEBONE.NA file\n"};
+inline constexpr Message<Number, Text> kInvalidLine{"\n! Invalid line #%ld: %s\n"};
 
 // Standard error, reading the list.
-inline constexpr char kListReadError[] = "\nError reading %s file\n";
+inline constexpr Message<Text> kListReadError{"\nError reading %s file\n"};
 // Standard error, with --restore or --diff, when the backup (as named)
 // could not be read whole; the system's reason follows.
-inline constexpr char kBackupReadError[] = "\nError reading %s\n";
+inline constexpr Message<Text> kBackupReadError{"\nError reading %s\n"};
 
 // Standard error, without --from, once the list is read, when it looks
 // like a list saved as UTF-8 (the program's name).
-inline constexpr char kByteOrderMark[] =
+inline constexpr Message<Text> kByteOrderMark{
     "%s: the list starts with a UTF-8 byte-order mark; read it with "
-    "--from UTF-8\n";
+    "--from UTF-8\n"};
 // Standard error (the program's name), once the list is read, without a
 // --from of UTF-16 or UTF-32: a list that starts as one saved as UTF-16
 // does, or that holds zero bytes and no area line.
-inline constexpr char kListInUtf16[] =
+inline constexpr Message<Text> kListInUtf16{
     "%s: the list starts with a UTF-16 byte-order mark; read it with "
-    "--from UTF-16\n";
-inline constexpr char kNotATextList[] =
+    "--from UTF-16\n"};
+inline constexpr Message<Text> kNotATextList{
     "%s: the list holds zero bytes and no area line: this is not a text "
-    "list\n";
-inline constexpr char kListInUtf8[] =
+    "list\n"};
+inline constexpr Message<Text> kListInUtf8{
     "%s: the list holds UTF-8 characters; read it with --from UTF-8, or each "
-    "is taken as two or three characters of code page 437\n";
+    "is taken as two or three characters of code page 437\n"};
 
 // Standard error, with --restore, for each area that the backup (as
 // named) does not cover (entry number, tag, backup); and instead of a run
 // when it covers none of the suite's areas.
-inline constexpr char kRestoreNotCovered[] =
+inline constexpr Message<Number, Text, Text> kRestoreNotCovered{
     "kx_desc: entry %lu (%s) is not in the backup %s; its description is "
-    "left as it is\n";
-inline constexpr char kRestoreCoversNone[] =
+    "left as it is\n"};
+inline constexpr Message<Text> kRestoreCoversNone{
     "kx_desc: the backup %s covers none of the suite's areas; nothing was "
-    "written\n";
+    "written\n"};
 
 
 // Standard error, instead of the update, with --max-changes: how many
 // areas a run would give a new description ("area" or "areas"), and the
 // limit.
-inline constexpr char kTooManyChanges[] =
+inline constexpr Message<Number, Text, Number> kTooManyChanges{
     "kx_desc: the run would give %ld %s a new description, over the limit "
-    "of %ld; nothing was written\n";
+    "of %ld; nothing was written\n"};
 
 // Standard output.
-inline constexpr char kUpdating[] = "\xFE Updating area descriptions\n";
+inline constexpr Message<> kUpdating{"\xFE Updating area descriptions\n"};
 
 // Straight to the terminal, once per area found.
 inline constexpr char kProgressDot = '.';
@@ -217,129 +218,129 @@ inline constexpr char kProgressDot = '.';
 // Standard output, in a dry run and in a verbose run, once per record
 // rewritten instead of its dot: the tag, the description stored now and the
 // one the run stores.
-inline constexpr char kAreaLine[] = "%s: \"%s\" -> \"%s\"\n";
+inline constexpr Message<Text, Text, Text> kAreaLine{"%s: \"%s\" -> \"%s\"\n"};
 
 // Standard error.
-inline constexpr char kRecordUnreadable[] =
-    "\n! Cannot read the record of area %s at offset %ld\n";
-inline constexpr char kSeekError[] = "\nError in fseek Af\n";
+inline constexpr Message<Text, Number> kRecordUnreadable{
+    "\n! Cannot read the record of area %s at offset %ld\n"};
+inline constexpr Message<> kSeekError{"\nError in fseek Af\n"};
 // Standard error, after it: the entry (number, tag, offset) and what was
 // rewritten before it, or in a dry run what a run would have rewritten.
-inline constexpr char kBadOffsetOne[] =
+inline constexpr Message<Number, Text, Number> kBadOffsetOne{
     "kx_desc: entry %lu (%s) has the record offset %ld; 1 area was rewritten "
-    "before it\n";
-inline constexpr char kBadOffsetMany[] =
+    "before it\n"};
+inline constexpr Message<Number, Text, Number, Number> kBadOffsetMany{
     "kx_desc: entry %lu (%s) has the record offset %ld; %ld areas were "
-    "rewritten before it\n";
-inline constexpr char kBadOffsetDryOne[] =
+    "rewritten before it\n"};
+inline constexpr Message<Number, Text, Number> kBadOffsetDryOne{
     "kx_desc: entry %lu (%s) has the record offset %ld; a run would rewrite "
-    "1 area before it\n";
-inline constexpr char kBadOffsetDryMany[] =
+    "1 area before it\n"};
+inline constexpr Message<Number, Text, Number, Number> kBadOffsetDryMany{
     "kx_desc: entry %lu (%s) has the record offset %ld; a run would rewrite "
-    "%ld areas before it\n";
+    "%ld areas before it\n"};
 // Standard error, just before the first record would have been written:
 // the backup (its name as the system has it) could not be made, and why.
-inline constexpr char kBackupFailed[] =
-    "kx_desc: the backup %s could not be made: %s; no record was written\n";
-inline constexpr char kWriteError[] = "\nError writing %sAREAFILE.KX\n";
+inline constexpr Message<Text, Text> kBackupFailed{
+    "kx_desc: the backup %s could not be made: %s; no record was written\n"};
+inline constexpr Message<Text> kWriteError{"\nError writing %sAREAFILE.KX\n"};
 // Standard error, after it and the system's reason (kSystemReason), when a
 // record could not be written: the entry (number, tag, offset) and how
 // many were rewritten before it.
-inline constexpr char kRecordNotWrittenOne[] =
+inline constexpr Message<Number, Text, Number> kRecordNotWrittenOne{
     "kx_desc: entry %lu (%s): its record at offset %ld could not be written; "
-    "1 area was rewritten before it\n";
-inline constexpr char kRecordNotWrittenMany[] =
+    "1 area was rewritten before it\n"};
+inline constexpr Message<Number, Text, Number, Number> kRecordNotWrittenMany{
     "kx_desc: entry %lu (%s): its record at offset %ld could not be written; "
-    "%ld areas were rewritten before it\n";
+    "%ld areas were rewritten before it\n"};
 // Standard error, when the records changed during the run so that an
 // entry (number, tag) would have been one change past the limit: how many
 // areas were rewritten before it.
-inline constexpr char kChangeLimitReached[] =
+inline constexpr Message<Number, Text, Number, Number, Text, Text> kChangeLimitReached{
     "kx_desc: entry %lu (%s) would be a change past the limit of %ld; %ld "
-    "%s %s rewritten before it\n";
+    "%s %s rewritten before it\n"};
 // Standard error, when an interrupt (by its name) stopped the run before
 // an entry (number, tag), and how many areas were rewritten before it.
-inline constexpr char kStoppedOne[] =
+inline constexpr Message<Text, Number, Text> kStoppedOne{
     "kx_desc: stopped by %s at entry %lu (%s); 1 area was rewritten before "
-    "it\n";
-inline constexpr char kStoppedMany[] =
+    "it\n"};
+inline constexpr Message<Text, Number, Text, Number> kStoppedMany{
     "kx_desc: stopped by %s at entry %lu (%s); %ld areas were rewritten "
-    "before it\n";
-inline constexpr char kOutOfMemory[] = "\nNot enough memory\n";
+    "before it\n"};
+inline constexpr Message<> kOutOfMemory{"\nNot enough memory\n"};
 // Standard error, when anything else stopped the work (the program's name,
 // what the library said): the system could not give what the program asked
 // for, such as its source of random keys.
-inline constexpr char kUnexpectedError[] = "%s: %s; the work ended there\n";
+inline constexpr Message<Text, Text> kUnexpectedError{"%s: %s; the work ended there\n"};
 
 // Standard output, at the end of a complete run, and of a complete dry run.
-inline constexpr char kFoundCount[] =
-    "\n\xFE %ld FILEBONE areas found and changed\n";
+inline constexpr Message<Number> kFoundCount{
+    "\n\xFE %ld FILEBONE areas found and changed\n"};
 // The count and the word for it ("area" or "areas"), then how many of
 // those would get a description other than the one they hold.
-inline constexpr char kDryRunCount[] =
+inline constexpr Message<Number, Text, Number> kDryRunCount{
     "\n\xFE %ld FILEBONE %s would be rewritten, %ld with a new description; "
-    "nothing was written\n";
+    "nothing was written\n"};
 
 // Standard error (the program's name), after kx_desc's count and with
 // kx_areas --check, when the list names no area of a suite that has some.
-inline constexpr char kNothingListed[] =
-    "%s: the list names none of the suite's areas\n";
+inline constexpr Message<Text> kNothingListed{
+    "%s: the list names none of the suite's areas\n"};
 
 // Standard error, last, when --backup was asked for and the run wrote no
 // record: the backup (as named) keeps what it held.
-inline constexpr char kBackupKept[] =
-    "kx_desc: no record was written, so the backup %s was left as it was\n";
-inline constexpr char kBackupNotMade[] =
-    "kx_desc: no record was written, so the backup %s was not made\n";
-inline constexpr char kNoBackupMade[] =
-    "kx_desc: no record was written, so no backup was made in %s\n";
+inline constexpr Message<Text> kBackupKept{
+    "kx_desc: no record was written, so the backup %s was left as it was\n"};
+inline constexpr Message<Text> kBackupNotMade{
+    "kx_desc: no record was written, so the backup %s was not made\n"};
+inline constexpr Message<Text> kNoBackupMade{
+    "kx_desc: no record was written, so no backup was made in %s\n"};
 // Standard error, after a run with --keep that ended well: an old folder
 // of the backups left (it holds more than a backup), or not removed (the
 // system's reason), or the backups that could not be read.
-inline constexpr char kKeepLeftAlone[] =
-    "kx_desc: %s holds more than a backup; --keep left it as it is\n";
-inline constexpr char kKeepFailed[] =
-    "kx_desc: the old backup %s could not be removed: %s\n";
-inline constexpr char kKeepUnreadable[] =
-    "kx_desc: the backups in %s could not be read: %s; none was removed\n";
+inline constexpr Message<Text> kKeepLeftAlone{
+    "kx_desc: %s holds more than a backup; --keep left it as it is\n"};
+inline constexpr Message<Text, Text> kKeepFailed{
+    "kx_desc: the old backup %s could not be removed: %s\n"};
+inline constexpr Message<Text, Text> kKeepUnreadable{
+    "kx_desc: the backups in %s could not be read: %s; none was removed\n"};
 // Standard error, last, with --backups, when the run wrote: the folder
 // that holds the index and the records as they were before it.
-inline constexpr char kBackupMade[] =
+inline constexpr Message<Text> kBackupMade{
     "kx_desc: the index and the records as they were before this run are in "
-    "%s\n";
+    "%s\n"};
 
 // Standard error, at the very end, when a line of the log (its name as
 // the system has it) could not be written, and why.
-inline constexpr char kLogWriteFailed[] =
-    "kx_desc: the log %s could not be written: %s\n";
+inline constexpr Message<Text, Text> kLogWriteFailed{
+    "kx_desc: the log %s could not be written: %s\n"};
 
 // Standard error, at the very end, when standard output could not be
 // written.
-inline constexpr char kOutputError[] = "\nError writing standard output\n";
+inline constexpr Message<> kOutputError{"\nError writing standard output\n"};
 
 // Every message of kx_desc in the order above, the progress dot left out:
 // the table that its manual page's DIAGNOSTICS must list.
 inline constexpr const char* kMessageTable[] = {
-    kUsageProblem,    kUsage,            kIgnoredList,
-    kIgnoredLists,    kBanner,           kNotice,
-    kUsing,           kLogCannotOpen,    kCannotOpenIndex,  kCannotOpenRecords,
-    kCannotFindList,  kSystemReason,     kOpenFailureHere,
-    kOpenFailureNoSuite, kLogIsRunFile,  kBackupIsRunFile, kBackupIsRestoreSource,
-    kBackupCannotBeMade, kWaitingForLock,  kLockGaveUp,
-    kCannotLock,      kIndexReadError,   kTooManyAreas,     kReadingNamed,
-    kReadingDefault,  kInvalidText,      kInvalidLine,      kListReadError,
-    kBackupReadError,
-    kListInUtf16,     kNotATextList,     kByteOrderMark,    kListInUtf8,
-    kRestoreNotCovered,
-    kRestoreCoversNone, kTooManyChanges, kUpdating,       kAreaLine,         kRecordUnreadable,
-    kSeekError,       kBadOffsetOne,     kBadOffsetMany,
-    kBadOffsetDryOne, kBadOffsetDryMany, kBackupFailed,     kWriteError,
-    kRecordNotWrittenOne, kRecordNotWrittenMany, kChangeLimitReached,
-    kStoppedOne,      kStoppedMany,
-    kOutOfMemory,     kUnexpectedError,  kFoundCount,       kDryRunCount,
-    kNothingListed,   kBackupKept,       kBackupNotMade,    kNoBackupMade,     kKeepLeftAlone,
-    kKeepFailed,      kKeepUnreadable,   kBackupMade,       kOutputError,
-    kLogWriteFailed,
+    kUsageProblem.Format(),    kUsage.Format(),            kIgnoredList.Format(),
+    kIgnoredLists.Format(),    kBanner.Format(),           kNotice.Format(),
+    kUsing.Format(),           kLogCannotOpen.Format(),    kCannotOpenIndex.Format(),  kCannotOpenRecords.Format(),
+    kCannotFindList.Format(),  kSystemReason.Format(),     kOpenFailureHere.Format(),
+    kOpenFailureNoSuite.Format(), kLogIsRunFile.Format(),  kBackupIsRunFile.Format(), kBackupIsRestoreSource.Format(),
+    kBackupCannotBeMade.Format(), kWaitingForLock.Format(),  kLockGaveUp.Format(),
+    kCannotLock.Format(),      kIndexReadError.Format(),   kTooManyAreas.Format(),     kReadingNamed.Format(),
+    kReadingDefault.Format(),  kInvalidText.Format(),      kInvalidLine.Format(),      kListReadError.Format(),
+    kBackupReadError.Format(),
+    kListInUtf16.Format(),     kNotATextList.Format(),     kByteOrderMark.Format(),    kListInUtf8.Format(),
+    kRestoreNotCovered.Format(),
+    kRestoreCoversNone.Format(), kTooManyChanges.Format(), kUpdating.Format(),       kAreaLine.Format(),         kRecordUnreadable.Format(),
+    kSeekError.Format(),       kBadOffsetOne.Format(),     kBadOffsetMany.Format(),
+    kBadOffsetDryOne.Format(), kBadOffsetDryMany.Format(), kBackupFailed.Format(),     kWriteError.Format(),
+    kRecordNotWrittenOne.Format(), kRecordNotWrittenMany.Format(), kChangeLimitReached.Format(),
+    kStoppedOne.Format(),      kStoppedMany.Format(),
+    kOutOfMemory.Format(),     kUnexpectedError.Format(),  kFoundCount.Format(),       kDryRunCount.Format(),
+    kNothingListed.Format(),   kBackupKept.Format(),       kBackupNotMade.Format(),    kNoBackupMade.Format(),     kKeepLeftAlone.Format(),
+    kKeepFailed.Format(),      kKeepUnreadable.Format(),   kBackupMade.Format(),       kOutputError.Format(),
+    kLogWriteFailed.Format(),
 };
 
 // "area" or "areas", as `count` asks.
@@ -351,7 +352,7 @@ inline constexpr const char* kMessageTable[] = {
 // own line ends (LF on Linux, CR LF on Windows); every message goes to
 // standard error, so that the table stays a table.
 // The usage line is kAreasUsage (in app/options.h); the help follows it.
-inline constexpr char kAreasHelp[] =
+inline constexpr Message<> kAreasHelp{
     "Lists the areas of the suite in KESTRIX; with a backbone list (- for\n"
     "standard input), shows what kx_desc would do with it. Writes nothing.\n"
     "  -t, --tsv        tab-separated values with a header line, for scripts\n"
@@ -360,7 +361,7 @@ inline constexpr char kAreasHelp[] =
     "                   say why\n"
     "  -q, --quiet      with --check: print the reasons only\n"
     "  --max-changes N  with --check: exit 1 when a run would give more than\n"
-    "                   N areas (N%: N percent) a new description\n"
+    "                   N areas (N%%: N percent) a new description\n"
     "  --export         write the suite's areas as a list that kx_desc reads\n"
     "                   (CR LF line ends), to edit descriptions as text\n"
     "  --records FILE   read the records from FILE (a backup) in place of\n"
@@ -376,39 +377,39 @@ inline constexpr char kAreasHelp[] =
     "Exit codes: 0 done; 1 with --check, a run is not safe to make, or the\n"
     "index, the list or standard output failed; 2 the command line was not\n"
     "understood; 255 a file could not be opened. The manual page,\n"
-    "kx_areas(1) (kx_areas.html beside the Windows programs), says more.\n";
-inline constexpr char kAreasVersion[] = "kx_areas %s\n";
+    "kx_areas(1) (kx_areas.html beside the Windows programs), says more.\n"};
+inline constexpr Message<Text> kAreasVersion{"kx_areas %s\n"};
 // With --records, in place of "Cannot open %sAREAFILE.KX": the file named.
-inline constexpr char kAreasCannotOpenNamed[] = "Cannot open %s\n";
+inline constexpr Message<Text> kAreasCannotOpenNamed{"Cannot open %s\n"};
 
 
 // Standard error, when the index holds more entries than are shown: how
 // many it holds.
-inline constexpr char kAreasTooManyAreas[] =
-    "\n! AREAFILE.KXX holds %lu areas; only the first 2000 are shown\n";
+inline constexpr Message<Number> kAreasTooManyAreas{
+    "\n! AREAFILE.KXX holds %lu areas; only the first 2000 are shown\n"};
 
 // Standard error, with --check: each reason a run with the list is not
 // safe to make (entry number, tag, offset).
-inline constexpr char kCheckBadOffset[] =
+inline constexpr Message<Number, Text, Number> kCheckBadOffset{
     "kx_areas: entry %lu (%s) has the record offset %ld; a run would stop "
-    "there\n";
-inline constexpr char kCheckNoRecord[] =
+    "there\n"};
+inline constexpr Message<Number, Text, Number> kCheckNoRecord{
     "kx_areas: entry %lu (%s) has no whole record at offset %ld; a run would "
-    "skip it\n";
+    "skip it\n"};
 // The same with --records, whose file (as named) was judged in place of
 // the suite's own records.
-inline constexpr char kCheckNoRecordIn[] =
+inline constexpr Message<Number, Text, Number, Text> kCheckNoRecordIn{
     "kx_areas: entry %lu (%s) has no whole record at offset %ld of %s, the "
-    "records judged in place of the suite's AREAFILE.KX\n";
+    "records judged in place of the suite's AREAFILE.KX\n"};
 // Standard error, with --check and --max-changes: how many areas a run
 // would give a new description ("area" or "areas"), and the limit.
-inline constexpr char kCheckTooManyChanges[] =
+inline constexpr Message<Number, Text, Number> kCheckTooManyChanges{
     "kx_areas: a run would give %ld %s a new description, over the limit of "
-    "%ld\n";
+    "%ld\n"};
 // Standard error, with --check, for each area file that a run could not
 // open for writing: its name as the system has it, and the system's reason.
-inline constexpr char kCheckRefused[] =
-    "kx_areas: a run would be refused: %s: %s\n";
+inline constexpr Message<Text, Text> kCheckRefused{
+    "kx_areas: a run would be refused: %s: %s\n"};
 
 // --export, to standard output with CR LF line ends on every system, as
 // the list it makes: the first line (the suite directory as the system
@@ -417,79 +418,79 @@ inline constexpr char kCheckRefused[] =
 // that a list cannot give back as it is stored (the area's line with each
 // control byte as "?"), which is then named on standard error with the
 // reason (entry number, tag, reason).
-inline constexpr char kExportHeading[] =
+inline constexpr Message<Text, Text, Text, Text> kExportHeading{
     "%% Areas of the suite in %s, records from %s, exported by kx_areas %s "
-    "on %s\n";
+    "on %s\n"};
 // With --to, the same heading naming the character set it is written in.
-inline constexpr char kExportHeadingIn[] =
+inline constexpr Message<Text, Text, Text, Text, Text> kExportHeadingIn{
     "%% Areas of the suite in %s, records from %s, exported by kx_areas %s "
-    "in %s on %s\n";
+    "in %s on %s\n"};
 inline constexpr char kExportLine[] = "AREA %s 0 - %s\n";
-inline constexpr char kExportText[] = "%s\n";  // a line made already
+inline constexpr Message<Text> kExportText{"%s\n"};  // a line made already
 // Why an area is a comment with --to: a character of its line is missing
 // from the character set.
 inline constexpr char kExportCharsetLacks[] =
     "it holds a character that the character set of --to lacks";
-inline constexpr char kExportComment[] = "%%%s\n";
-inline constexpr char kExportCommented[] =
-    "kx_areas: entry %lu (%s) is exported as a comment: %s\n";
+inline constexpr Message<Text> kExportComment{"%%%s\n"};
+inline constexpr Message<Number, Text, Text> kExportCommented{
+    "kx_areas: entry %lu (%s) is exported as a comment: %s\n"};
 // After the export, for each area that a run of the export would rewrite
 // all the same (entry number, tag, why): another entry of its tag has the
 // line, or it shares its record with another entry.
-inline constexpr char kExportWouldRewrite[] =
+inline constexpr Message<Number, Text, Text> kExportWouldRewrite{
     "kx_areas: entry %lu (%s) would be rewritten by a run of the export: "
-    "%s\n";
+    "%s\n"};
 inline constexpr char kExportByTag[] = "another entry of its tag has the line";
 inline constexpr char kExportBySharedRecord[] =
     "another entry shares its record";
-inline constexpr char kExportNotRead[] =
+inline constexpr Message<Number, Text, Number> kExportNotRead{
     "kx_areas: entry %lu (%s) has no whole record at offset %ld; it is not "
-    "exported\n";
-inline constexpr char kExportBadOffset[] =
+    "exported\n"};
+inline constexpr Message<Number, Text, Number, Number> kExportBadOffset{
     "kx_areas: entry %lu (%s) has the record offset %ld; it and the %lu "
-    "entries after it are not exported, since a run stops there\n";
+    "entries after it are not exported, since a run stops there\n"};
 
 // --diff: a row for each entry whose description field differs from the
 // backup's (entry number, tag, what differs, the text now and the
 // backup's), then a summary after an empty line; on standard error, each
 // area the backup (as named) does not cover, and a backup that covers
 // none of them.
-inline constexpr char kDiffHeading[] = "%5s  %-20s  %-10s  %s\n";
-inline constexpr char kDiffRow[] = "%5u  %-20s  %-10s  %s -> %s\n";
+inline constexpr Message<Text, Text, Text, Text> kDiffHeading{"%5s  %-20s  %-10s  %s\n"};
+inline constexpr Message<Number, Text, Text, Text, Text> kDiffRow{"%5u  %-20s  %-10s  %s -> %s\n"};
 inline constexpr char kDiffText[] = "text";        // the texts differ
 inline constexpr char kDiffAfterText[] = "after text";  // only what follows
 inline constexpr char kDiffTsvHeader[] = "entry\ttag\tdiffers\tnow\tbackup";
-inline constexpr char kDiffSummary[] =
-    "%ld of %ld %s differ from the backup %s; %ld not in it\n";
-inline constexpr char kDiffNoRecord[] =
+inline constexpr Message<Number, Number, Text, Text, Number> kDiffSummary{
+    "%ld of %ld %s differ from the backup %s; %ld not in it\n"};
+inline constexpr Message<Number, Text, Number> kDiffNoRecord{
     "kx_areas: entry %lu (%s) has no whole record at offset %ld; it is not "
-    "compared\n";
-inline constexpr char kDiffNotCovered[] =
-    "kx_areas: entry %lu (%s) is not in the backup %s; it is not compared\n";
-inline constexpr char kDiffCoversNone[] =
-    "kx_areas: the backup %s covers none of the suite's areas\n";
+    "compared\n"};
+inline constexpr Message<Number, Text, Text> kDiffNotCovered{
+    "kx_areas: entry %lu (%s) is not in the backup %s; it is not compared\n"};
+inline constexpr Message<Text> kDiffCoversNone{
+    "kx_areas: the backup %s covers none of the suite's areas\n"};
 
 // The table: entry number, tag, record offset, status, description; in a
 // report, an area that would change shows "current -> new". On a terminal
 // every line fits its width (kAreasDefaultWidth where it cannot be told):
 // the new description goes on a line of its own, under the description
 // column (kAreasIndent), and what is too long ends in kAreasCutMark.
-inline constexpr char kAreasHeading[] = "%5s  %-20s  %11s  %-11s  %s\n";
-inline constexpr char kAreasRow[] = "%5u  %-20s  %11ld  %-11s  %s\n";
-inline constexpr char kAreasChangeRow[] =
-    "%5u  %-20s  %11ld  %-11s  %s -> %s\n";
+inline constexpr Message<Text, Text, Text, Text, Text> kAreasHeading{"%5s  %-20s  %11s  %-11s  %s\n"};
+inline constexpr Message<Number, Text, Number, Text, Text> kAreasRow{"%5u  %-20s  %11ld  %-11s  %s\n"};
+inline constexpr Message<Number, Text, Number, Text, Text, Text> kAreasChangeRow{
+    "%5u  %-20s  %11ld  %-11s  %s -> %s\n"};
 inline constexpr char kAreasChangeArrow[] = " -> ";
 inline constexpr std::size_t kAreasIndent = 54;
 inline constexpr std::size_t kAreasDefaultWidth = 80;
 inline constexpr char kAreasCutMark[] = "...";
 // An area of the list that the suite lacks.
-inline constexpr char kAreasMissingRow[] = "%5s  %-20s  %11s  %-11s  %s\n";
+inline constexpr Message<Text, Text, Text, Text, Text> kAreasMissingRow{"%5s  %-20s  %11s  %-11s  %s\n"};
 // The summary, after an empty line: each count ("area" or "areas" after
 // the first and the last).
-inline constexpr char kAreasSummary[] =
+inline constexpr Message<Number, Text, Number, Number, Number, Number, Number, Number, Number, Text> kAreasSummary{
     "%ld %s in the suite: %ld change, %ld same, %ld unlisted, "
     "%ld no record, %ld bad offset, %ld not reached; %ld %s of the list "
-    "missing from the suite";
+    "missing from the suite"};
 
 // The tab-separated form: a header, then a row per area with these fields.
 inline constexpr char kAreasTsvHeader[] =
@@ -509,21 +510,21 @@ inline constexpr char kStatusMissing[] = "missing";
 // Every message of kx_areas, in the order in which it can print them: the
 // table that its manual page's DIAGNOSTICS must list.
 inline constexpr const char* kAreasMessageTable[] = {
-    kUsageProblem,    kAreasUsage,       kIgnoredList,
-    kIgnoredLists,    kCannotOpenIndex,  kCannotOpenRecords,
-    kAreasCannotOpenNamed,
-    kCannotFindList,  kSystemReason,     kOpenFailureHere,
-    kOpenFailureNoSuite, kIndexReadError, kAreasTooManyAreas,
-    kInvalidText,     kInvalidLine,
-    kListReadError,   kBackupReadError,  kListInUtf16,      kNotATextList,
-    kByteOrderMark,   kListInUtf8,
-    kCheckBadOffset,
-    kCheckNoRecord,   kCheckNoRecordIn,  kCheckTooManyChanges, kNothingListed,
-    kCheckRefused,
-    kExportCommented, kExportNotRead,    kExportBadOffset,  kExportWouldRewrite,
-    kDiffNoRecord,
-    kDiffNotCovered,  kDiffCoversNone,   kOutOfMemory,      kUnexpectedError,
-    kOutputError,
+    kUsageProblem.Format(),    kAreasUsage.Format(),       kIgnoredList.Format(),
+    kIgnoredLists.Format(),    kCannotOpenIndex.Format(),  kCannotOpenRecords.Format(),
+    kAreasCannotOpenNamed.Format(),
+    kCannotFindList.Format(),  kSystemReason.Format(),     kOpenFailureHere.Format(),
+    kOpenFailureNoSuite.Format(), kIndexReadError.Format(), kAreasTooManyAreas.Format(),
+    kInvalidText.Format(),     kInvalidLine.Format(),
+    kListReadError.Format(),   kBackupReadError.Format(),  kListInUtf16.Format(),      kNotATextList.Format(),
+    kByteOrderMark.Format(),   kListInUtf8.Format(),
+    kCheckBadOffset.Format(),
+    kCheckNoRecord.Format(),   kCheckNoRecordIn.Format(),  kCheckTooManyChanges.Format(), kNothingListed.Format(),
+    kCheckRefused.Format(),
+    kExportCommented.Format(), kExportNotRead.Format(),    kExportBadOffset.Format(),  kExportWouldRewrite.Format(),
+    kDiffNoRecord.Format(),
+    kDiffNotCovered.Format(),  kDiffCoversNone.Format(),   kOutOfMemory.Format(),      kUnexpectedError.Format(),
+    kOutputError.Format(),
 };
 
 }  // namespace kx

@@ -47,21 +47,6 @@ constexpr KnownOption kOptions[] = {
     {Name::kVersion, 'V', "version", false, true, true},
 };
 
-}  // namespace
-
-// Each option of the table above, as its program's usage line names it.
-const char kUsage[] =
-    "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] "
-    "[--backup FILE | --backups DIR [--keep N]] [--wait SECONDS] "
-    "[--max-changes N] [--log FILE] [--from CHARSET] [--] "
-    "[list | --restore BACKUP]\n";
-const char kAreasUsage[] =
-    "Usage: kx_areas [-h] [-V] [-t] [--check [-q] [--max-changes N]] "
-    "[--export [--to CHARSET]] [--records FILE] [--from CHARSET] [--] "
-    "[list | --diff BACKUP]\n";
-
-namespace {
-
 bool Has(Program program, const KnownOption& option) {
   return program == Program::kKxDesc ? option.kxDesc : option.kxAreas;
 }

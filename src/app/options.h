@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/message.h"
+
 // The command lines of the two programs, read the same way in every
 // environment: options anywhere among the words, before or after the list
 // (short ones alone or run together, long ones as "--name"), "--" ending
@@ -20,8 +22,15 @@ enum class Program { kKxDesc, kKxAreas };
 
 // The usage lines: what -h shows first, and what a command line that was
 // not understood ends with. They name every option that the parser takes.
-extern const char kUsage[];        // kx_desc
-extern const char kAreasUsage[];   // kx_areas
+inline constexpr Message<> kUsage{
+    "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] "
+    "[--backup FILE | --backups DIR [--keep N]] [--wait SECONDS] "
+    "[--max-changes N] [--log FILE] [--from CHARSET] [--] "
+    "[list | --restore BACKUP]\n"};
+inline constexpr Message<> kAreasUsage{
+    "Usage: kx_areas [-h] [-V] [-t] [--check [-q] [--max-changes N]] "
+    "[--export [--to CHARSET]] [--records FILE] [--from CHARSET] [--] "
+    "[list | --diff BACKUP]\n"};
 
 enum class Action {
   kRun,

@@ -18,12 +18,12 @@ struct ProgramTexts {
   const char* name;     // the program's name, in its own lines
   // Standard error, for a command line not understood; standard output,
   // first, for -h.
-  const char* usage;
-  const char* help;     // standard output, for -h, after the usage
-  const char* version;  // standard output, for -V, with the version
+  const Message<>& usage;
+  const Message<>& help;     // standard output, for -h, after the usage
+  const Message<Text>& version;  // standard output, for -V, with the version
   // Standard output, after the help, where options are written with a
   // slash too: the program's own options in that form.
-  const char* slashHelp;
+  const Message<>& slashHelp;
 };
 
 // Runs `work` when `options` ask for a run, or prints what they ask for;

@@ -15,14 +15,14 @@
 namespace kx {
 namespace {
 
-// Writes `format` with `args` to the stream `reporting` names.
-template <typename... Args>
-void Report(Console& console, const Reporting& reporting, const char* format,
-            const Args&... args) {
+// Writes `message` with `args` to the stream `reporting` names.
+template <typename... Kinds, typename... Args>
+void Report(Console& console, const Reporting& reporting,
+            const Message<Kinds...>& message, const Args&... args) {
   if (reporting.messages == Stream::kOut) {
-    console.Out(format, args...);
+    console.Out(message, args...);
   } else {
-    console.Err(format, args...);
+    console.Err(message, args...);
   }
 }
 
@@ -40,7 +40,7 @@ template <typename File>
 std::unique_ptr<File> OpenedOrReported(Platform& platform, Console& console,
                                        Opened<File> opened, Place place,
                                        const Reporting& reporting,
-                                       const char* message,
+                                       const Message<Text>& message,
                                        const std::string& shownName) {
   if (opened.file) return std::move(opened.file);
   Report(console, reporting, message, SystemText{shownName});
@@ -242,9 +242,6 @@ Made<AreaIndexTable> LoadIndex(Console& console, const OpenedRun& run,
                 SystemText{run.files.index->Reason()});
     return ExitCode::kFailure;
   }
-  if (table.overflow) {
-    console.Err(plan.tooMany, static_cast<unsigned long>(table.fileEntries));
-  }
   return table;
 }
 
@@ -276,7 +273,8 @@ std::optional<ExitCode> ReadListOrBackup(Platform& platform, Console& console,
 }
 
 bool RunCouldOpen(Platform& platform, Console& console,
-                  const std::string& directory, const char* refused) {
+                  const std::string& directory,
+                  const Message<Text, Text>& refused) {
   bool could = true;
   for (const char* name : {kIndexFileName, kRecordFileName}) {
     const OpenResult opened =

@@ -59,7 +59,6 @@ struct LoadPlan {
   // would be, its fields read once the index is loaded.
   std::string backup;
   std::string charset;      // the list's character set ("": read as it is)
-  const char* tooMany = ""; // the message for more entries than are kept
   // Only the first line for each of the suite's tags is kept, since no
   // other can change a record.
   bool suiteTagsOnly = false;
@@ -100,8 +99,8 @@ struct LoadedRun : OpenedRun, ListRead {
                                       const LoadPlan& plan);
 
 // Loads the index of `run`, each byte of it into `whole` when that is not
-// null. One that cannot be read ends the run with kFailure; more entries
-// than are kept are said with `plan.tooMany`.
+// null. One that cannot be read ends the run with kFailure; the table says
+// whether the file holds more entries than are kept.
 [[nodiscard]] Made<AreaIndexTable> LoadIndex(Console& console,
                                              const OpenedRun& run,
                                              const LoadPlan& plan,
@@ -135,7 +134,7 @@ struct LoadedRun : OpenedRun, ListRead {
 // it, and the system's reason).
 [[nodiscard]] bool RunCouldOpen(Platform& platform, Console& console,
                                 const std::string& directory,
-                                const char* refused);
+                                const Message<Text, Text>& refused);
 
 // The name of the list that is standard input.
 inline constexpr char kStandardInputName[] = "-";
