@@ -36,39 +36,38 @@ bool ReadsBack(const std::string& line, const AreaIndexEntry& entry,
          matches[0].description == stored;
 }
 
-// Why `entry` with `stored` cannot be an area line; null when it can.
-const char* Obstacle(const AreaIndexEntry& entry, std::uint8_t storedLength,
+// Why `entry` with `stored` cannot be an area line; kNone when it can.
+NotALine WhyNotALine(const AreaIndexEntry& entry, std::uint8_t storedLength,
                      std::string_view stored, bool tagTaken) {
   const std::string& tag = entry.tag;
-  if (entry.tagTooLong) return "the index gives its tag a length over 20";
+  if (entry.tagTooLong) return NotALine::kTagTooLong;
   if (tag.empty() || tag.find(' ') != std::string::npos) {
-    return "its tag is not one word";
+    return NotALine::kTagNotOneWord;
   }
-  if (tagTaken) return "its tag was exported already, on an earlier line";
+  if (tagTaken) return NotALine::kTagExported;
   if (storedLength > kDescriptionMax) {
-    return "its description's length byte is over 50";
+    return NotALine::kLengthOver50;
   }
   for (const char c : tag + std::string(stored)) {
-    if (BreaksLine(c)) return "it holds a line end, a Ctrl-Z or a zero byte";
+    if (BreaksLine(c)) return NotALine::kBreaksLine;
   }
   if (!stored.empty() && (stored.front() == ' ' || stored.back() == ' ')) {
-    return "its description begins or ends with a space";
+    return NotALine::kEdgeSpace;
   }
   if (stored.find_first_not_of(' ') == std::string_view::npos ||
       stored.find(' ') == std::string_view::npos) {
-    return "its description has fewer than two words";
+    return NotALine::kFewerThanTwoWords;
   }
   const std::string entryText = tag + " " + std::string(stored);
   if (entryText.size() > static_cast<std::size_t>(kEntryMax)) {
-    return "its tag and description are longer than the 59 characters the "
-           "list reader keeps";
+    return NotALine::kTooLong;
   }
   for (std::size_t i = kCleanedFrom; i < entryText.size(); ++i) {
     if (CleanedAway(static_cast<unsigned char>(entryText[i]))) {
-      return "it holds characters that the list reader turns into spaces";
+      return NotALine::kCleanedAway;
     }
   }
-  return nullptr;
+  return NotALine::kNone;
 }
 
 }  // namespace
@@ -79,13 +78,13 @@ ExportedArea AreaExport::ExportArea(const AreaIndexEntry& entry,
   const std::string key = UpperCased(entry.tag);
   ExportedArea area;
   area.line = "AREA " + entry.tag + " 0 - " + std::string(stored);
-  area.reason = Obstacle(entry, storedLength, stored, exported_.count(key) != 0);
+  area.reason = WhyNotALine(entry, storedLength, stored, exported_.count(key) != 0);
   // The reader itself has the last word: what it would not give back is
   // not exported, whatever the rules above let through.
-  if (area.reason == nullptr && !ReadsBack(area.line, entry, stored)) {
-    area.reason = "the list reader would not give it back as it is stored";
+  if (area.reason == NotALine::kNone && !ReadsBack(area.line, entry, stored)) {
+    area.reason = NotALine::kNotReadBack;
   }
-  if (area.reason == nullptr) {
+  if (area.reason == NotALine::kNone) {
     exported_.insert(key);
     return area;
   }

@@ -14,11 +14,27 @@
 // is written as a comment instead, with the reason.
 namespace kx {
 
+// Why an area is exported as a comment, not as its line.
+enum class NotALine {
+  kNone,            // it is exported as its line
+  kTagTooLong,      // the index gives its tag a length over 20
+  kTagNotOneWord,
+  kTagExported,     // an earlier line has its tag
+  kLengthOver50,    // its description's length byte
+  kBreaksLine,      // a line end, a Ctrl-Z or a zero byte
+  kEdgeSpace,       // its description begins or ends with a space
+  kFewerThanTwoWords,
+  kTooLong,         // tag and description past what the reader keeps
+  kCleanedAway,     // characters the reader turns into spaces
+  kNotReadBack,     // the reader would not give it back as it is stored
+  kCharsetLacks,    // a character the character set of the export lacks
+};
+
 struct ExportedArea {
   // The area line, without its line end; for a comment, each control byte
   // of it as "?", and "%" is to go before it.
   std::string line;
-  const char* reason = nullptr;  // why the line is a comment; null for none
+  NotALine reason = NotALine::kNone;  // why the line is a comment
 };
 
 // Keeps the tags exported so far, upper-cased as a run compares them, so

@@ -153,10 +153,16 @@ const Console::Steps& Console::StepsOf(const char* format) {
 void Console::Format(const char* format, const Arg* args, std::size_t count,
                      bool terminal, bool crLf, std::string& out,
                      Pieces* pieces) {
+  FormatSteps(StepsOf(format), args, count, terminal, crLf, out, pieces);
+}
+
+void Console::FormatSteps(const Steps& steps, const Arg* args,
+                          std::size_t count, bool terminal, bool crLf,
+                          std::string& out, Pieces* pieces) {
   Sink sink(out);
   std::size_t next = 0;
   char digits[24];
-  for (const Step& step : StepsOf(format)) {
+  for (const Step& step : steps) {
     if (step.kind == Step::kText) {
       sink.Put(step.text.data(), step.text.size());
       continue;

@@ -80,6 +80,19 @@ class Console {
     return text;
   }
 
+  // The same without a console, for a text that a message is made into
+  // once: its format is read at each call.
+  template <typename... Kinds, typename... Args>
+  [[nodiscard]] static std::string Text(const Message<Kinds...>& message,
+                                        const Args&... args) {
+    Message<Kinds...>::template CheckArguments<Args...>();
+    const std::array<Arg, sizeof...(Args)> list{Argument(args)...};
+    std::string text;
+    FormatSteps(Parse(message.Format()), list.data(), list.size(), false, false,
+                text, nullptr);
+    return text;
+  }
+
   // `bytes` to standard output as they are: no formatting and no conversion
   // of line ends.
   void OutBytes(std::string_view bytes) { WriteOutBytes(bytes, ""); }
@@ -152,6 +165,11 @@ class Console {
   // what follows it.
   void Format(const char* format, const Arg* args, std::size_t count,
               bool terminal, bool crLf, std::string& out, Pieces* pieces);
+  struct Step;
+  using Steps = std::vector<Step>;
+  static void FormatSteps(const Steps& steps, const Arg* args,
+                          std::size_t count, bool terminal, bool crLf,
+                          std::string& out, Pieces* pieces);
 
   // A format taken apart once, as printf reads it: runs of its text, its
   // line ends and its conversions, up to the first conversion that is none
@@ -164,7 +182,6 @@ class Console {
     std::size_t width = 0;  // a conversion's width
     std::string_view text;  // a run of text
   };
-  using Steps = std::vector<Step>;
   [[nodiscard]] static Steps Parse(const char* format);
   // The steps of `format`, parsed at its first use: the messages are a few
   // texts written over and over.

@@ -82,10 +82,11 @@ class Listing {
     if (tsv_) {
       console_.OutLine(kAreasTsvHeader);
     } else if (width_ > 0) {
-      Line(Columns("Entry", "Tag", "Offset", "Status", "Description"));
+      Line(Columns(kColumnEntry, kColumnTag, kColumnOffset, kColumnStatus,
+                   kColumnDescription));
     } else {
-      console_.Out(kAreasHeading, "Entry", "Tag", "Offset", "Status",
-                   "Description");
+      console_.Out(kAreasHeading, kColumnEntry, kColumnTag, kColumnOffset,
+                   kColumnStatus, kColumnDescription);
     }
   }
 
@@ -329,17 +330,18 @@ bool Export(Platform& platform, Console& console, const std::string& directory,
           case AreaOutcome::kRecord: {
             ExportedArea area =
                 exported.ExportArea(*step.entry, step.storedLength, step.stored);
-            if (area.reason == nullptr && writer.AreaLine(area.line)) {
+            if (area.reason == NotALine::kNone && writer.AreaLine(area.line)) {
               lines += area.line + "\r\n";
               asLine[number - 1] = true;
               break;
             }
-            if (area.reason == nullptr) {
+            if (area.reason == NotALine::kNone) {
               exported.TakeBack(*step.entry);
-              area.reason = kExportCharsetLacks;
+              area.reason = NotALine::kCharsetLacks;
             }
             writer.Comment(area.line);
-            console.Err(kExportCommented, number, step.entry->tag, area.reason);
+            console.Err(kExportCommented, number, step.entry->tag,
+                        ExportReason(area.reason));
             break;
           }
           case AreaOutcome::kNoRecord:
@@ -419,7 +421,8 @@ ExitCode Diff(const Options& options, Platform& platform, Console& console) {
   if (options.tsv) {
     console.OutLine(kDiffTsvHeader);
   } else {
-    console.Out(kDiffHeading, "Entry", "Tag", "Differs", "Now -> Backup");
+    console.Out(kDiffHeading, kColumnEntry, kColumnTag, kColumnDiffers,
+                kColumnNowBackup);
   }
   const std::vector<AreaIndexEntry>& entries = run.index.entries;
   long differ = 0, compared = 0, uncovered = 0;

@@ -7,6 +7,7 @@
 // CR LF (see Console).
 #include <cstddef>
 
+#include "app/area_export.h"
 #include "app/message.h"
 #include "app/options.h"
 
@@ -16,6 +17,45 @@ namespace kx {
 // what was wrong first (the program's name, then the problem).
 // Then the usage line, kUsage (in app/options.h, beside the options).
 inline constexpr Message<Text, Text> kUsageProblem{"%s: %s\n"};
+
+// The problems of a command line, as kUsageProblem says them: an option
+// (as typed, without its value) the program does not have, a dash among
+// the letters of short options (the word), an option that takes no value
+// or needs one, a value that an option cannot take (the value), and
+// options that do not go together.
+inline constexpr Message<Text> kUnknownOption{"unknown option '%s'"};
+inline constexpr Message<Text> kDashAmongLetters{
+    "unknown option character '-' in '%s'"};
+inline constexpr Message<Text> kTakesNoValue{"option '%s' takes no value"};
+inline constexpr Message<Text> kNeedsAValue{"option '%s' needs a value"};
+inline constexpr Message<Text> kBadWait{
+    "option '--wait' needs a number of seconds, not '%s'"};
+inline constexpr Message<Text> kBadChangeLimit{
+    "option '--max-changes' needs a whole number of areas, or a percentage "
+    "up to 100%%, not '%s'"};
+inline constexpr Message<Text> kBadKeep{
+    "option '--keep' needs a number of folders from 1 on, not '%s'"};
+inline constexpr Message<> kMaxChangesWithoutCheck{
+    "option '--max-changes' goes with '--check'"};
+inline constexpr Message<> kToWithoutExport{"option '--to' goes with '--export'"};
+inline constexpr Message<> kQuietWithoutCheck{"option '-q' goes with '--check'"};
+inline constexpr Message<> kBackupAndBackups{
+    "'--backup' and '--backups' are one or the other"};
+inline constexpr Message<> kKeepWithoutBackups{
+    "option '--keep' goes with '--backups'"};
+inline constexpr Message<> kRestoreWithList{
+    "option '--restore' takes no list or '--from': the descriptions come "
+    "from the backup"};
+inline constexpr Message<> kDiffWithOthers{
+    "option '--diff' takes no list, '--check', '--export', '--records' or "
+    "'--from'"};
+inline constexpr Message<> kExportWithOthers{
+    "option '--export' takes no list, '--check' or '-t'"};
+inline constexpr Message<> kNoProblem{""};
+// The character set of --from or --to (as typed): not a name a set can
+// have, or one the system does not know.
+inline constexpr Message<Text> kNoCharsetName{"'%s' is no character set's name"};
+inline constexpr Message<Text> kUnknownCharset{"unknown character set '%s'"};
 
 // Standard output, instead of a run: -h (after the usage line) and -V.
 inline constexpr Message<> kHelp{
@@ -427,10 +467,6 @@ inline constexpr Message<Text, Text, Text, Text, Text> kExportHeadingIn{
     "in %s on %s\n"};
 inline constexpr char kExportLine[] = "AREA %s 0 - %s\n";
 inline constexpr Message<Text> kExportText{"%s\n"};  // a line made already
-// Why an area is a comment with --to: a character of its line is missing
-// from the character set.
-inline constexpr char kExportCharsetLacks[] =
-    "it holds a character that the character set of --to lacks";
 inline constexpr Message<Text> kExportComment{"%%%s\n"};
 inline constexpr Message<Number, Text, Text> kExportCommented{
     "kx_areas: entry %lu (%s) is exported as a comment: %s\n"};
@@ -440,6 +476,35 @@ inline constexpr Message<Number, Text, Text> kExportCommented{
 inline constexpr Message<Number, Text, Text> kExportWouldRewrite{
     "kx_areas: entry %lu (%s) would be rewritten by a run of the export: "
     "%s\n"};
+// Why an area is exported as a comment (the third argument of
+// kExportCommented), by what stands in the way of its line.
+[[nodiscard]] constexpr const char* ExportReason(NotALine why) {
+  switch (why) {
+    case NotALine::kNone: break;
+    case NotALine::kTagTooLong: return "the index gives its tag a length over 20";
+    case NotALine::kTagNotOneWord: return "its tag is not one word";
+    case NotALine::kTagExported:
+      return "its tag was exported already, on an earlier line";
+    case NotALine::kLengthOver50:
+      return "its description's length byte is over 50";
+    case NotALine::kBreaksLine:
+      return "it holds a line end, a Ctrl-Z or a zero byte";
+    case NotALine::kEdgeSpace:
+      return "its description begins or ends with a space";
+    case NotALine::kFewerThanTwoWords:
+      return "its description has fewer than two words";
+    case NotALine::kTooLong:
+      return "its tag and description are longer than the 59 characters the "
+             "list reader keeps";
+    case NotALine::kCleanedAway:
+      return "it holds characters that the list reader turns into spaces";
+    case NotALine::kNotReadBack:
+      return "the list reader would not give it back as it is stored";
+    case NotALine::kCharsetLacks:
+      return "it holds a character that the character set of --to lacks";
+  }
+  return "";
+}
 inline constexpr char kExportByTag[] = "another entry of its tag has the line";
 inline constexpr char kExportBySharedRecord[] =
     "another entry shares its record";
@@ -455,6 +520,14 @@ inline constexpr Message<Number, Text, Number, Number> kExportBadOffset{
 // backup's), then a summary after an empty line; on standard error, each
 // area the backup (as named) does not cover, and a backup that covers
 // none of them.
+// The headings of the columns of the table and of the diff.
+inline constexpr char kColumnEntry[] = "Entry";
+inline constexpr char kColumnTag[] = "Tag";
+inline constexpr char kColumnOffset[] = "Offset";
+inline constexpr char kColumnStatus[] = "Status";
+inline constexpr char kColumnDescription[] = "Description";
+inline constexpr char kColumnDiffers[] = "Differs";
+inline constexpr char kColumnNowBackup[] = "Now -> Backup";
 inline constexpr Message<Text, Text, Text, Text> kDiffHeading{"%5s  %-20s  %-10s  %s\n"};
 inline constexpr Message<Number, Text, Text, Text, Text> kDiffRow{"%5u  %-20s  %-10s  %s -> %s\n"};
 inline constexpr char kDiffText[] = "text";        // the texts differ

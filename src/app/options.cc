@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "app/console.h"
+#include "app/messages.h"
 #include "strings/string_routines.h"
 
 namespace kx {
@@ -199,7 +201,7 @@ class WordReader {
       ReadSwitch(word);
     } else if (optionsEnded_ || word == "-" || word.empty() || word[0] != '-') {
       if (!optionsEnded_ && slashOptions_ && word == "/") {
-        words_.problem = "unknown option '/'";
+        words_.problem = Console::Text(kUnknownOption, "/");
       }
       words_.operands.push_back(word);
     } else if (word == "--") {
@@ -207,7 +209,7 @@ class WordReader {
     } else if (word[1] == '-') {
       const std::size_t equals = word.find('=');
       const std::string name = word.substr(2, equals - 2);
-      TakeNamed(FindLong(program_, name), "'--" + name + "'", word, equals);
+      TakeNamed(FindLong(program_, name), "--" + name, word, equals);
     } else {
       ReadShortOptions(word);
     }
@@ -225,7 +227,7 @@ class WordReader {
     const KnownOption* option = name.size() == 1
                                     ? FindShort(program_, name[0])
                                     : FindLong(program_, name, true);
-    TakeNamed(option, "'/" + name + "'", word, colon);
+    TakeNamed(option, "/" + name, word, colon);
   }
 
   // "-nvc": short options run together.
@@ -234,11 +236,11 @@ class WordReader {
       const KnownOption* option = FindShort(program_, word[i]);
       if (option == nullptr && word[i] == '-') {
         // "-n-": a dash among short options, not an option of its own.
-        words_.problem = "unknown option character '-' in '" + word + "'";
+        words_.problem = Console::Text(kDashAmongLetters, word);
         return;
       }
       if (option == nullptr) {
-        words_.problem = std::string("unknown option '-") + word[i] + "'";
+        words_.problem = Console::Text(kUnknownOption, std::string("-") + word[i]);
         return;
       }
       Take(*option, "", words_);
@@ -250,12 +252,12 @@ class WordReader {
   void TakeNamed(const KnownOption* option, const std::string& shown,
                  const std::string& word, std::size_t split) {
     if (option == nullptr) {
-      words_.problem = "unknown option " + shown;
+      words_.problem = Console::Text(kUnknownOption, shown);
       return;
     }
     const bool inWord = split != std::string::npos;
     if (!option->takesValue && inWord) {
-      words_.problem = "option " + shown + " takes no value";
+      words_.problem = Console::Text(kTakesNoValue, shown);
       return;
     }
     std::string value;
@@ -266,7 +268,7 @@ class WordReader {
         value = args_[++at_];
       }
       if (value.empty()) {
-        words_.problem = "option " + shown + " needs a value";
+        words_.problem = Console::Text(kNeedsAValue, shown);
         return;
       }
     }
@@ -281,52 +283,53 @@ class WordReader {
   ReadWords words_;
 };
 
-// What is wrong with the values of `words`, or with the options taken
-// together; "" when nothing is.
-std::string CombinationProblem(Program program, const ReadWords& words) {
+// The first combination of options in `words` that do not go together;
+// kNoProblem when there is none.
+const Message<>* CombinationRefused(Program program, const ReadWords& words) {
   const Options& options = words.options;
-  if (!words.badWait.empty()) {
-    return "option '--wait' needs a number of seconds, not '" + words.badWait +
-           "'";
-  }
-  if (!words.badLimit.empty()) {
-    return "option '--max-changes' needs a whole number of areas, or a "
-           "percentage up to 100%, not '" + words.badLimit + "'";
-  }
-  if (!words.badKeep.empty()) {
-    return "option '--keep' needs a number of folders from 1 on, not '" +
-           words.badKeep + "'";
-  }
-  // -h and -V are answered whatever else the line says.
-  if (words.help || words.version) return "";
   const bool listed = !words.operands.empty();
   if (options.maxChanges && program == Program::kKxAreas && !options.check) {
-    return "option '--max-changes' goes with '--check'";
+    return &kMaxChangesWithoutCheck;
   }
   if (!options.to.empty() && !options.exportList) {
-    return "option '--to' goes with '--export'";
+    return &kToWithoutExport;
   }
-  if (options.quiet && !options.check) return "option '-q' goes with '--check'";
+  if (options.quiet && !options.check) return &kQuietWithoutCheck;
   if (!options.backup.empty() && !options.backups.empty()) {
-    return "'--backup' and '--backups' are one or the other";
+    return &kBackupAndBackups;
   }
   if (options.keep && options.backups.empty()) {
-    return "option '--keep' goes with '--backups'";
+    return &kKeepWithoutBackups;
   }
   if (!options.restore.empty() && (listed || !options.from.empty())) {
-    return "option '--restore' takes no list or '--from': the descriptions "
-           "come from the backup";
+    return &kRestoreWithList;
   }
   if (!options.diff.empty() &&
       (listed || options.check || options.exportList ||
        !options.records.empty() || !options.from.empty())) {
-    return "option '--diff' takes no list, '--check', '--export', "
-           "'--records' or '--from'";
+    return &kDiffWithOthers;
   }
   if (options.exportList && (listed || options.check || options.tsv)) {
-    return "option '--export' takes no list, '--check' or '-t'";
+    return &kExportWithOthers;
   }
-  return "";
+  return &kNoProblem;
+}
+
+// What is wrong with the values of `words`, or with the options taken
+// together; "" when nothing is.
+std::string CombinationProblem(Program program, const ReadWords& words) {
+  if (!words.badWait.empty()) {
+    return Console::Text(kBadWait, words.badWait);
+  }
+  if (!words.badLimit.empty()) {
+    return Console::Text(kBadChangeLimit, words.badLimit);
+  }
+  if (!words.badKeep.empty()) {
+    return Console::Text(kBadKeep, words.badKeep);
+  }
+  // -h and -V are answered whatever else the line says.
+  if (words.help || words.version) return "";
+  return Console::Text(*CombinationRefused(program, words));
 }
 
 }  // namespace

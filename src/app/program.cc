@@ -82,11 +82,11 @@ std::string CharsetProblem(const Options& options, Platform& platform) {
   if (options.action != Action::kRun) return "";
   for (const std::string* name : {&options.from, &options.to}) {
     if (name->empty()) continue;
-    if (!IsCharsetName(*name)) return "'" + *name + "' is no character set's name";
+    if (!IsCharsetName(*name)) return Console::Text(kNoCharsetName, *name);
     const bool known = name == &options.from
                            ? platform.OpenDecoder(*name) != nullptr
                            : platform.OpenEncoder(*name) != nullptr;
-    if (!known) return "unknown character set '" + *name + "'";
+    if (!known) return Console::Text(kUnknownCharset, *name);
   }
   return "";
 }
