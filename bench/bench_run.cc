@@ -148,8 +148,7 @@ std::pair<std::string, std::size_t> Plan(const kx::test::GeneratedSuite& suite) 
   platform.files = {{"KXX", suite.index}, {"LIST", suite.list}};
   const kx::AreaIndexTable table = kx::LoadAreaIndex(*platform.OpenReadOnly("KXX"));
   const kx::TextList list =
-      kx::ReadBackboneList(*platform.OpenStreamed("LIST"), [](long, const char*) {})
-          .value();
+      kx::ReadBackboneList(*platform.OpenStreamed("LIST")).value().entries;
   const std::vector<kx::AreaMatch> matches = kx::MatchAreas(table.entries, list);
   std::string plan;
   for (std::size_t i = 0; i < table.entries.size(); ++i) {

@@ -32,7 +32,7 @@ const kx::test::GeneratedSuite& Suite(int lines) {
 kx::TextList ReadList(kx::test::MemoryPlatform& platform, int lines) {
   platform.files["LIST"] = Suite(lines).list;
   auto file = platform.OpenStreamed("LIST");
-  return kx::ReadBackboneList(*file, [](long, const char*) {}).value();
+  return kx::ReadBackboneList(*file).value().entries;
 }
 
 void BM_ReadList(benchmark::State& state) {

@@ -27,11 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kx::fuzz::CapturingPlatform platform("");
   kx::Console console(platform, kx::LineEnds::kLf);
   kx::BytesStream file(list);
-  const std::optional<kx::TextList> entries =
-      kx::ReadBackboneList(file, [&](long number, const char* text) {
-        console.Out(kx::kInvalidLine, number, text);
-      });
-  Check(entries.has_value());
+  struct Printed : kx::ListReporter {
+    explicit Printed(kx::Console& console) : console(console) {}
+    void InvalidLine(long number, const char* text) override {
+      console.Out(kx::kInvalidLine, number, text);
+    }
+    kx::Console& console;
+  } printed(console);
+  const std::optional<kx::BackboneList> read =
+      kx::ReadBackboneList(file, printed);
+  Check(read.has_value());
+  const kx::TextList* const entries = &read->entries;
   Check(console.Flush());
 
   const kx::test::ListReading reference = kx::test::ReferenceRead(list);

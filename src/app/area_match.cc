@@ -67,7 +67,7 @@ std::vector<AreaMatch> MatchAreas(const std::vector<AreaIndexEntry>& entries,
   // tag is known by its place, and not looked up again.
   std::vector<AreaMatch> matches(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (std::optional<std::string> found = DescriptionAt(list, index.FindGiven(i))) {
+    if (std::optional<std::string> found = DescriptionAt(list, index.FindTagAt(i))) {
       matches[i].listed = true;
       matches[i].description = Cut(std::move(*found));
     }

@@ -123,55 +123,6 @@ TEST(FindAreaDescription, AgreesWithAPlainScanOfTheList) {
   }
 }
 
-// Sixteen tags fill the smallest table that would hold them; the table is
-// kept at most half full, so a list tag that the suite lacks, and a lookup
-// of it, still find an empty slot.
-TEST(TagIndex, ATagTheSuiteLacksIsFoundToBeMissing) {
-  std::vector<std::string> tags;
-  std::vector<std::string> entries;
-  for (int i = 0; i < 16; ++i) {
-    tags.push_back("AREA" + std::to_string(i));
-    entries.push_back("area" + std::to_string(i) + " Area " + std::to_string(i));
-  }
-  entries.push_back("OTHER Not in the suite");
-  const TextList list = FillList(entries);
-  const TagIndex index(tags, list);
-  EXPECT_EQ(index.Find("OTHER"), 0);
-  EXPECT_EQ(index.Find("AREA15"), 16);
-  EXPECT_EQ(index.Find("area0"), 1);
-}
-
-// The word set holds each word once in any case, through every growth of
-// its table.
-TEST(WordSet, HoldsEachWordOnceInAnyCase) {
-  std::vector<std::string> words;
-  for (int i = 0; i < 20000; ++i) words.push_back("Word" + std::to_string(i));
-  WordSet set;
-  for (const std::string& word : words) EXPECT_TRUE(set.Insert(word)) << word;
-  std::vector<std::string> upper = words;
-  for (std::string& word : upper) word = UpperCased(word);
-  for (const std::string& word : upper) EXPECT_FALSE(set.Insert(word)) << word;
-  EXPECT_TRUE(set.Insert("Word20000"));
-  EXPECT_FALSE(set.Insert("wORD0"));
-}
-
-// A tag given twice, in another case, has one number, and the index finds
-// each given tag by its place as it finds it by its name.
-TEST(TagIndex, FindsEachGivenTagByItsPlace) {
-  const std::vector<std::string> tags = {"Tools", "games", "TOOLS", "news"};
-  const TagSet set(tags);
-  EXPECT_EQ(set.size(), 3u);
-  EXPECT_EQ(set.NumberOfGiven(0), set.NumberOfGiven(2));
-  EXPECT_NE(set.NumberOfGiven(0), set.NumberOfGiven(1));
-  const TextList list = FillList({"news Latest", "tools Disk tools", "x y"});
-  const TagIndex index(tags, list);
-  for (std::size_t i = 0; i < tags.size(); ++i) {
-    EXPECT_EQ(index.FindGiven(i), index.Find(tags[i])) << tags[i];
-  }
-  EXPECT_EQ(index.FindGiven(2), 2);
-  EXPECT_EQ(index.FindGiven(1), 0);
-}
-
 TEST(FindAreaDescription, EmptyListFindsNothing) {
   const TextList list;
   EXPECT_FALSE(FindAreaDescription(TagIndex({"tools"}, list), list, "tools"));

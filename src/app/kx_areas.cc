@@ -204,10 +204,9 @@ void NameRewrittenByTheExport(Console& console,
                               const std::string& lines,
                               const std::vector<bool>& asLine) {
   BytesStream stream(lines);
-  const std::optional<TextList> list =
-      ReadBackboneList(stream, [](long, const char*) {});
+  const std::optional<BackboneList> list = ReadBackboneList(stream);
   if (!list) return;
-  const std::vector<AreaMatch> matches = MatchAreas(areas, *list);
+  const std::vector<AreaMatch> matches = MatchAreas(areas, list->entries);
   KeptRecords kept(records);
   (void)WalkAreas(areas, WalkPlan{&matches, true, nullptr, -1}, kept,
                   [&](const AreaStep& step) {

@@ -145,19 +145,31 @@ std::unique_ptr<ConvertedList> InCharset(Platform& platform, ByteStream& list,
   return std::make_unique<ConvertedList>(list, platform.OpenDecoder(charset));
 }
 
-// For the reading of `converted`: each line that holds a sequence not valid
-// in `charset` reported on standard error as `program`'s, with the line's
-// number, when it is read. Empty when the list is read as it is.
-LineRead InvalidTextReporter(Console& console, ConvertedList* converted,
-                             const std::string& charset, const char* program) {
-  if (converted == nullptr) return {};
-  return [&console, converted, &charset, program](long number,
-                                                 std::int64_t end) {
-    if (converted->InvalidBefore(end)) {
-      console.Err(kInvalidText, program, number, SystemText{charset});
+// What the reading of a run's list says as it goes: each invalid line,
+// and with `converted`, each line that holds a sequence not valid in
+// `charset`, on standard error as `program`'s, with the line's number.
+class LoadReporter : public ListReporter {
+ public:
+  LoadReporter(Console& console, const LoadPlan& plan,
+               ConvertedList* converted)
+      : console_(console), plan_(plan), converted_(converted) {}
+
+  void LineRead(long number, std::int64_t end) override {
+    if (converted_ != nullptr && converted_->InvalidBefore(end)) {
+      console_.Err(kInvalidText, plan_.reporting.program, number,
+                   SystemText{plan_.charset});
     }
-  };
-}
+  }
+
+  void InvalidLine(long number, const char* text) override {
+    Report(console_, plan_.reporting, kInvalidLine, number, text);
+  }
+
+ private:
+  Console& console_;
+  const LoadPlan& plan_;
+  ConvertedList* converted_;
+};
 
 // Says that the list `shownName` could not be read to its end (from
 // `list`, which tells why) as `program`.
@@ -177,29 +189,27 @@ Made<ListRead> ReadList(Platform& platform, Console& console,
   Utf8Watch watch(*run.list, plan.charset.empty());
   const std::unique_ptr<ConvertedList> converted =
       InCharset(platform, watch, plan.charset);
-  const LineRead invalidText =
-      InvalidTextReporter(console, converted.get(), plan.charset, program);
+  LoadReporter reporter(console, plan, converted.get());
   // Where each of the suite's tags has its first entry is noted as the
   // list is read, so that no second pass over the list is needed.
   TagSet suiteTags = TagsOf(index.entries);
-  std::vector<std::int32_t> positions;
-  long areaLines = 0;
-  std::optional<TextList> entries = ReadBackboneList(
-      converted ? *converted : static_cast<ByteStream&>(watch),
-      [&](long number, const char* text) {
-        Report(console, plan.reporting, kInvalidLine, number, text);
-      },
-      &suiteTags, &positions, invalidText ? &invalidText : nullptr,
-      !plan.suiteTagsOnly, &areaLines);
-  if (!entries) {
+  ListReadOptions options;
+  options.keep = &suiteTags;
+  options.keepAll = !plan.suiteTagsOnly;
+  std::optional<BackboneList> list = ReadBackboneList(
+      converted ? *converted : static_cast<ByteStream&>(watch), reporter,
+      options);
+  if (!list) {
     ReportListReadError(console, *run.list, run.shownListName, program);
     return ExitCode::kFailure;
   }
   ListRead read;
-  read.noList = ReportWatched(console, watch, plan.charset, areaLines, program);
-  read.entries = std::move(*entries);
-  read.matches = MatchAreas(index.entries, read.entries,
-                            TagIndex(std::move(suiteTags), std::move(positions)));
+  read.noList =
+      ReportWatched(console, watch, plan.charset, list->areaLines, program);
+  read.entries = std::move(list->entries);
+  read.matches = MatchAreas(
+      index.entries, read.entries,
+      TagIndex(std::move(suiteTags), std::move(list->firstEntries)));
   return read;
 }
 

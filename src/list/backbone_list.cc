@@ -152,15 +152,18 @@ void CleanEntryText(char* text, int limit) {
   (void)CleanEntry(text, std::strlen(text), limit);
 }
 
-std::optional<TextList> ReadBackboneList(ByteStream& list,
-                                         const InvalidLine& invalid,
-                                         const TagSet* keep,
-                                         std::vector<std::int32_t>* positions,
-                                         const LineRead* lineRead,
-                                         bool keepAll, long* areaLines) {
+std::optional<BackboneList> ReadBackboneList(ByteStream& list) {
+  ListReporter silent;
+  return ReadBackboneList(list, silent);
+}
+
+std::optional<BackboneList> ReadBackboneList(ByteStream& list,
+                                             ListReporter& reporter,
+                                             const ListReadOptions& options) {
+  const KeptTags* const keep = options.keep;
   TextList entries;
   // For each tag kept, its entry's position; 0 while it has none.
-  std::vector<std::int32_t> kept(keep != nullptr ? keep->size() : 0, 0);
+  std::vector<std::int32_t> kept(keep != nullptr ? keep->Count() : 0, 0);
   // The entries a list of every line would hold, for its limit.
   std::int64_t accepted = 0;
   TextModeReader reader([&list](char* buffer, std::size_t size) {
@@ -191,13 +194,13 @@ std::optional<TextList> ReadBackboneList(ByteStream& list,
       text = line;
     }
     ++lineNumber;
-    if (lineRead != nullptr) (*lineRead)(lineNumber, reader.Position());
+    reporter.LineRead(lineNumber, reader.Position());
     AreaLine area;
     switch (ClassifyLine(text, length, area)) {
       case LineKind::kSkipped:
         break;
       case LineKind::kInvalid:
-        invalid(lineNumber, text);
+        reporter.InvalidLine(lineNumber, text);
         break;
       case LineKind::kArea:
         ++areas;
@@ -205,9 +208,9 @@ std::optional<TextList> ReadBackboneList(ByteStream& list,
         // by which it would be looked up, comes from the line.
         if (keep != nullptr) {
           if (++accepted > INT32_MAX) throw std::bad_alloc();
-          const int tag = keep->Find(EntryTag(area));
+          const int tag = keep->NumberOf(EntryTag(area));
           if (tag < 0 || kept[static_cast<std::size_t>(tag)] != 0) {
-            if (!keepAll) break;
+            if (!options.keepAll) break;
           } else {
             kept[static_cast<std::size_t>(tag)] = entries.size() + 1;
           }
@@ -217,9 +220,7 @@ std::optional<TextList> ReadBackboneList(ByteStream& list,
     }
   }
   if (reader.Failed()) return std::nullopt;
-  if (positions != nullptr) *positions = std::move(kept);
-  if (areaLines != nullptr) *areaLines = areas;
-  return entries;
+  return BackboneList{std::move(entries), std::move(kept), areas};
 }
 
 }  // namespace kx

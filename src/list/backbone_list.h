@@ -2,11 +2,11 @@
 #define KX_LIST_BACKBONE_LIST_H_
 
 #include <cstdint>
-#include <functional>
+#include <cstddef>
+#include <string_view>
 #include <optional>
 #include <vector>
 
-#include "list/tag_index.h"
 #include "list/text_list.h"
 
 #include "platform/platform.h"
@@ -22,31 +22,62 @@ namespace kx {
 // The longest BackboneEntry.
 inline constexpr int kEntryMax = 59;
 
-// Called for each invalid line with its number (counted from 1 over every
-// line read) and its text without the line end.
-using InvalidLine = std::function<void(long number, const char* text)>;
+// What the reader says of the lines as it reads them. Each line is
+// numbered from 1 over every line read.
+class ListReporter {
+ public:
+  virtual ~ListReporter() = default;
+  // Each line read, before it is looked at, with the position in the
+  // list's bytes just after it.
+  virtual void LineRead(long number, std::int64_t end) {
+    (void)number;
+    (void)end;
+  }
+  // Each invalid line, with its text without the line end.
+  virtual void InvalidLine(long number, const char* text) {
+    (void)number;
+    (void)text;
+  }
+};
 
-// Called for each line read, before it is looked at, with its number and
-// the position in the list's bytes just after it.
-using LineRead = std::function<void(long number, std::int64_t end)>;
+// The tags by which a reading keeps its entries, each with its number from
+// 0 (the first word of an entry is its tag).
+class KeptTags {
+ public:
+  virtual ~KeptTags() = default;
+  [[nodiscard]] virtual std::size_t Count() const = 0;
+  // The number of `word`'s tag, or -1 when it is none of them.
+  [[nodiscard]] virtual int NumberOf(std::string_view word) const = 0;
+};
 
-// Reads `list` to its end in text mode and gives the text list of its
-// BackboneEntry texts, one per area line in file order, handing each invalid
-// line to `invalid` on the way. With `keep`, only the first entry for each
-// of its tags is kept (the first word of an entry is its tag), as no other
-// can be of use to a run; every line is read, numbered and reported all the
-// same. With `positions` as well, it is given for each of `keep`'s tags by
-// number the position of its entry in the list read, or 0 for none; with
-// `keepAll`, every entry is kept all the same, and only the positions of
-// `keep`'s tags are noted. With `lineRead`, it hears of every line read;
-// with `areaLines`, it is given how many area lines the list holds, kept
-// or not. None when reading failed: part of a list must never be acted on.
-[[nodiscard]] std::optional<TextList> ReadBackboneList(
-    ByteStream& list, const InvalidLine& invalid,
-    const TagSet* keep = nullptr,
-    std::vector<std::int32_t>* positions = nullptr,
-    const LineRead* lineRead = nullptr, bool keepAll = false,
-    long* areaLines = nullptr);
+struct ListReadOptions {
+  // Only the first entry for each of these tags is kept, as no other can
+  // be of use to a run; every line is read, numbered and reported all the
+  // same. None: every entry is kept.
+  const KeptTags* keep = nullptr;
+  // With `keep`, every entry is kept all the same, and only the first
+  // entries of its tags are noted.
+  bool keepAll = false;
+};
+
+// What a list gave.
+struct BackboneList {
+  TextList entries;  // the BackboneEntry texts, one per area line kept
+  // With `keep`: for each of its tags by number, the position of its first
+  // entry in `entries` (from 1), or 0 for none.
+  std::vector<std::int32_t> firstEntries;
+  long areaLines = 0;  // the area lines of the list, kept or not
+};
+
+// Reads `list` to its end in text mode and gives its BackboneEntry texts
+// in file order, telling `reporter` of the lines on the way. None when
+// reading failed: part of a list must never be acted on.
+[[nodiscard]] std::optional<BackboneList> ReadBackboneList(
+    ByteStream& list, ListReporter& reporter,
+    const ListReadOptions& options = {});
+
+// The same, for a list whose lines are all to be kept and none reported.
+[[nodiscard]] std::optional<BackboneList> ReadBackboneList(ByteStream& list);
 
 // Cuts `text` to `limit` characters, turns every character from position 17
 // on that is not a space, an ASCII letter or digit, or one of

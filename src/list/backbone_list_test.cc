@@ -34,21 +34,25 @@ ListReading Read(const std::string& listBytes,
   platform.files["LIST"] = listBytes;
   platform.readSizes = readSizes;
   auto file = platform.OpenStreamed("LIST");
-  std::string invalid;
+  struct Printed : ListReporter {
+    void InvalidLine(long number, const char* text) override {
+      output += "\n! Invalid line #" + std::to_string(number) + ": " + text + "\n";
+    }
+    std::string output;
+  } printed;
   ListReading result;
-  const std::optional<TextList> list =
-      ReadBackboneList(
-          *file,
-          [&](long number, const char* text) {
-            invalid += "\n! Invalid line #" + std::to_string(number) + ": " + text + "\n";
-          },
-          keep, &result.positions, nullptr, keepAll);
+  ListReadOptions options;
+  options.keep = keep;
+  options.keepAll = keepAll;
+  const std::optional<BackboneList> list =
+      ReadBackboneList(*file, printed, options);
   EXPECT_TRUE(list.has_value());
   char buffer[kListTextMax + 1];
-  for (std::int32_t n = 1; list && n <= list->size(); ++n) {
-    result.entries.emplace_back(list->Get(buffer, n));
+  for (std::int32_t n = 1; list && n <= list->entries.size(); ++n) {
+    result.entries.emplace_back(list->entries.Get(buffer, n));
   }
-  result.output = invalid;
+  if (list) result.positions = list->firstEntries;
+  result.output = printed.output;
   return result;
 }
 

@@ -8,11 +8,6 @@ namespace kx {
 
 namespace {
 
-// `word`'s hash, upper-cased (a to z), under `key`.
-std::uint32_t FoldedHash(const HashKey& key, std::string_view word) {
-  return static_cast<std::uint32_t>(SipHash13UpperCased(key, word));
-}
-
 // Whether `word` upper-cased is `upper`, which is upper-cased already.
 bool IsUpperCased(std::string_view word, std::string_view upper) {
   if (word.size() != upper.size()) return false;
@@ -24,11 +19,7 @@ bool IsUpperCased(std::string_view word, std::string_view upper) {
 
 }  // namespace
 
-std::uint32_t TagSet::Hash(std::string_view word) const {
-  return FoldedHash(key_, word);
-}
-
-WordSet::WordSet() : key_(ProcessHashKey()), slots_(64) {}
+WordSet::WordSet(WordHasher hasher) : hasher_(hasher), slots_(64) {}
 
 bool WordSet::Insert(std::string_view word) {
   if (4 * (words_.size() + 1) > 3 * slots_.size()) {
@@ -42,7 +33,7 @@ bool WordSet::Insert(std::string_view word) {
       slots_[i] = slot;
     }
   }
-  const std::uint32_t hash = FoldedHash(key_, word);
+  const std::uint32_t hash = hasher_(word);
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = hash & mask;
   for (; slots_[i].word != 0; i = (i + 1) & mask) {
@@ -62,8 +53,8 @@ std::string_view FirstWord(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-TagSet::TagSet(const std::vector<std::string>& tags)
-    : key_(ProcessHashKey()), quick_(kQuickBits / 64, 0) {
+TagSet::TagSet(const std::vector<std::string>& tags, WordHasher hasher)
+    : hasher_(hasher), quick_(kQuickBits / 64, 0) {
   std::size_t size = 16;
   while (size < 2 * tags.size()) size *= 2;
   slots_.assign(size, Slot{});

@@ -7,10 +7,31 @@
 #include <string_view>
 #include <vector>
 
+#include "list/backbone_list.h"
 #include "list/text_list.h"
 #include "strings/keyed_hash.h"
 
 namespace kx {
+
+// How the sets hash a word: with `hash`, under `key`. By default the
+// keyed hash of the word upper-cased (a to z), under the process's random
+// key, so that no list can choose words that crowd one slot; a test may
+// give any other, down to one that gives every word the same hash.
+struct WordHasher {
+  HashKey key = ProcessHashKey();
+  std::uint32_t (*hash)(const HashKey& key, std::string_view word) =
+      &UpperCasedWordHash;
+
+  [[nodiscard]] std::uint32_t operator()(std::string_view word) const {
+    return hash(key, word);
+  }
+
+  // SipHash-1-3 of `word` upper-cased, cut to 32 bits.
+  static std::uint32_t UpperCasedWordHash(const HashKey& key,
+                                          std::string_view word) {
+    return static_cast<std::uint32_t>(SipHash13UpperCased(key, word));
+  }
+};
 
 // A set of tags, compared ignoring the case of a to z: each distinct tag
 // has a number, 0 to size() - 1, in the order first given. Looking a word up
@@ -18,9 +39,10 @@ namespace kx {
 //   TagSet set({"Tools", "TOOLS", "games"});
 //   set.size() == 2, set.Find("tools") == 0, set.Find("GAMES") == 1,
 //   set.Find("tool") == -1
-class TagSet {
+class TagSet final : public KeptTags {
  public:
-  explicit TagSet(const std::vector<std::string>& tags);
+  explicit TagSet(const std::vector<std::string>& tags,
+                  WordHasher hasher = WordHasher());
 
   // The number of `word`'s tag, or -1 when it is none of them.
   [[nodiscard]] int Find(std::string_view word) const {
@@ -32,9 +54,15 @@ class TagSet {
 
   [[nodiscard]] std::size_t size() const { return tags_.size(); }
 
-  // The number of the `given`th tag the set was made from (from 0).
-  [[nodiscard]] int NumberOfGiven(std::size_t given) const {
-    return given_[given];
+  // The number of the tag given at `place` (from 0) when the set was made.
+  [[nodiscard]] int NumberOfTagAt(std::size_t place) const {
+    return given_[place];
+  }
+
+  // As the list reader keeps entries by their tags.
+  [[nodiscard]] std::size_t Count() const override { return size(); }
+  [[nodiscard]] int NumberOf(std::string_view word) const override {
+    return Find(word);
   }
 
  private:
@@ -48,9 +76,9 @@ class TagSet {
   [[nodiscard]] std::size_t Probe(std::string_view word,
                                   std::uint32_t hash) const;
 
-  // The word's hash, upper-cased, under the process's random key: no list
-  // can choose words that crowd one slot.
-  [[nodiscard]] std::uint32_t Hash(std::string_view word) const;
+  [[nodiscard]] std::uint32_t Hash(std::string_view word) const {
+    return hasher_(word);
+  }
 
   // A bit for each length, first and last character that a tag has, the
   // same for every spelling of a tag in capitals and small letters: most
@@ -65,7 +93,7 @@ class TagSet {
     return ((word.size() & 0xFF) << 8 ^ first << 4 ^ last * 131) & (kQuickBits - 1);
   }
 
-  HashKey key_;
+  WordHasher hasher_;
   std::vector<std::string> tags_;  // upper-cased, one per distinct tag
   std::vector<std::int32_t> given_;  // each given tag's number, in order
   std::vector<Slot> slots_;
@@ -78,7 +106,7 @@ class TagSet {
 //   WordSet seen;  seen.Insert("Tools") && !seen.Insert("TOOLS")
 class WordSet {
  public:
-  WordSet();
+  explicit WordSet(WordHasher hasher = WordHasher());
 
   // Adds `word`; false when the set holds it already (in any case).
   bool Insert(std::string_view word);
@@ -91,7 +119,7 @@ class WordSet {
     std::uint32_t hash = 0;
   };
 
-  HashKey key_;
+  WordHasher hasher_;
   std::vector<Slot> slots_;  // at most three quarters full
   std::vector<std::string_view> words_;  // in the order added
 };
@@ -111,8 +139,9 @@ class TagIndex {
   // allowed).
   //   entries "TOOLS Disk tools", "tools Other"; built for {"Tools", "TOOL"}
   //   Find("TOOLS") == 1, Find("tool") == 0
-  TagIndex(const std::vector<std::string>& tags, const TextList& list)
-      : TagIndex(TagSet(tags), list) {}
+  TagIndex(const std::vector<std::string>& tags, const TextList& list,
+           WordHasher hasher = WordHasher())
+      : TagIndex(TagSet(tags, hasher), list) {}
   TagIndex(TagSet tags, const TextList& list);
 
   // The index for `tags` where the positions are known already:
@@ -125,10 +154,10 @@ class TagIndex {
   // was built for are known; any other gives 0.
   [[nodiscard]] std::int32_t Find(std::string_view tag) const;
 
-  // The same for the `given`th of the tags the index was built for (from
-  // 0), without looking the tag up.
-  [[nodiscard]] std::int32_t FindGiven(std::size_t given) const {
-    return positions_[static_cast<std::size_t>(tags_.NumberOfGiven(given))];
+  // The same for the tag given at `place` (from 0) when the index was
+  // built, without looking the tag up.
+  [[nodiscard]] std::int32_t FindTagAt(std::size_t place) const {
+    return positions_[static_cast<std::size_t>(tags_.NumberOfTagAt(place))];
   }
 
  private:

@@ -1,0 +1,118 @@
+#include "list/tag_index.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "strings/string_routines.h"
+
+namespace kx {
+namespace {
+
+TextList FillList(const std::vector<std::string>& entries) {
+  TextList list;
+  for (const auto& entry : entries) list.Append(entry.c_str());
+  return list;
+}
+
+// Every word hashed alike: each lookup walks one run of slots, so that a
+// probe that stops early or runs past its run shows.
+std::uint32_t SameForEveryWord(const HashKey&, std::string_view) { return 7; }
+// Only the length tells words apart: tags of one length collide, the
+// others spread.
+std::uint32_t ByLength(const HashKey&, std::string_view word) {
+  return static_cast<std::uint32_t>(word.size());
+}
+
+// The hashers the sets are held to: the keyed one under the process's key,
+// under an all-zero key, and two degenerate ones.
+std::vector<WordHasher> Hashers() {
+  WordHasher keyed;
+  WordHasher zeroKey;
+  zeroKey.key = HashKey{};
+  WordHasher same;
+  same.hash = &SameForEveryWord;
+  WordHasher byLength;
+  byLength.hash = &ByLength;
+  return {keyed, zeroKey, same, byLength};
+}
+
+// Sixteen tags fill the smallest table that would hold them; the table is
+// kept at most half full, so a list tag that the suite lacks, and a lookup
+// of it, still find an empty slot, whatever the hash.
+TEST(TagIndex, ATagTheSuiteLacksIsFoundToBeMissing) {
+  std::vector<std::string> tags;
+  std::vector<std::string> entries;
+  for (int i = 0; i < 16; ++i) {
+    tags.push_back("AREA" + std::to_string(i));
+    entries.push_back("area" + std::to_string(i) + " Area " + std::to_string(i));
+  }
+  entries.push_back("OTHER Not in the suite");
+  const TextList list = FillList(entries);
+  for (const WordHasher& hasher : Hashers()) {
+    const TagIndex index(tags, list, hasher);
+    EXPECT_EQ(index.Find("OTHER"), 0);
+    EXPECT_EQ(index.Find("AREA15"), 16);
+    EXPECT_EQ(index.Find("area0"), 1);
+    EXPECT_EQ(index.Find("AREA1"), 2);  // a prefix of AREA10 to AREA15
+  }
+}
+
+// With every word in one run of slots, each tag keeps its own number, in
+// any case, and no other word is taken for one.
+TEST(TagSet, EachTagKeepsItsNumberWhenEveryHashCollides) {
+  std::vector<std::string> tags;
+  for (int i = 0; i < 300; ++i) tags.push_back("Tag" + std::to_string(i));
+  tags.push_back("TAG7");  // a repeat, in another case
+  for (const WordHasher& hasher : Hashers()) {
+    const TagSet set(tags, hasher);
+    ASSERT_EQ(set.size(), 300u);
+    for (int i = 0; i < 300; ++i) {
+      const std::string tag = "tag" + std::to_string(i);
+      EXPECT_EQ(set.Find(tag), i) << tag;
+      EXPECT_EQ(set.Find(UpperCased(tag)), i) << tag;
+      EXPECT_EQ(set.NumberOfTagAt(static_cast<std::size_t>(i)), i);
+    }
+    EXPECT_EQ(set.NumberOfTagAt(300), 7);
+    for (const char* other : {"Tag300", "Tag", "Tag07", "", "Tag1 ", "xTag1"}) {
+      EXPECT_EQ(set.Find(other), -1) << other;
+    }
+  }
+}
+
+// The word set holds each word once in any case, through every growth of
+// its table, whatever the hash.
+TEST(WordSet, HoldsEachWordOnceInAnyCase) {
+  std::vector<std::string> words;
+  for (int i = 0; i < 3000; ++i) words.push_back("Word" + std::to_string(i));
+  std::vector<std::string> upper = words;
+  for (std::string& word : upper) word = UpperCased(word);
+  for (const WordHasher& hasher : Hashers()) {
+    WordSet set(hasher);
+    for (const std::string& word : words) EXPECT_TRUE(set.Insert(word)) << word;
+    for (const std::string& word : upper) EXPECT_FALSE(set.Insert(word)) << word;
+    EXPECT_TRUE(set.Insert("Word3000"));
+    EXPECT_FALSE(set.Insert("wORD0"));
+  }
+}
+
+// A tag given twice, in another case, has one number, and the index finds
+// each given tag by its place as it finds it by its name.
+TEST(TagIndex, FindsEachGivenTagByItsPlace) {
+  const std::vector<std::string> tags = {"Tools", "games", "TOOLS", "news"};
+  const TagSet set(tags);
+  EXPECT_EQ(set.size(), 3u);
+  EXPECT_EQ(set.NumberOfTagAt(0), set.NumberOfTagAt(2));
+  EXPECT_NE(set.NumberOfTagAt(0), set.NumberOfTagAt(1));
+  const TextList list = FillList({"news Latest", "tools Disk tools", "x y"});
+  const TagIndex index(tags, list);
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    EXPECT_EQ(index.FindTagAt(i), index.Find(tags[i])) << tags[i];
+  }
+  EXPECT_EQ(index.FindTagAt(2), 2);
+  EXPECT_EQ(index.FindTagAt(1), 0);
+}
+
+}  // namespace
+}  // namespace kx
