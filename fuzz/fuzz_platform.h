@@ -74,6 +74,7 @@ class CapturingPlatform : public Platform {
   const char* Interruption() override { return nullptr; }
   void EndByInterruption() override {}
   std::string WriteReason() const override { return ""; }
+  std::string CloseStandardOutput() override { return ""; }
   std::string CurrentDirectory() override { return ""; }
   bool Write(Stream stream, std::string_view bytes, TextKind) override {
     (stream == Stream::kOut ? out : err).append(bytes);

@@ -602,6 +602,26 @@ TEST_F(TracedRun, ABackupFailsAtEachStepAlone) {
   }
 }
 
+// A backup that the system will not give the records' permissions is made
+// all the same, for its owner alone, and the run says so and why.
+TEST_F(TracedRun, ABackupWithoutTheRecordsPermissionsIsNamed) {
+  ASSERT_EQ(::chmod(dir_.File("AREAFILE.KX").c_str(), 0644), 0);
+  const RunResult run = Trace(
+      {"-e", "trace=fchmod", "-e", "inject=fchmod:error=EPERM"},
+      {"--backup", "b.kx"});
+  EXPECT_EQ(run.exitCode, 0) << run.standardOutput;
+  EXPECT_NE(run.standardOutput.find(
+                "kx_desc: the backup b.kx could not be given the permissions "
+                "of AREAFILE.KX: "
+                "Operation not permitted; only its owner may read it\r\n"),
+            std::string::npos)
+      << run.standardOutput;
+  EXPECT_TRUE(SameBytes(dir_.Read("b.kx"), suite_.records));
+  struct stat info;
+  ASSERT_EQ(::stat(dir_.File("b.kx").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
 // With -v, a line is written once its record is; a record that cannot be
 // written has no line, and the error names its entry.
 TEST_F(TracedRun, AVerboseLineFollowsItsWrite) {

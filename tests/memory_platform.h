@@ -168,6 +168,13 @@ class MemoryPlatform : public Platform {
   [[nodiscard]] std::string WriteReason() const override {
     return "No space left on device";
   }
+  // A close of standard output that fails says its reason.
+  [[nodiscard]] std::string CloseStandardOutput() override {
+    ++standardOutputCloses;
+    return standardOutputCloseFails ? "Input/output error" : "";
+  }
+  bool standardOutputCloseFails = false;
+  int standardOutputCloses = 0;
   // Where a terminal was written names as the system's text: each such
   // piece is recorded between "{" and "}" when `markSystemText` is set.
   bool markSystemText = false;

@@ -39,11 +39,14 @@ std::pair<std::string, long> SortKey(const std::string& name) {
 }
 
 // Writes `bytes` whole as `name`, with the attributes of `like`.
+// A file that could not be given those is noted in `made`.
 std::string WriteWhole(Platform& platform, const std::string& name,
                        const RandomAccessFile& like, const char* data,
-                       std::size_t size, RandomAccessFile* records) {
+                       std::size_t size, RandomAccessFile* records,
+                       MadeBackup& made) {
   ReplacementResult file = platform.CreateReplacement(name, like);
   if (!file.file) return file.reason;
+  if (!file.unlike.empty()) made.unlike.emplace_back(file.name, file.unlike);
   if (records != nullptr) {
     const std::string reason = CopyRecords(*records, *file.file);
     if (!reason.empty()) return reason;
@@ -138,10 +141,10 @@ MadeBackup MakeBackup(Platform& platform, const std::string& folder,
     }
   }
   made.reason = WriteWhole(platform, InFolder(building, kIndexFileName),
-                           records, index.data(), index.size(), nullptr);
+                           records, index.data(), index.size(), nullptr, made);
   if (made.reason.empty()) {
     made.reason = WriteWhole(platform, InFolder(building, kRecordFileName),
-                             records, nullptr, 0, &records);
+                             records, nullptr, 0, &records, made);
   }
   if (made.reason.empty()) {
     platform.SyncFolder(building);

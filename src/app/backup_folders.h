@@ -32,6 +32,9 @@ namespace kx {
 struct MadeBackup {
   std::string name;    // the folder made, as `folder` and its name
   std::string reason;  // why none was made: "" when it was
+  // Each file of it that kept the permissions it was made with, for its
+  // owner alone, and why it could not be given those of the records.
+  std::vector<std::pair<std::string, std::string>> unlike;
 };
 
 // Makes in `folder` a new folder named by the UTC time, holding `index`

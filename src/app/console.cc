@@ -207,7 +207,7 @@ void Console::Write(Stream stream, const char* format, const Arg* args,
                     std::size_t count, LineEnds lineEnds) {
   const bool crLf = lineEnds == LineEnds::kCrLf;
   const bool terminal = platform_.IsTerminal(stream);
-  if (stream == Stream::kOut && outFailed_) return;
+  if (stream == Stream::kOut && (outFailed_ || closed_)) return;
   if (!terminal) {
     // Bytes as they are: standard output into its block, standard error at
     // once, after what standard output holds.
@@ -241,7 +241,7 @@ void Console::Write(Stream stream, const char* format, const Arg* args,
 }
 
 void Console::WriteOutBytes(std::string_view bytes, std::string_view end) {
-  if (outFailed_) return;
+  if (outFailed_ || closed_) return;
   if (!platform_.IsTerminal(Stream::kOut)) {
     pending_.append(bytes);
     pending_.append(end);
@@ -262,6 +262,14 @@ bool Console::Flush() {
     if (outFailed_) outReason_ = platform_.WriteReason();
   }
   pending_.clear();
+  return !outFailed_;
+}
+
+bool Console::Close() {
+  if (!Flush() || closed_) return !outFailed_;
+  closed_ = true;
+  outReason_ = platform_.CloseStandardOutput();
+  outFailed_ = !outReason_.empty();
   return !outFailed_;
 }
 

@@ -113,6 +113,10 @@ class Console {
   // failed.
   [[nodiscard]] bool Flush();
 
+  // Writes out what standard output holds and closes it; false once any
+  // write of it, or its close, has failed. Nothing more goes to it then.
+  [[nodiscard]] bool Close();
+
   // The system's text for the first write of standard output that failed.
   [[nodiscard]] const std::string& OutputReason() const { return outReason_; }
 
@@ -199,6 +203,7 @@ class Console {
   const LineEnds lineEnds_;
   std::string pending_;  // standard output not yet written out
   bool outFailed_ = false;
+  bool closed_ = false;  // standard output is closed: nothing more goes to it
   std::string outReason_;
   bool terminalLineOpen_ = false;  // characters since the terminal's line end
   std::vector<std::pair<const char*, Steps>> parsed_;  // by the format's place

@@ -102,6 +102,10 @@ bool BackUp(Platform& platform, Console& console, RandomAccessFile& records,
     return false;
   };
   if (!backup.file) return fail(backup.reason);
+  if (!backup.unlike.empty()) {
+    console.Err(kBackupPermissions, SystemText{backup.name},
+                SystemText{backup.unlike});
+  }
   const std::string reason = CopyRecords(records, *backup.file);
   if (!reason.empty()) return fail(reason);
   return backup.file->Commit() || fail(backup.file->Reason());
@@ -412,6 +416,9 @@ bool MakeRunBackup(Platform& platform, Console& console, const Options& options,
         MakeBackup(platform, options.backups, run.indexBytes, records);
     notice.made = made.name;
     reason = made.reason;
+    for (const auto& [name, why] : made.unlike) {
+      console.Err(kBackupPermissions, SystemText{name}, SystemText{why});
+    }
     if (reason.empty() && log != nullptr) log->BackupMade(made.name);
   }
   if (reason.empty()) return true;

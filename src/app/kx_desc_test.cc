@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/kx_areas.h"
 #include "fixture.h"
 #include "list/backbone_list.h"
 #include "memory_platform.h"
@@ -357,6 +358,28 @@ TEST_F(KxDescTest, StandardOutputThatFailsIsReportedAtTheEnd) {
             "kx_desc: /host/S\\AREAFILE.KXX: No such file or directory\r\n"
             "\r\nError writing standard output\r\n"
             "kx_desc: standard output: No space left on device\r\n");
+}
+
+// Standard output is closed at the end, once; a failure that only its
+// close reports is the same failure, and so is it for kx_areas.
+TEST_F(KxDescTest, StandardOutputThatFailsAtItsCloseIsReported) {
+  EXPECT_EQ(Run(), ExitCode::kSuccess);
+  EXPECT_EQ(platform_.standardOutputCloses, 1);
+  platform_.files["S\\AREAFILE.KX"] = suite_.records;
+  platform_.standardOutputCloseFails = true;
+  EXPECT_EQ(Run(), ExitCode::kFailure);
+  EXPECT_EQ(platform_.standardError,
+            "\r\nError writing standard output\r\n"
+            "kx_desc: standard output: Input/output error\r\n");
+  EXPECT_NE(platform_.standardOutput.find("found and changed"),
+            std::string::npos);
+  MemoryPlatform areas;
+  areas.environment = platform_.environment;
+  areas.files = platform_.files;
+  areas.standardOutputCloseFails = true;
+  EXPECT_EQ(RunKxAreas({}, areas), ExitCode::kFailure);
+  EXPECT_NE(areas.standardError.find("standard output: Input/output error"),
+            std::string::npos);
 }
 
 TEST_F(KxDescTest, WaitsOnceForAnotherRunsLock) {

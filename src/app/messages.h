@@ -282,6 +282,12 @@ inline constexpr Message<Number, Text, Number, Number> kBadOffsetDryMany{
 // the backup (its name as the system has it) could not be made, and why.
 inline constexpr Message<Text, Text> kBackupFailed{
     "kx_desc: the backup %s could not be made: %s; no record was written\n"};
+// Standard error, as the backup is made, for each file of it (its name as
+// the system has it) that could not be given the permissions of
+// AREAFILE.KX, and why: it is made all the same, for its owner alone.
+inline constexpr Message<Text, Text> kBackupPermissions{
+    "kx_desc: the backup %s could not be given the permissions of "
+    "AREAFILE.KX: %s; only its owner may read it\n"};
 inline constexpr Message<Text> kWriteError{"\nError writing %sAREAFILE.KX\n"};
 // Standard error, after it and the system's reason (kSystemReason), when a
 // record could not be written: the entry (number, tag, offset) and how
@@ -374,7 +380,7 @@ inline constexpr const char* kMessageTable[] = {
     kRestoreNotCovered.Format(),
     kRestoreCoversNone.Format(), kTooManyChanges.Format(), kUpdating.Format(),       kAreaLine.Format(),         kRecordUnreadable.Format(),
     kSeekError.Format(),       kBadOffsetOne.Format(),     kBadOffsetMany.Format(),
-    kBadOffsetDryOne.Format(), kBadOffsetDryMany.Format(), kBackupFailed.Format(),     kWriteError.Format(),
+    kBadOffsetDryOne.Format(), kBadOffsetDryMany.Format(), kBackupFailed.Format(),     kBackupPermissions.Format(),     kWriteError.Format(),
     kRecordNotWrittenOne.Format(), kRecordNotWrittenMany.Format(), kChangeLimitReached.Format(),
     kStoppedOne.Format(),      kStoppedMany.Format(),
     kOutOfMemory.Format(),     kUnexpectedError.Format(),  kFoundCount.Format(),       kDryRunCount.Format(),

@@ -46,7 +46,7 @@ ExitCode RunCommandLine(Console& console, const Options& options,
     console.Err(kUnexpectedError, texts.name, error.what());
     code = ExitCode::kFailure;
   }
-  if (!console.Flush()) {
+  if (!console.Close()) {
     console.Err(kOutputError);
     console.Err(kSystemReason, texts.name, kStandardOutputName,
                 SystemText{console.OutputReason()});

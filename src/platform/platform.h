@@ -125,6 +125,10 @@ struct ReplacementResult {
   std::unique_ptr<ReplacementFile> file;  // null when it could not be made
   std::string name;    // the name as this system has it
   std::string reason;  // the system's text for the failure
+  // Why the file made could not be given the permissions of the file it
+  // is to be like (the system's text); it then keeps those it was made
+  // with, for its owner alone. "" when it was given them.
+  std::string unlike;
 };
 
 // Decodes text in a character set into Unicode code points, one piece of
@@ -323,6 +327,12 @@ class Platform {
 
   // The system's text for the last write to a console stream that failed.
   [[nodiscard]] virtual std::string WriteReason() const = 0;
+
+  // Closes standard output once all of it is written, so that a failure
+  // that the system reports only then (a file on a network share) is
+  // known; the null device then stands in its place. The system's text
+  // for such a failure; "" when there was none.
+  [[nodiscard]] virtual std::string CloseStandardOutput() = 0;
 
   // Writes `bytes` (characters of the console's code page) straight to the
   // terminal, past any redirection of the standard streams; false when

@@ -406,7 +406,8 @@ class PosixReplacement : public ReplacementFile {
 // Gives the new file `fd` the owner, group and permissions of `like`, as
 // far as this process may: the owner and group first, since changing them
 // may clear the set-id bits of the mode.
-void TakeAttributes(int fd, const RandomAccessFile& like) {
+// Gives why the permissions could not be given; "" when they were.
+std::string TakeAttributes(int fd, const RandomAccessFile& like) {
   const auto* model = dynamic_cast<const PosixFile*>(&like);
   struct stat info;
   if (model == nullptr || !model->Status(info)) {
@@ -414,8 +415,7 @@ void TakeAttributes(int fd, const RandomAccessFile& like) {
     // the permissions a file made by this process would have.
     const mode_t mask = ::umask(0);
     (void)::umask(mask);
-    (void)::fchmod(fd, 0666 & ~mask);
-    return;
+    return ::fchmod(fd, 0666 & ~mask) == 0 ? "" : std::strerror(errno);
   }
   // Only root may give a file away; anyone may give it a group of their
   // own. What cannot be given stays as made.
@@ -423,7 +423,7 @@ void TakeAttributes(int fd, const RandomAccessFile& like) {
       ::fchown(fd, static_cast<uid_t>(-1), info.st_gid) != 0) {
     errno = 0;
   }
-  (void)::fchmod(fd, info.st_mode & 07777);
+  return ::fchmod(fd, info.st_mode & 07777) == 0 ? "" : std::strerror(errno);
 }
 
 ReplacementResult CreateReplacementFile(const std::string& name,
@@ -447,7 +447,7 @@ ReplacementResult CreateReplacementFile(const std::string& name,
     return result;
   }
   ArmInterrupts(temporary);
-  TakeAttributes(fd, like);
+  result.unlike = TakeAttributes(fd, like);
   result.file = std::make_unique<PosixReplacement>(fd, temporary, result.name);
   return result;
 }
@@ -922,6 +922,18 @@ class PosixPlatform : public Platform {
   }
 
   std::string WriteReason() const override { return writeReason_; }
+
+  std::string CloseStandardOutput() override {
+    if (closedAtStart[STDOUT_FILENO]) return "";
+    const int closed = ::close(STDOUT_FILENO);
+    const int error = errno;
+    // The lowest free descriptor: standard output's own, so that no file
+    // opened later takes its place.
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0 && null != STDOUT_FILENO) (void)::close(null);
+    // Interrupted, the descriptor is closed all the same on this system.
+    return closed == 0 || error == EINTR ? "" : std::strerror(error);
+  }
 
   bool WriteTerminal(std::string_view bytes) override {
     if (!terminalTried_) {

@@ -877,6 +877,16 @@ class WindowsPlatform : public Platform {
 
   std::string WriteReason() const override { return writeReason_; }
 
+  // A console's output has nothing left to report; a file's or a pipe's
+  // is flushed through to its end, where a failure would show.
+  std::string CloseStandardOutput() override {
+    if (!HasHandle(out_) || IsTerminal(Stream::kOut)) return "";
+    if (::GetFileType(out_) == FILE_TYPE_DISK && !::FlushFileBuffers(out_)) {
+      return ErrorText(::GetLastError());
+    }
+    return "";
+  }
+
   bool WriteTerminal(std::string_view bytes) override {
     if (!terminalTried_) {
       terminalTried_ = true;

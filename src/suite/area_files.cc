@@ -31,9 +31,9 @@ AreaIndexTable LoadAreaIndex(RandomAccessFile& index, std::string* whole) {
   }
   // The index is only read; a failed close cannot harm it.
   (void)index.Close();
-  // Only the count depends on the rest, but a copy of the whole index
-  // must not be a part of it.
-  if (got.failed || (whole != nullptr && restFailed)) {
+  // Only the count depends on the rest, but a count or a copy of the whole
+  // index must not come from a part of it.
+  if (got.failed || restFailed) {
     table.readFailed = true;
     return table;
   }

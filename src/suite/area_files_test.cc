@@ -73,6 +73,27 @@ TEST(LoadAreaIndex, AFailedReadGivesNoEntries) {
   EXPECT_TRUE(table.entries.empty());
 }
 
+// The entries past those kept are read for their count alone; a read of
+// them that fails is a failed read of the index all the same.
+TEST(LoadAreaIndex, AFailedReadPastTheKeptEntriesFailsTheIndex) {
+  MemoryPlatform platform;
+  std::string index;
+  for (int i = 0; i < 2100; ++i) index += IndexEntryBytes("T" + std::to_string(i), 0);
+  platform.files["X"] = index;
+  platform.watched = "X";
+  platform.failAt = 2;  // the read of what follows the first 2001 entries
+  auto file = platform.OpenReadWrite("X");
+  const AreaIndexTable table = LoadAreaIndex(*file);
+  EXPECT_TRUE(table.readFailed);
+  EXPECT_TRUE(table.entries.empty());
+  platform.failAt = 0;
+  auto again = platform.OpenReadWrite("X");
+  const AreaIndexTable whole = LoadAreaIndex(*again);
+  EXPECT_FALSE(whole.readFailed);
+  EXPECT_EQ(whole.fileEntries, 2100u);
+  EXPECT_TRUE(whole.overflow);
+}
+
 TEST(RecordOffset, IsSignedLittleEndian) {
   const std::int32_t values[] = {0, 724, 0x01020304, -1, -724,
                                  INT32_MIN, INT32_MAX};
