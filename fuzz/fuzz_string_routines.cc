@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int words = kx::test::WordCount(t);
   int previous = 0;
   for (int k = 1; k <= words && k <= 255; ++k) {
-    const int pos = kx::WordPos(1, k, t);
+    const int pos = kx::test::WordPos(1, k, t);
     Check(pos > previous && pos <= static_cast<int>(length));
     Check(t[pos - 1] != ' ' && (pos == 1 || t[pos - 2] == ' '));
     previous = pos;
@@ -43,17 +43,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string word = text.substr(static_cast<std::size_t>(pos - 1),
                                          end == std::string::npos ? std::string::npos
                                                                   : end - (pos - 1));
-    Check(std::string(kx::ExtractWords(out, static_cast<std::uint8_t>(k), 1, t)) == word);
+    Check(std::string(kx::test::ExtractWords(out, static_cast<std::uint8_t>(k), 1, t)) == word);
   }
-  const int after = kx::WordPos(1, words + 1, t);
+  const int after = kx::test::WordPos(1, words + 1, t);
   Check(after == 0 || (after == static_cast<int>(length) + 1 && text.back() == ' '));
 
   // Any run is a piece of the text; the rest of the text from word 1 on is
   // the text without its leading spaces.
-  Check(std::strlen(kx::ExtractWords(out, first, count, t)) <= length);
+  Check(std::strlen(kx::test::ExtractWords(out, first, count, t)) <= length);
   Check(text.find(out) != std::string::npos);
   const std::size_t lead = text.find_first_not_of(' ');
-  Check(std::string(kx::ExtractWords(out, 1, 255, t)) ==
+  Check(std::string(kx::test::ExtractWords(out, 1, 255, t)) ==
         (lead == std::string::npos ? "" : text.substr(lead)));
 
   // Position routines against std::string.
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               ? ""
                               : text.substr(static_cast<std::size_t>(start - 1),
                                             static_cast<std::size_t>(n));
-  Check(std::string(kx::SubStr(out, t, start, n)) == sub);
+  Check(std::string(kx::test::SubStr(out, t, start, n)) == sub);
   Check(std::string(kx::test::LeftStr(out, n, t)) == text.substr(0, static_cast<std::size_t>(n)));
   char work[256];
   std::memcpy(work, t, length + 1);

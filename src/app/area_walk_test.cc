@@ -81,8 +81,8 @@ bool FindByScan(const TextList& list, const std::string& tag,
     for (char* p = upper; *p; ++p) {
       if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
     }
-    if (tag != ExtractWords(first, 1, 1, upper)) continue;
-    description = ExtractWords(
+    if (tag != test::ExtractWords(first, 1, 1, upper)) continue;
+    description = test::ExtractWords(
         found, 2, static_cast<std::uint8_t>(test::WordCount(entry) - 1), entry);
     return true;
   }

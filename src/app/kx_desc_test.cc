@@ -11,6 +11,7 @@
 #include "fixture.h"
 #include "list/backbone_list.h"
 #include "memory_platform.h"
+#include "reference_strings.h"
 
 namespace kx {
 namespace {
@@ -940,7 +941,7 @@ TEST_F(KxDescTest, AListInAnotherCharacterSetIsConverted) {
     const std::string entry = "TOOLS " + c.stored;
     char cleaned[256];
     std::snprintf(cleaned, sizeof cleaned, "%s", entry.c_str());
-    CleanEntryText(cleaned, 59);
+    test::CleanEntryText(cleaned, 59);
     EXPECT_EQ(test::DescriptionAt(platform.files["S\\AREAFILE.KX"], 0),
               std::string(cleaned).substr(6))
         << c.charset;

@@ -16,37 +16,6 @@
 namespace kx {
 namespace {
 
-// The first 16 characters of an entry, which hold the start of the tag, are
-// never replaced.
-constexpr int kFirstCleanedPosition = 17;
-
-// CleanedAway as a table, looked up once a character.
-struct ReplacedTable {
-  bool replaced[256];
-  constexpr ReplacedTable() : replaced() {
-    for (int c = 0; c < 256; ++c) replaced[c] = CleanedAway(static_cast<unsigned char>(c));
-  }
-};
-constexpr ReplacedTable kReplaced;
-
-// CleanEntryText for a text of `length` characters; returns the new length.
-std::size_t CleanEntry(char* text, std::size_t length, int limit) {
-  std::size_t n = length;
-  if (limit < 0) limit = 0;
-  if (static_cast<std::size_t>(limit) < n) n = static_cast<std::size_t>(limit);
-  // Sixteen characters at a time, inside the text, are passed over where
-  // none is replaced.
-  std::size_t from = kFirstCleanedPosition;
-  while (from + 15 <= n && !sixteen::AnyCleanedAway(text + from - 1)) from += 16;
-  for (std::size_t pos = from; pos <= n; ++pos) {
-    const auto c = static_cast<unsigned char>(text[pos - 1]);
-    if (kReplaced.replaced[c]) text[pos - 1] = ' ';
-  }
-  text[n] = '\0';
-  while (n > 0 && text[n - 1] == ' ') text[--n] = '\0';
-  return n;
-}
-
 enum class LineKind { kSkipped, kInvalid, kArea };
 
 // An area line's parts, as pointers into the line.
@@ -106,7 +75,7 @@ LineKind ClassifyLine(const char* line, std::size_t length, AreaLine& area) {
 }
 
 // The entry of an area line: the tag, one space, the description with
-// each control character as a space, cleaned (CleanEntryText with
+// each control character as a space, cleaned (CleanEntry with
 // kEntryMax). Only the first kEntryMax characters are
 // composed, as the cleaning drops the rest.
 std::size_t ComposeEntry(const AreaLine& area, char* entry) {
@@ -122,13 +91,13 @@ std::size_t ComposeEntry(const AreaLine& area, char* entry) {
   // suite's other programs would show it to everyone who lists the areas:
   // the cleaning takes them from the 17th character on, and here they go
   // before it too. The tag stays as the list writes it.
-  const std::size_t uncleaned = std::min(
-      n + descriptionLength, static_cast<std::size_t>(kFirstCleanedPosition - 1));
+  const std::size_t uncleaned =
+      std::min(n + descriptionLength, kFirstCleanedPosition - 1);
   for (std::size_t i = n; i < uncleaned; ++i) {
     const auto c = static_cast<unsigned char>(entry[i]);
     if (c < 0x20 || c == 0x7F) entry[i] = ' ';
   }
-  return CleanEntry(entry, n + descriptionLength, kEntryMax);
+  return CleanEntry(entry, n + descriptionLength, kMax);
 }
 
 // The first word of the entry of an area line, found without composing the
@@ -139,18 +108,11 @@ std::string_view EntryTag(const AreaLine& area) {
       static_cast<std::size_t>(area.tagEnd - area.tag),
       static_cast<std::size_t>(kEntryMax));
   std::size_t cut = kFirstCleanedPosition - 1;
-  while (cut < length &&
-         !kReplaced.replaced[static_cast<unsigned char>(area.tag[cut])]) {
-    ++cut;
-  }
+  while (cut < length && !kCleanedAway[area.tag[cut]]) ++cut;
   return {area.tag, std::min(cut, length)};
 }
 
 }  // namespace
-
-void CleanEntryText(char* text, int limit) {
-  (void)CleanEntry(text, std::strlen(text), limit);
-}
 
 std::optional<BackboneList> ReadBackboneList(ByteStream& list) {
   ListReporter silent;

@@ -16,7 +16,8 @@
 // Lines that begin with "%" and blank lines are skipped, lines of five words
 // or fewer are reported, and every other line becomes a BackboneEntry, the
 // tag and the description joined by one space, each control character of
-// the description (0x01 to 0x1F, 0x7F) a space, cleaned by CleanEntryText.
+// the description (0x01 to 0x1F, 0x7F) a space, cleaned by CleanEntry
+// (strings/entry_cleaning.h).
 namespace kx {
 
 // The longest BackboneEntry.
@@ -79,12 +80,6 @@ struct BackboneList {
 // The same, for a list whose lines are all to be kept and none reported.
 [[nodiscard]] std::optional<BackboneList> ReadBackboneList(ByteStream& list);
 
-// Cuts `text` to `limit` characters, turns every character from position 17
-// on that is not a space, an ASCII letter or digit, or one of
-// !"#$%&'()*+,-./:;<=>?[\]_| into a space, and removes trailing spaces.
-//   "FILES Disk~tools " with limit 59  becomes  "FILES Disk~tools"
-//   "0123456789ABCDEF@tilde~" becomes  "0123456789ABCDEF tilde"
-void CleanEntryText(char* text, int limit);
 
 }  // namespace kx
 

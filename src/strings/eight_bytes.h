@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "bit_scan.h"
+#include "strings/little_endian.h"
 
 // Eight bytes of a text looked at together, as one 64-bit word with the
 // first byte in its lowest bits, whatever the machine's byte order. A test
@@ -15,14 +16,8 @@ namespace kx::eight {
 inline constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
 inline constexpr std::uint64_t kHighBits = 0x8080808080808080u;
 
-// Written out byte by byte, which compilers turn into one load where the
-// byte order allows it.
 inline std::uint64_t Load(const char* p) {
-  const auto* b = reinterpret_cast<const unsigned char*>(p);
-  return std::uint64_t{b[0]} | std::uint64_t{b[1]} << 8 |
-         std::uint64_t{b[2]} << 16 | std::uint64_t{b[3]} << 24 |
-         std::uint64_t{b[4]} << 32 | std::uint64_t{b[5]} << 40 |
-         std::uint64_t{b[6]} << 48 | std::uint64_t{b[7]} << 56;
+  return LoadLittleEndian<8>(reinterpret_cast<const unsigned char*>(p));
 }
 
 // Marks the spaces and zero bytes, which end a word. Only the lowest mark

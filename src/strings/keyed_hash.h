@@ -16,21 +16,9 @@ struct HashKey {
   std::uint64_t k1 = 0;
 };
 
-// SipHash-2-4 of the `size` bytes at `data` under `key`.
-//   key 00 01 ... 0f, bytes 00 01 ... 0e: 0xa129ca6149be45e5
-[[nodiscard]] std::uint64_t SipHash24(const HashKey& key, const void* data,
-                                      std::size_t size);
-
 // SipHash-1-3 of `text` with each of a to z upper-cased, read as it is:
 // the hash of the text that UpperCased gives, without making it.
 [[nodiscard]] std::uint64_t SipHash13UpperCased(const HashKey& key,
-                                                std::string_view text);
-
-// The same rounds on the bytes as they are, and SipHash-2-4 of `text`
-// upper-cased: the two forms the one above must agree with.
-[[nodiscard]] std::uint64_t SipHash13(const HashKey& key, const void* data,
-                                      std::size_t size);
-[[nodiscard]] std::uint64_t SipHash24UpperCased(const HashKey& key,
                                                 std::string_view text);
 
 // A key drawn at random once for the process, from the system's source of

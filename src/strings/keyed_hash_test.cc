@@ -7,10 +7,23 @@
 #include <set>
 #include <string>
 
+#include "strings/sip_hash.h"
 #include "strings/string_routines.h"
 
 namespace kx {
 namespace {
+
+// The forms the keyed hash is held to: SipHash-2-4 and -1-3 of the bytes as
+// they are, and SipHash-2-4 of a text upper-cased.
+std::uint64_t SipHash24(const HashKey& key, const void* data, std::size_t size) {
+  return sip::SipHash<2, 4>(key, data, size, false);
+}
+std::uint64_t SipHash13(const HashKey& key, const void* data, std::size_t size) {
+  return sip::SipHash<1, 3>(key, data, size, false);
+}
+std::uint64_t SipHash24UpperCased(const HashKey& key, std::string_view text) {
+  return sip::SipHash<2, 4>(key, text.data(), text.size(), true);
+}
 
 // The reference vectors of SipHash-2-4: key 00 01 ... 0f, messages of 0 to
 // 15 bytes 00 01 ...

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "strings/little_endian.h"
+
 namespace kx {
 
 AreaIndexTable LoadAreaIndex(RandomAccessFile& index, std::string* whole) {
@@ -57,11 +59,8 @@ AreaIndexEntry DecodeIndexEntry(const std::uint8_t* bytes) {
 }
 
 std::int32_t RecordOffset(const std::uint8_t* entry) {
-  const std::uint8_t* p = entry + kRecordOffsetAt;
-  const std::uint32_t value = static_cast<std::uint32_t>(p[0]) |
-                              static_cast<std::uint32_t>(p[1]) << 8 |
-                              static_cast<std::uint32_t>(p[2]) << 16 |
-                              static_cast<std::uint32_t>(p[3]) << 24;
+  const auto value = static_cast<std::uint32_t>(
+      LoadLittleEndian<4>(entry + kRecordOffsetAt));
   return static_cast<std::int32_t>(value);
 }
 
