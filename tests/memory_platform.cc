@@ -132,20 +132,6 @@ class MemoryReplacement : public ReplacementFile {
   std::string bytes_;
 };
 
-// UTF-8 by the program's own rules: a sequence that is not well-formed is
-// invalid, one byte at a time.
-class Utf8Text : public TextDecoder {
- public:
-  void Decode(const char* data, std::size_t size, bool last,
-              std::u32string& out) override {
-    pending_.append(data, size);
-    DecodeUtf8(pending_, last, kInvalid, out);
-  }
-
- private:
-  std::string pending_;
-};
-
 // ISO-8859-1: each byte is the code point of its value.
 class Latin1Text : public TextDecoder {
  public:
@@ -198,7 +184,7 @@ std::unique_ptr<TextEncoder> MemoryPlatform::OpenEncoder(
 
 std::unique_ptr<TextDecoder> MemoryPlatform::OpenDecoder(
     const std::string& charset) {
-  if (EqualIgnoringCase(charset, "UTF-8")) return std::make_unique<Utf8Text>();
+  if (EqualIgnoringCase(charset, "UTF-8")) return std::make_unique<Utf8Decoder>();
   if (EqualIgnoringCase(charset, "ISO-8859-1")) return std::make_unique<Latin1Text>();
   return nullptr;
 }

@@ -45,26 +45,19 @@ class Console {
   // place.
   template <typename... Kinds, typename... Args>
   void Out(const Message<Kinds...>& message, const Args&... args) {
-    Message<Kinds...>::template CheckArguments<Args...>();
-    const std::array<Arg, sizeof...(Args)> list{Argument(args)...};
-    Write(Stream::kOut, message.Format(), list.data(), list.size(), lineEnds_);
+    Send(Stream::kOut, lineEnds_, message, args...);
   }
 
   // The same with CR LF line ends, whatever the console's own: for a file
   // that is to be the same on every system.
   template <typename... Kinds, typename... Args>
   void OutCrLf(const Message<Kinds...>& message, const Args&... args) {
-    Message<Kinds...>::template CheckArguments<Args...>();
-    const std::array<Arg, sizeof...(Args)> list{Argument(args)...};
-    Write(Stream::kOut, message.Format(), list.data(), list.size(),
-          LineEnds::kCrLf);
+    Send(Stream::kOut, LineEnds::kCrLf, message, args...);
   }
 
   template <typename... Kinds, typename... Args>
   void Err(const Message<Kinds...>& message, const Args&... args) {
-    Message<Kinds...>::template CheckArguments<Args...>();
-    const std::array<Arg, sizeof...(Args)> list{Argument(args)...};
-    Write(Stream::kErr, message.Format(), list.data(), list.size(), lineEnds_);
+    Send(Stream::kErr, lineEnds_, message, args...);
   }
 
   // `message` with `args` as text, as it goes to a file: each "\n" as
@@ -121,6 +114,14 @@ class Console {
   [[nodiscard]] const std::string& OutputReason() const { return outReason_; }
 
  private:
+  template <typename... Kinds, typename... Args>
+  void Send(Stream stream, LineEnds lineEnds, const Message<Kinds...>& message,
+            const Args&... args) {
+    Message<Kinds...>::template CheckArguments<Args...>();
+    const std::array<Arg, sizeof...(Args)> list{Argument(args)...};
+    Write(stream, message.Format(), list.data(), list.size(), lineEnds);
+  }
+
   // An argument of a message: a text, valid while the message is written,
   // or a number.
   struct Arg {

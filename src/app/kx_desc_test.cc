@@ -53,6 +53,12 @@ class KxDescTest : public ::testing::Test {
     return RunKxDesc(args, platform_);
   }
 
+  // Gives `platform` the fixture's environment and files as they are now.
+  void LikeTheFixture(MemoryPlatform& platform) const {
+    platform.environment = platform_.environment;
+    platform.files = platform_.files;
+  }
+
   test::Suite suite_;
   MemoryPlatform platform_;
 };
@@ -137,8 +143,7 @@ TEST_F(KxDescTest, FilesThatCannotBeOpened) {
   };
   for (const auto& c : cases) {
     MemoryPlatform platform;
-    platform.environment = platform_.environment;
-    platform.files = platform_.files;
+    LikeTheFixture(platform);
     for (const auto& name : c.missing) platform.files.erase(name);
     platform.readOnly.insert(c.readOnly);
     EXPECT_EQ(RunKxDesc({}, platform), ExitCode::kCannotOpen) << c.name;
@@ -164,8 +169,7 @@ TEST_F(KxDescTest, NamedListIsOpenedAsTypedAndShownInCapitals) {
             std::string::npos);
 
   MemoryPlatform missing;
-  missing.files = platform_.files;
-  missing.environment = platform_.environment;
+  LikeTheFixture(missing);
   EXPECT_EQ(RunKxDesc({"nothere.na"}, missing), ExitCode::kCannotOpen);
   EXPECT_EQ(missing.standardOutput,
             CrLf(kHead + "Using S\\\nCannot find NOTHERE.NA file\n"));
@@ -256,8 +260,7 @@ TEST_F(KxDescTest, EveryFailedOperationOnTheRecordsIsReported) {
   };
   for (const auto& c : cases) {
     MemoryPlatform platform;
-    platform.environment = platform_.environment;
-    platform.files = platform_.files;
+    LikeTheFixture(platform);
     platform.watched = "S\\AREAFILE.KX";
     platform.failAt = c.failAt;
     EXPECT_EQ(RunKxDesc({}, platform), c.code) << "operation " << c.failAt;
@@ -302,8 +305,7 @@ TEST_F(KxDescTest, ReadErrorsEndTheRunBeforeAnyRecord) {
   };
   for (const auto& c : cases) {
     MemoryPlatform platform;
-    platform.environment = platform_.environment;
-    platform.files = platform_.files;
+    LikeTheFixture(platform);
     platform.files["lists/my.na"] = longList;
     platform.watched = c.watched;
     platform.failAt = c.failAt;
@@ -375,8 +377,7 @@ TEST_F(KxDescTest, StandardOutputThatFailsAtItsCloseIsReported) {
   EXPECT_NE(platform_.standardOutput.find("found and changed"),
             std::string::npos);
   MemoryPlatform areas;
-  areas.environment = platform_.environment;
-  areas.files = platform_.files;
+  LikeTheFixture(areas);
   areas.standardOutputCloseFails = true;
   EXPECT_EQ(RunKxAreas({}, areas), ExitCode::kFailure);
   EXPECT_NE(areas.standardError.find("standard output: Input/output error"),
@@ -393,8 +394,7 @@ TEST_F(KxDescTest, WaitsOnceForAnotherRunsLock) {
   EXPECT_NE(platform_.files["S\\AREAFILE.KX"], suite_.records);
 
   MemoryPlatform refused;
-  refused.environment = platform_.environment;
-  refused.files = platform_.files;
+  LikeTheFixture(refused);
   refused.lockRefused = true;
   EXPECT_EQ(RunKxDesc({}, refused), ExitCode::kSuccess);
   EXPECT_EQ(refused.standardError,
@@ -452,8 +452,7 @@ TEST_F(KxDescTest, EchoedControlBytesAreHiddenFromTerminalsOnly) {
   } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
   for (const auto& c : cases) {
     MemoryPlatform platform;
-    platform.environment = platform_.environment;
-    platform.files = platform_.files;
+    LikeTheFixture(platform);
     platform.stdoutIsTerminal = c.out;
     platform.stderrIsTerminal = c.err;
     EXPECT_EQ(RunKxDesc({}, platform), ExitCode::kSuccess);
@@ -491,8 +490,7 @@ TEST_F(KxDescTest, ReasonsSayWhereAFileWasLookedFor) {
   EXPECT_NE(platform.standardError.find("KESTRIX is not set"), std::string::npos);
 
   MemoryPlatform named;
-  named.environment = platform_.environment;
-  named.files = platform_.files;
+  LikeTheFixture(named);
   EXPECT_EQ(RunKxDesc({"--", "/lists/none.na"}, named), ExitCode::kCannotOpen);
   EXPECT_EQ(named.standardError,
             "kx_desc: /host//lists/none.na: No such file or directory\r\n");
@@ -511,8 +509,7 @@ TEST_F(KxDescTest, ListsAfterTheFirstAreIgnored) {
             std::string::npos);
 
   MemoryPlatform three;
-  three.environment = platform_.environment;
-  three.files = platform_.files;
+  LikeTheFixture(three);
   EXPECT_EQ(RunKxDesc({"missing.na", "two.na", "-n", "three.na"}, three),
             ExitCode::kCannotOpen);
   EXPECT_EQ(three.standardError.rfind(
@@ -543,8 +540,7 @@ TEST_F(KxDescTest, OptionsOtherThanARunOpenNothing) {
   };
   for (const auto& c : cases) {
     MemoryPlatform platform;
-    platform.environment = platform_.environment;
-    platform.files = platform_.files;
+    LikeTheFixture(platform);
     EXPECT_EQ(RunKxDesc(c.args, platform), c.code) << c.args[0];
     EXPECT_TRUE(platform.opened.empty()) << c.args[0];
     if (c.args.back() == "--help" || c.args.back() == "-h") {
@@ -620,8 +616,7 @@ TEST_F(KxDescTest, DryRunSaysWhatARunWouldDoAndWritesNothing) {
   suite_ = BuildSuite({{"TOOLS", "old tools", 0}, {"GAMES", "x", -1}});
   Place("S\\");
   MemoryPlatform bad;
-  bad.environment = platform_.environment;
-  bad.files = platform_.files;
+  LikeTheFixture(bad);
   EXPECT_EQ(RunKxDesc({"--dry-run"}, bad), ExitCode::kFailure);
   EXPECT_EQ(bad.standardError,
             "\r\nError in fseek Af\r\n"
@@ -631,8 +626,7 @@ TEST_F(KxDescTest, DryRunSaysWhatARunWouldDoAndWritesNothing) {
   suite_ = BuildSuite({{"GAMES", "x", -kRecord}, {"TOOLS", "old tools", 0}});
   Place("S\\");
   MemoryPlatform first;
-  first.environment = platform_.environment;
-  first.files = platform_.files;
+  LikeTheFixture(first);
   EXPECT_EQ(RunKxDesc({}, first), ExitCode::kFailure);
   EXPECT_EQ(first.standardError,
             "\r\nError in fseek Af\r\n"
@@ -645,12 +639,10 @@ TEST_F(KxDescTest, DryRunSaysWhatARunWouldDoAndWritesNothing) {
 // replaced by them; the files are the plain run's.
 TEST_F(KxDescTest, AVerboseRunSaysWhatItRewrites) {
   MemoryPlatform dry;
-  dry.environment = platform_.environment;
-  dry.files = platform_.files;
+  LikeTheFixture(dry);
   ASSERT_EQ(RunKxDesc({"-n"}, dry), ExitCode::kSuccess);
   MemoryPlatform plain;
-  plain.environment = platform_.environment;
-  plain.files = platform_.files;
+  LikeTheFixture(plain);
   ASSERT_EQ(RunKxDesc({}, plain), ExitCode::kSuccess);
 
   ASSERT_EQ(Run({"-v"}), ExitCode::kSuccess);
@@ -710,8 +702,7 @@ TEST_F(KxDescTest, ABackupThatCannotBeMadeWritesNoRecord) {
   };
   for (const auto& c : cases) {
     MemoryPlatform platform;
-    platform.environment = platform_.environment;
-    platform.files = platform_.files;
+    LikeTheFixture(platform);
     platform.files["old.kx"] = "an older backup";
     platform.watched = c.watched;
     platform.failAt = c.failAt;
@@ -744,8 +735,7 @@ TEST_F(KxDescTest, ARunThatWritesNothingKeepsTheBackup) {
 
   // A list that cannot be read ends the run before any record.
   MemoryPlatform unread;
-  unread.environment = platform_.environment;
-  unread.files = platform_.files;
+  LikeTheFixture(unread);
   unread.watched = "FILEBONE.NA";
   unread.failAt = 1;
   EXPECT_EQ(RunKxDesc({"--backup", "old.kx"}, unread), ExitCode::kFailure);
@@ -782,8 +772,7 @@ TEST_F(KxDescTest, ABackupOverTheRunsOwnFilesIsRefused) {
   };
   for (const auto& c : cases) {
     MemoryPlatform platform;
-    platform.environment = platform_.environment;
-    platform.files = platform_.files;
+    LikeTheFixture(platform);
     platform.links[c.name] = c.file;
     platform.watched = "S\\AREAFILE.KX";
     EXPECT_EQ(RunKxDesc({"--backup", c.name}, platform), ExitCode::kFailure)
@@ -806,8 +795,7 @@ TEST_F(KxDescTest, ADryRunIsRefusedWhereARunWouldBe) {
     std::string errors[2];
     for (const bool dry : {false, true}) {
       MemoryPlatform platform;
-      platform.environment = platform_.environment;
-      platform.files = platform_.files;
+      LikeTheFixture(platform);
       platform.readOnly = {name};
       EXPECT_EQ(RunKxDesc(dry ? std::vector<std::string>{"-n"}
                               : std::vector<std::string>{},
@@ -831,8 +819,7 @@ TEST_F(KxDescTest, WaitBoundsTheWaitForTheLock) {
       "nothing was written\r\n";
   for (const int seconds : {0, 1, 3}) {
     MemoryPlatform platform;
-    platform.environment = platform_.environment;
-    platform.files = platform_.files;
+    LikeTheFixture(platform);
     platform.lockHeld = true;
     EXPECT_EQ(RunKxDesc({"--wait", std::to_string(seconds)}, platform),
               ExitCode::kFailure);
@@ -864,8 +851,7 @@ TEST_F(KxDescTest, ChangedOnlyWritesOnlyWhatChanges) {
                        {"games", "old games"}});
   Place("S\\");
   MemoryPlatform plain;
-  plain.environment = platform_.environment;
-  plain.files = platform_.files;
+  LikeTheFixture(plain);
   ASSERT_EQ(RunKxDesc({}, plain), ExitCode::kSuccess);
 
   platform_.watched = "S\\AREAFILE.KX";
@@ -891,8 +877,7 @@ TEST_F(KxDescTest, ChangedOnlyWritesOnlyWhatChanges) {
   // A dry run counts among the records it would rewrite only those whose
   // description would change.
   MemoryPlatform half;
-  half.environment = platform_.environment;
-  half.files = platform_.files;
+  LikeTheFixture(half);
   half.files["S\\AREAFILE.KX"] = suite_.records;
   ASSERT_EQ(RunKxDesc({"-n"}, half), ExitCode::kSuccess);
   EXPECT_NE(half.standardOutput.find("\xFE 2 FILEBONE areas would be rewritten, "
@@ -931,8 +916,7 @@ TEST_F(KxDescTest, AListInAnotherCharacterSetIsConverted) {
   };
   for (const auto& c : cases) {
     MemoryPlatform platform;
-    platform.environment = platform_.environment;
-    platform.files = platform_.files;
+    LikeTheFixture(platform);
     platform.files["FILEBONE.NA"] = c.list;
     ASSERT_EQ(RunKxDesc({"--from", c.charset}, platform), ExitCode::kSuccess)
         << c.charset;
@@ -996,8 +980,7 @@ TEST_F(KxDescTest, AnInterruptStopsTheWalkBetweenEntries) {
       "AREA GAMES 1 X Games for everyone\n";
   for (const char* interruption : {"SIGTERM", "Ctrl-C"}) {
     MemoryPlatform platform;
-    platform.environment = platform_.environment;
-    platform.files = platform_.files;
+    LikeTheFixture(platform);
     platform.watched = "S\\AREAFILE.KX";
     // The interrupt comes as the second record is read.
     platform.beforeRead = [&](const std::string& name, std::int64_t offset) {
@@ -1026,8 +1009,7 @@ TEST_F(KxDescTest, AnInterruptStopsTheWalkBetweenEntries) {
   }
   // A dry run takes no lock and notes no interrupt.
   MemoryPlatform dry;
-  dry.environment = platform_.environment;
-  dry.files = platform_.files;
+  LikeTheFixture(dry);
   EXPECT_EQ(RunKxDesc({"-n"}, dry), ExitCode::kSuccess);
   EXPECT_FALSE(dry.notingInterrupts);
 }
@@ -1056,8 +1038,7 @@ TEST_F(KxDescTest, ARestoreThatCannotReadItsBackupWritesNothing) {
   };
   for (const auto& c : cases) {
     MemoryPlatform platform;
-    platform.environment = platform_.environment;
-    platform.files = platform_.files;
+    LikeTheFixture(platform);
     platform.files["b.kx"] = c.backup;
     platform.watched = c.failAt != 0 ? "b.kx" : "";
     platform.failAt = c.failAt;
@@ -1089,8 +1070,7 @@ TEST_F(KxDescTest, TheChangeLimitRefusesABadListWhole) {
   };
   for (const auto& c : cases) {
     MemoryPlatform platform;
-    platform.environment = platform_.environment;
-    platform.files = platform_.files;
+    LikeTheFixture(platform);
     const std::string shown = c.args.back();
     EXPECT_EQ(RunKxDesc(c.args, platform), c.code) << shown;
     if (c.code == ExitCode::kSuccess) {

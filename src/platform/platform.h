@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "strings/utf8.h"
+
 // The operating system as the program sees it: the environment, files opened
 // by the names the suite composes, the two console streams and the terminal.
 // This is the only seam to the system; tests put their own implementations
@@ -146,6 +148,21 @@ class TextDecoder {
   // invalid.
   virtual void Decode(const char* data, std::size_t size, bool last,
                       std::u32string& out) = 0;
+};
+
+// UTF-8 by the program's own rules (strings/utf8.h), for a system whose
+// own decoder is not used: a sequence that is not well-formed is invalid,
+// one byte at a time.
+class Utf8Decoder : public TextDecoder {
+ public:
+  void Decode(const char* data, std::size_t size, bool last,
+              std::u32string& out) override {
+    pending_.append(data, size);
+    DecodeUtf8(pending_, last, kInvalid, out);
+  }
+
+ private:
+  std::string pending_;  // the start of a sequence that more bytes may end
 };
 
 // Writes Unicode code points in a character set.

@@ -437,21 +437,6 @@ ReplacementResult CreateReplacementFile(const std::string& name) {
   return result;
 }
 
-// UTF-8, decoded here: each sequence that is not a well-formed UTF-8 form of
-// a code point (overlong, a surrogate, past U+10FFFF, cut short) is
-// invalid, one byte at a time.
-class Utf8Decoder : public TextDecoder {
- public:
-  void Decode(const char* data, std::size_t size, bool last,
-              std::u32string& out) override {
-    pending_.append(data, size);
-    DecodeUtf8(pending_, last, kInvalid, out);
-  }
-
- private:
-  std::string pending_;
-};
-
 // A code page of one byte a character, decoded through a table that the
 // system fills: a byte the code page leaves undefined is invalid.
 class SingleByteDecoder : public TextDecoder {
