@@ -14,7 +14,7 @@
 // The one walk of the index that a run, a dry run and kx_areas's report
 // share: the entries in order, each record read as it is when its entry is
 // reached, and for each entry what a run does there. The run writes the
-// records to the file; the others keep them in memory (KeptRecords), so
+// records to the file; the others keep them in memory (DryRunRecords), so
 // that an entry naming a record that an earlier entry rewrote sees it as the
 // run would.
 namespace kx {

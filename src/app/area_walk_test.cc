@@ -177,7 +177,7 @@ class AreaWalkTest : public ::testing::Test {
     const std::vector<AreaMatch> matches = MatchAreas(table.entries, list);
     auto file = platform_.OpenReadWrite("KX");
     RecordFile recordFile(*file);
-    KeptRecords kept(*file);
+    DryRunRecords kept(*file);
     AreaRecords& records =
         mode == Records::kFile ? static_cast<AreaRecords&>(recordFile) : kept;
     Walked walked;

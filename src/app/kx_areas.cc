@@ -30,7 +30,7 @@
 namespace kx {
 namespace {
 
-constexpr Reporting kReporting{Stream::kErr, "kx_areas"};
+constexpr ProgramOutput kOutput{Stream::kErr, "kx_areas"};
 
 // One row of the table or the report.
 // Its texts are the walk's and the list's, valid while the row is printed.
@@ -207,7 +207,7 @@ void NameRewrittenByTheExport(Console& console,
   const std::optional<BackboneList> list = ReadBackboneList(stream);
   if (!list) return;
   const std::vector<AreaMatch> matches = MatchAreas(areas, list->entries);
-  KeptRecords kept(records);
+  DryRunRecords kept(records);
   (void)WalkAreas(areas, WalkPlan{&matches, true, nullptr, -1}, kept,
                   [&](const AreaStep& step) {
                     if (step.outcome != AreaOutcome::kFound || !step.written) {
@@ -402,7 +402,7 @@ void PrintDiffRow(Console& console, bool tsv, const DiffRow& row,
 ExitCode Diff(const Options& options, Platform& platform, Console& console) {
   LoadPlan plan;
   plan.directory = SuiteDirectory(platform.Environment(kSuiteVariable));
-  plan.reporting = kReporting;
+  plan.output = kOutput;
   plan.backup = options.diff;
   Made<OpenedRun> opened = OpenRun(platform, console, plan);
   if (!opened) return ExitCode::kCannotOpen;
@@ -561,7 +561,7 @@ Made<LoadedRun> LoadListing(const Options& options, Platform& platform,
                             bool& runCouldOpen) {
   LoadPlan plan;
   plan.directory = directory;
-  plan.reporting = kReporting;
+  plan.output = kOutput;
   plan.recordsName = options.records;
   plan.list = options.list;
   plan.charset = options.from;
@@ -590,7 +590,8 @@ Made<LoadedRun> LoadListing(const Options& options, Platform& platform,
 }
 
 // kx_areas without --diff: the table, the gate or the export.
-ExitCode List(const Options& options, Platform& platform, Console& console) {
+ExitCode TableGateOrExport(const Options& options, Platform& platform,
+                           Console& console) {
   const std::string directory =
       SuiteDirectory(platform.Environment(kSuiteVariable));
   bool runCouldOpen = true;
@@ -616,7 +617,7 @@ ExitCode List(const Options& options, Platform& platform, Console& console) {
     if (width == 0) width = kAreasDefaultWidth;
   }
   Listing listing(console, options.tsv, options.quiet, width);
-  KeptRecords records(*run.files.records);
+  DryRunRecords records(*run.files.records);
   Counts counts;
   const bool listed = run.list != nullptr;
   // How a run would end shows in the rows; the report itself goes on.
@@ -692,7 +693,7 @@ ExitCode RunKxAreas(const std::vector<std::string>& args, Platform& platform) {
   if (options.diff.empty()) {
     return RunCommandLine(console, options,
                           {"kx_areas", kAreasUsage, kAreasHelp, kAreasVersion, kAreasSlashHelp},
-                          [&] { return List(options, platform, console); });
+                          [&] { return TableGateOrExport(options, platform, console); });
   }
   // A diff's 1 says that something differs, so every failure is 255: a
   // script that restores on 1 never restores on the strength of a failure.

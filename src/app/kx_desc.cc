@@ -27,7 +27,7 @@
 namespace kx {
 namespace {
 
-constexpr Reporting kReporting{Stream::kOut, "kx_desc"};
+constexpr ProgramOutput kOutput{Stream::kOut, "kx_desc"};
 
 // How often a bounded wait for the lock looks again.
 constexpr std::int64_t kLockPollMilliseconds = 50;
@@ -307,7 +307,7 @@ std::optional<ExitCode> RestoreMatches(Console& console, const Options& options,
 // How many areas a walk of `run` would give a new description, judged on
 // the records as they are now, with nothing written.
 long ChangesAhead(LoadedRun& run) {
-  KeptRecords records(*run.files.records);
+  DryRunRecords records(*run.files.records);
   long changes = 0;
   (void)WalkAreas(run.index.entries, WalkPlan{&run.matches, false, nullptr, -1},
                   records, [&](const AreaStep& step) {
@@ -495,7 +495,7 @@ Made<LoadedRun> LoadUpdate(const Options& options, Platform& platform,
   const bool restore = !options.restore.empty();
   LoadPlan plan;
   plan.directory = directory;
-  plan.reporting = kReporting;
+  plan.output = kOutput;
   plan.mode = OpenMode::kReadWrite;
   if (restore) {
     plan.backup = options.restore;
@@ -543,7 +543,7 @@ WalkResult WriteRecords(const Options& options, Platform& platform,
   BackedUpRecords backed(file, notice.state, [&] {
     return MakeRunBackup(platform, console, options, run, notice, log);
   });
-  KeptRecords kept(*run.files.records);
+  DryRunRecords kept(*run.files.records);
   AreaRecords& records = dryRun ? static_cast<AreaRecords&>(kept) : backed;
   WalkPlan walk{&run.matches, options.changedOnly, nullptr, limit.value_or(-1)};
   if (!dryRun) walk.stopRequested = [&] { return platform.Interruption() != nullptr; };

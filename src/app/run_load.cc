@@ -15,11 +15,11 @@
 namespace kx {
 namespace {
 
-// Writes `message` with `args` to the stream `reporting` names.
+// Writes `message` with `args` to the stream `output` names.
 template <typename... Kinds, typename... Args>
-void Report(Console& console, const Reporting& reporting,
+void Report(Console& console, const ProgramOutput& output,
             const Message<Kinds...>& message, const Args&... args) {
-  if (reporting.messages == Stream::kOut) {
+  if (output.messages == Stream::kOut) {
     console.Out(message, args...);
   } else {
     console.Err(message, args...);
@@ -27,7 +27,7 @@ void Report(Console& console, const Reporting& reporting,
 }
 
 // Where a name that did not open was looked for.
-enum class Place {
+enum class SearchedIn {
   kAsNamed,  // the name says it
   kSuite,    // an area file, with KESTRIX naming no directory
   kList,     // the list
@@ -38,22 +38,22 @@ enum class Place {
 // the current directory where a name taken from it found nothing.
 template <typename File>
 std::unique_ptr<File> OpenedOrReported(Platform& platform, Console& console,
-                                       Opened<File> opened, Place place,
-                                       const Reporting& reporting,
+                                       Opened<File> opened, SearchedIn place,
+                                       const ProgramOutput& output,
                                        const Message<Text>& message,
                                        const std::string& shownName) {
   if (opened.file) return std::move(opened.file);
-  Report(console, reporting, message, SystemText{shownName});
+  Report(console, output, message, SystemText{shownName});
   // Where it was looked for matters only when nothing was found there.
   const std::string here = opened.relative && opened.notFound
                                ? platform.CurrentDirectory()
                                : "";
-  if (here.empty() || place == Place::kAsNamed) {
-    console.Err(kSystemReason, reporting.program, SystemText{opened.name},
+  if (here.empty() || place == SearchedIn::kAsNamed) {
+    console.Err(kSystemReason, output.program, SystemText{opened.name},
                 SystemText{opened.reason});
   } else {
-    console.Err(place == Place::kSuite ? kOpenFailureNoSuite : kOpenFailureHere,
-                reporting.program, SystemText{opened.name},
+    console.Err(place == SearchedIn::kSuite ? kOpenFailureNoSuite : kOpenFailureHere,
+                output.program, SystemText{opened.name},
                 SystemText{opened.reason}, SystemText{here});
   }
   return nullptr;
@@ -64,25 +64,25 @@ std::unique_ptr<File> OpenedOrReported(Platform& platform, Console& console,
 // opened, reports it and returns no files: nothing opened stays open.
 AreaFiles OpenAreaFiles(Platform& platform, Console& console,
                         const std::string& directory, OpenMode mode,
-                        const Reporting& reporting,
+                        const ProgramOutput& output,
                         const std::string& recordsName) {
-  const Place place = directory.empty() ? Place::kSuite : Place::kAsNamed;
+  const SearchedIn place = directory.empty() ? SearchedIn::kSuite : SearchedIn::kAsNamed;
   AreaFiles files;
   OpenResult index = platform.Open(directory + kIndexFileName, mode);
   files.indexName = index.name;
   files.index = OpenedOrReported(platform, console, std::move(index), place,
-                                 reporting, kCannotOpenIndex, directory);
+                                 output, kCannotOpenIndex, directory);
   if (!files.index) return {};
   OpenResult records = platform.Open(
       recordsName.empty() ? directory + kRecordFileName : recordsName, mode);
   files.recordsName = records.name;
   if (recordsName.empty()) {
     files.records = OpenedOrReported(platform, console, std::move(records),
-                                     place, reporting, kCannotOpenRecords,
+                                     place, output, kCannotOpenRecords,
                                      directory);
   } else {
     files.records = OpenedOrReported(platform, console, std::move(records),
-                                     Place::kList, reporting,
+                                     SearchedIn::kList, output,
                                      kAreasCannotOpenNamed, recordsName);
   }
   if (!files.records) return {};
@@ -95,15 +95,15 @@ AreaFiles OpenAreaFiles(Platform& platform, Console& console,
 std::unique_ptr<ByteStream> OpenList(Platform& platform, Console& console,
                                      const std::string& name,
                                      const std::string& shownName,
-                                     const Reporting& reporting) {
+                                     const ProgramOutput& output) {
   if (name == kStandardInputName) {
     return OpenedOrReported(platform, console, platform.OpenStandardInput(),
-                            Place::kAsNamed, reporting, kCannotFindList,
+                            SearchedIn::kAsNamed, output, kCannotFindList,
                             shownName);
   }
   return OpenedOrReported(platform, console,
-                          platform.OpenStream(name), Place::kList,
-                          reporting, kCannotFindList, shownName);
+                          platform.OpenStream(name), SearchedIn::kList,
+                          output, kCannotFindList, shownName);
 }
 
 // Says on standard error, as `program`'s, when a list read from
@@ -156,13 +156,13 @@ class LoadReporter : public ListReporter {
 
   void LineRead(long number, std::int64_t end) override {
     if (converted_ != nullptr && converted_->InvalidBefore(end)) {
-      console_.Err(kInvalidText, plan_.reporting.program, number,
+      console_.Err(kInvalidText, plan_.output.program, number,
                    SystemText{plan_.charset});
     }
   }
 
   void InvalidLine(long number, const char* text) override {
-    Report(console_, plan_.reporting, kInvalidLine, number, text);
+    Report(console_, plan_.output, kInvalidLine, number, text);
   }
 
  private:
@@ -185,7 +185,7 @@ void ReportListReadError(Console& console, const ByteStream& list,
 Made<ListRead> ReadList(Platform& platform, Console& console,
                         const OpenedRun& run, const AreaIndexTable& index,
                         const LoadPlan& plan) {
-  const char* program = plan.reporting.program;
+  const char* program = plan.output.program;
   Utf8Watch watch(*run.list, plan.charset.empty());
   const std::unique_ptr<ConvertedList> converted =
       InCharset(platform, watch, plan.charset);
@@ -220,7 +220,7 @@ Made<OpenedRun> OpenRun(Platform& platform, Console& console,
   // their handles go out of scope.
   OpenedRun run;
   run.files = OpenAreaFiles(platform, console, plan.directory, plan.mode,
-                            plan.reporting, plan.recordsName);
+                            plan.output, plan.recordsName);
   if (!run.files.records) return ExitCode::kCannotOpen;
   if (!plan.backup.empty()) {
     // A backup is named as typed: a name of the system's, not the list's.
@@ -228,7 +228,7 @@ Made<OpenedRun> OpenRun(Platform& platform, Console& console,
     BackupOpened backup = OpenBackup(platform, plan.backup);
     if (!backup.source) {
       (void)OpenedOrReported(platform, console, std::move(backup.failure),
-                             Place::kAsNamed, plan.reporting, kCannotFindList,
+                             SearchedIn::kAsNamed, plan.output, kCannotFindList,
                              plan.backup);
       return ExitCode::kCannotOpen;
     }
@@ -236,7 +236,7 @@ Made<OpenedRun> OpenRun(Platform& platform, Console& console,
   } else if (plan.list) {
     run.shownListName = UpperCased(*plan.list);
     run.list = OpenList(platform, console, *plan.list, run.shownListName,
-                        plan.reporting);
+                        plan.output);
     if (!run.list) return ExitCode::kCannotOpen;
   }
   return run;
@@ -247,7 +247,7 @@ Made<AreaIndexTable> LoadIndex(Console& console, const OpenedRun& run,
   AreaIndexTable table = LoadAreaIndex(*run.files.index, whole);
   if (table.readFailed) {
     console.Err(kIndexReadError, SystemText{plan.directory});
-    console.Err(kSystemReason, plan.reporting.program,
+    console.Err(kSystemReason, plan.output.program,
                 SystemText{run.files.indexName},
                 SystemText{run.files.index->Reason()});
     return ExitCode::kFailure;
@@ -261,7 +261,7 @@ Made<BackupFields> ReadBackup(Console& console, OpenedRun& run,
   BackupFields fields = ReadBackupFields(*run.backup, index.entries);
   if (fields.readFailed) {
     console.Err(kBackupReadError, SystemText{plan.backup});
-    console.Err(kSystemReason, plan.reporting.program,
+    console.Err(kSystemReason, plan.output.program,
                 SystemText{fields.failedName}, SystemText{fields.reason});
     return ExitCode::kFailure;
   }

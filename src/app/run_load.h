@@ -19,7 +19,7 @@
 // program's own (its message, then the system's reason on standard error).
 namespace kx {
 
-struct Reporting {
+struct ProgramOutput {
   Stream messages;      // where "Cannot open ..." and invalid lines go
   const char* program;  // whose lines on standard error give the reason
 };
@@ -51,7 +51,7 @@ class Made {
 // What a program loads, and how it reports.
 struct LoadPlan {
   std::string directory;  // the suite's, as KESTRIX names it
-  Reporting reporting{Stream::kErr, ""};
+  ProgramOutput output{Stream::kErr, ""};
   OpenMode mode = OpenMode::kReadOnly;  // of the area files
   std::string recordsName;  // the records from this file instead ("": none)
   std::optional<std::string> list;  // the list's name; none: no list

@@ -232,9 +232,12 @@ class Platform {
   // the permissions a new file of this process gets).
   [[nodiscard]] virtual AppendResult OpenAppend(const std::string& name) = 0;
 
-  // Starts writing a new file in place of `name` (which need not exist),
-  // with the permissions of the open file `like`, and its owner and group
-  // where this process may give them.
+  // Starts writing a new file in place of `name` (which need not exist).
+  // Where files have a mode (POSIX), it gets the mode of the open file
+  // `like`, and its owner and group where this process may give them (the
+  // result's `unlike` says why not, when the mode could not be given);
+  // where they have access lists (Windows), the one that its folder gives
+  // every new file.
   [[nodiscard]] virtual ReplacementResult CreateReplacement(
       const std::string& name, const RandomAccessFile& like) = 0;
 

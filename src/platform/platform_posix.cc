@@ -80,14 +80,14 @@ class PosixDescriptor : public File {
   bool Close() override {
     const int fd = fd_;
     fd_ = -1;
-    return CloseDescriptor(fd) || Failed();
+    return CloseDescriptor(fd) || NoteFailure();
   }
 
   std::string Reason() const override { return reason_; }
 
  protected:
   // Keeps the system's text for the failure that errno tells; false.
-  bool Failed() {
+  bool NoteFailure() {
     reason_ = std::strerror(errno);
     return false;
   }
@@ -115,7 +115,7 @@ class PosixFile : public PosixDescriptor<RandomAccessFile> {
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
         result.failed = true;
-        (void)Failed();
+        (void)NoteFailure();
         break;
       }
       if (got == 0) break;
@@ -127,7 +127,7 @@ class PosixFile : public PosixDescriptor<RandomAccessFile> {
   bool Sync(std::string& reason) override {
     while (::fdatasync(fd_) != 0) {
       if (errno == EINTR) continue;
-      (void)Failed();
+      (void)NoteFailure();
       reason = reason_;
       return false;
     }
@@ -142,7 +142,7 @@ class PosixFile : public PosixDescriptor<RandomAccessFile> {
     while (size > 0) {
       const ssize_t written = ::pwrite(fd_, at, size, position);
       if (written < 0 && errno == EINTR) continue;
-      if (written < 0) return Failed();
+      if (written < 0) return NoteFailure();
       if (written == 0) {
         reason_ = "Nothing could be written";
         return false;
@@ -156,7 +156,7 @@ class PosixFile : public PosixDescriptor<RandomAccessFile> {
 
   LockResult Lock(bool wait) override {
     const LockResult lock = LockDescriptor(fd_, wait);
-    if (lock == LockResult::kRefused) (void)Failed();
+    if (lock == LockResult::kRefused) (void)NoteFailure();
     return lock;
   }
 };
@@ -172,7 +172,7 @@ class PosixStream : public PosixDescriptor<ByteStream> {
       const ssize_t got = ::read(fd_, buffer, size);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
-        (void)Failed();
+        (void)NoteFailure();
         return {0, true};
       }
       return {static_cast<std::size_t>(got), false};
@@ -251,7 +251,7 @@ class PosixAppend : public PosixDescriptor<AppendFile> {
   using PosixDescriptor::PosixDescriptor;
 
   bool Append(std::string_view line) override {
-    return WriteAll(fd_, line.data(), line.size()) || Failed();
+    return WriteAll(fd_, line.data(), line.size()) || NoteFailure();
   }
 };
 

@@ -126,14 +126,14 @@ class WindowsHandle : public File {
   bool Close() override {
     const HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
-    return ::CloseHandle(handle) != 0 || Failed();
+    return ::CloseHandle(handle) != 0 || NoteFailure();
   }
 
   std::string Reason() const override { return reason_; }
 
  protected:
   // Keeps the system's text for the failure that GetLastError tells; false.
-  bool Failed() {
+  bool NoteFailure() {
     reason_ = ErrorText(::GetLastError());
     return false;
   }
@@ -161,7 +161,7 @@ class WindowsFile : public WindowsHandle<RandomAccessFile> {
       if (!::ReadFile(handle_, at + result.size, chunk, &got, &where)) {
         // Reading at or past the end is the end, not an error.
         result.failed = ::GetLastError() != ERROR_HANDLE_EOF;
-        if (result.failed) (void)Failed();
+        if (result.failed) (void)NoteFailure();
         break;
       }
       if (got == 0) break;
@@ -172,7 +172,7 @@ class WindowsFile : public WindowsHandle<RandomAccessFile> {
 
   bool Sync(std::string& reason) override {
     if (::FlushFileBuffers(handle_) != 0) return true;
-    (void)Failed();
+    (void)NoteFailure();
     reason = reason_;
     return false;
   }
@@ -188,7 +188,7 @@ class WindowsFile : public WindowsHandle<RandomAccessFile> {
       const DWORD chunk =
           static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
       if (!::WriteFile(handle_, at, chunk, &written, &where) || written == 0) {
-        return Failed();
+        return NoteFailure();
       }
       at += written;
       size -= written;
@@ -199,7 +199,7 @@ class WindowsFile : public WindowsHandle<RandomAccessFile> {
 
   LockResult Lock(bool wait) override {
     const LockResult lock = LockHandle(handle_, wait);
-    if (lock == LockResult::kRefused) (void)Failed();
+    if (lock == LockResult::kRefused) (void)NoteFailure();
     return lock;
   }
 
@@ -224,7 +224,7 @@ class WindowsStream : public WindowsHandle<ByteStream> {
     if (!::ReadFile(handle_, buffer, chunk, &got, nullptr)) {
       const DWORD error = ::GetLastError();
       const bool failed = error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF;
-      if (failed) (void)Failed();
+      if (failed) (void)NoteFailure();
       return {0, failed};
     }
     return {got, false};
@@ -338,7 +338,7 @@ class WindowsAppend : public WindowsHandle<AppendFile> {
   using WindowsHandle::WindowsHandle;
 
   bool Append(std::string_view line) override {
-    return WriteAll(handle_, line.data(), line.size()) || Failed();
+    return WriteAll(handle_, line.data(), line.size()) || NoteFailure();
   }
 };
 

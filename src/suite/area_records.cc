@@ -22,7 +22,7 @@ bool RecordFile::WriteRecord(std::int32_t offset, const std::uint8_t* record) {
   return file_.WriteAt(offset, record, kRecordSize);
 }
 
-RecordRead KeptRecords::ReadRecord(std::int32_t offset, std::uint8_t* record) {
+RecordRead DryRunRecords::ReadRecord(std::int32_t offset, std::uint8_t* record) {
   const RecordRead read = ReadOf(file_.ReadAt(offset, record, kRecordSize));
   if (read != RecordRead::kWhole) return read;
   // Every record kept is laid over the bytes read, in the order in which it
@@ -40,7 +40,7 @@ RecordRead KeptRecords::ReadRecord(std::int32_t offset, std::uint8_t* record) {
   return RecordRead::kWhole;
 }
 
-bool KeptRecords::WriteRecord(std::int32_t offset, const std::uint8_t* record) {
+bool DryRunRecords::WriteRecord(std::int32_t offset, const std::uint8_t* record) {
   Record bytes;
   std::memcpy(bytes.data(), record, kRecordSize);
   written_.emplace_back(offset, bytes);

@@ -56,9 +56,9 @@ class RecordFile : public AreaRecords {
 // the run would have left it.
 //   records.WriteRecord(0, a);  records.ReadRecord(100, b);
 //   // b starts with the bytes a holds from its 101st on
-class KeptRecords : public AreaRecords {
+class DryRunRecords : public AreaRecords {
  public:
-  explicit KeptRecords(RandomAccessFile& file) : file_(file) {}
+  explicit DryRunRecords(RandomAccessFile& file) : file_(file) {}
 
   [[nodiscard]] RecordRead ReadRecord(std::int32_t offset,
                                       std::uint8_t* record) override;
