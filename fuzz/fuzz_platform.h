@@ -21,8 +21,11 @@ class CapturingPlatform : public Platform {
   std::string Environment(std::string_view name) override {
     return name == "KESTRIX" ? suite_ : "";
   }
-  OpenResult Open(const std::string& name, OpenMode mode) override {
-    return SystemPlatform().Open(name, mode);
+  OpenResult Open(const std::string& name) override {
+    return SystemPlatform().Open(name);
+  }
+  UpdateResult OpenForUpdate(const std::string& name) override {
+    return SystemPlatform().OpenForUpdate(name);
   }
   bool IsTerminal(Stream) override { return false; }
   std::size_t TerminalWidth() override { return 0; }

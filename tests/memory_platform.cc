@@ -30,7 +30,7 @@ class MemoryHandle : public File {
   const std::string name_;
 };
 
-class MemoryFile : public MemoryHandle<RandomAccessFile> {
+class MemoryFile : public MemoryHandle<UpdatableFile> {
  public:
   using MemoryHandle::MemoryHandle;
 
@@ -361,9 +361,12 @@ Opened<Interface> OpenMemoryFile(MemoryPlatform& platform,
 
 }  // namespace
 
-OpenResult MemoryPlatform::Open(const std::string& name, OpenMode mode) {
-  return OpenMemoryFile<MemoryFile, RandomAccessFile>(
-      *this, name, mode == OpenMode::kReadWrite);
+OpenResult MemoryPlatform::Open(const std::string& name) {
+  return OpenMemoryFile<MemoryFile, RandomAccessFile>(*this, name, false);
+}
+
+UpdateResult MemoryPlatform::OpenForUpdate(const std::string& name) {
+  return OpenMemoryFile<MemoryFile, UpdatableFile>(*this, name, true);
 }
 
 StreamResult MemoryPlatform::OpenStream(const std::string& name) {

@@ -65,8 +65,8 @@ class MemoryPlatform : public Platform {
   std::function<void(const std::string& name, std::int64_t offset)> beforeRead;
 
   [[nodiscard]] std::string Environment(std::string_view name) override;
-  [[nodiscard]] OpenResult Open(const std::string& name,
-                                OpenMode mode) override;
+  [[nodiscard]] OpenResult Open(const std::string& name) override;
+  [[nodiscard]] UpdateResult OpenForUpdate(const std::string& name) override;
   [[nodiscard]] StreamResult OpenStream(const std::string& name) override;
   // A replacement becomes the file `name` when committed; with
   // `replacementFails`, its writes fail. Its writes ("write N") and its
@@ -182,13 +182,13 @@ class MemoryPlatform : public Platform {
   [[nodiscard]] bool TerminalIsStandardOutput() override { return false; }
 
   // Shorthands for tests: Open's file alone.
-  [[nodiscard]] std::unique_ptr<RandomAccessFile> OpenReadWrite(
+  [[nodiscard]] std::unique_ptr<UpdatableFile> OpenReadWrite(
       const std::string& name) {
-    return Open(name, OpenMode::kReadWrite).file;
+    return OpenForUpdate(name).file;
   }
   [[nodiscard]] std::unique_ptr<RandomAccessFile> OpenReadOnly(
       const std::string& name) {
-    return Open(name, OpenMode::kReadOnly).file;
+    return Open(name).file;
   }
   [[nodiscard]] std::unique_ptr<ByteStream> OpenStreamed(
       const std::string& name) {

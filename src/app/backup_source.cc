@@ -44,7 +44,7 @@ BackupOpened OpenBackup(Platform& platform, const std::string& name) {
   // Opens `file` for reading into `into`; false, with the failure kept.
   auto open = [&](const std::string& file, std::unique_ptr<RandomAccessFile>& into,
                   std::string& openedName) {
-    OpenResult result = platform.Open(file, OpenMode::kReadOnly);
+    OpenResult result = platform.Open(file);
     if (!result.file) {
       opened.failure = std::move(result);
       return false;

@@ -206,7 +206,7 @@ void Console::FormatSteps(const Steps& steps, const Arg* args,
 void Console::Write(Stream stream, const char* format, const Arg* args,
                     std::size_t count, LineEnds lineEnds) {
   const bool crLf = lineEnds == LineEnds::kCrLf;
-  const bool terminal = platform_.IsTerminal(stream);
+  const bool terminal = streams_.IsTerminal(stream);
   if (stream == Stream::kOut && (outFailed_ || closed_)) return;
   if (!terminal) {
     // Bytes as they are: standard output into its block, standard error at
@@ -220,7 +220,7 @@ void Console::Write(Stream stream, const char* format, const Arg* args,
     Format(format, args, count, false, crLf, bytes, nullptr);
     (void)Flush();
     // Standard error that cannot be written leaves nothing to report it on.
-    if (!bytes.empty()) (void)platform_.Write(stream, bytes, TextKind::kConsole);
+    if (!bytes.empty()) (void)streams_.Write(stream, bytes, TextKind::kConsole);
     return;
   }
   // A terminal shows each message as it comes, each piece as what it is.
@@ -231,10 +231,10 @@ void Console::Write(Stream stream, const char* format, const Arg* args,
   if (stream == Stream::kErr) (void)Flush();
   for (const Piece& piece : pieces) {
     if (piece.bytes.empty()) continue;
-    if (!platform_.Write(stream, piece.bytes, piece.kind) &&
+    if (!streams_.Write(stream, piece.bytes, piece.kind) &&
         stream == Stream::kOut) {
       outFailed_ = true;
-      outReason_ = platform_.WriteReason();
+      outReason_ = streams_.WriteReason();
       return;
     }
   }
@@ -242,7 +242,7 @@ void Console::Write(Stream stream, const char* format, const Arg* args,
 
 void Console::WriteOutBytes(std::string_view bytes, std::string_view end) {
   if (outFailed_ || closed_) return;
-  if (!platform_.IsTerminal(Stream::kOut)) {
+  if (!streams_.IsTerminal(Stream::kOut)) {
     pending_.append(bytes);
     pending_.append(end);
     if (pending_.size() >= kBlockSize) (void)Flush();
@@ -250,16 +250,16 @@ void Console::WriteOutBytes(std::string_view bytes, std::string_view end) {
   }
   std::string line(bytes);
   line.append(end);
-  if (!line.empty() && !platform_.Write(Stream::kOut, line, TextKind::kConsole)) {
+  if (!line.empty() && !streams_.Write(Stream::kOut, line, TextKind::kConsole)) {
     outFailed_ = true;
-    outReason_ = platform_.WriteReason();
+    outReason_ = streams_.WriteReason();
   }
 }
 
 bool Console::Flush() {
   if (!outFailed_ && !pending_.empty()) {
-    outFailed_ = !platform_.Write(Stream::kOut, pending_, TextKind::kConsole);
-    if (outFailed_) outReason_ = platform_.WriteReason();
+    outFailed_ = !streams_.Write(Stream::kOut, pending_, TextKind::kConsole);
+    if (outFailed_) outReason_ = streams_.WriteReason();
   }
   pending_.clear();
   return !outFailed_;
@@ -268,19 +268,19 @@ bool Console::Flush() {
 bool Console::Close() {
   if (!Flush() || closed_) return !outFailed_;
   closed_ = true;
-  outReason_ = platform_.CloseStandardOutput();
+  outReason_ = streams_.CloseStandardOutput();
   outFailed_ = !outReason_.empty();
   return !outFailed_;
 }
 
 void Console::Terminal(char c) {
-  terminalLineOpen_ = platform_.WriteTerminal(std::string_view(&c, 1)) ||
+  terminalLineOpen_ = streams_.WriteTerminal(std::string_view(&c, 1)) ||
                       terminalLineOpen_;
 }
 
 void Console::EndTerminalLine() {
-  if (!terminalLineOpen_ || platform_.TerminalIsStandardOutput()) return;
-  (void)platform_.WriteTerminal("\r\n");
+  if (!terminalLineOpen_ || streams_.TerminalIsStandardOutput()) return;
+  (void)streams_.WriteTerminal("\r\n");
   terminalLineOpen_ = false;
 }
 

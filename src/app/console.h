@@ -33,8 +33,8 @@ enum class LineEnds {
 // Elsewhere they go out as they are.
 class Console {
  public:
-  Console(Platform& platform, LineEnds lineEnds)
-      : platform_(platform), lineEnds_(lineEnds) {}
+  Console(ConsoleStreams& streams, LineEnds lineEnds)
+      : streams_(streams), lineEnds_(lineEnds) {}
   ~Console() { (void)Flush(); }
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
@@ -200,7 +200,7 @@ class Console {
   // `bytes`, then `end`, to standard output as they are.
   void WriteOutBytes(std::string_view bytes, std::string_view end);
 
-  Platform& platform_;
+  ConsoleStreams& streams_;
   const LineEnds lineEnds_;
   std::string pending_;  // standard output not yet written out
   bool outFailed_ = false;

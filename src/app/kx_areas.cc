@@ -315,7 +315,7 @@ bool Export(Platform& platform, Console& console, const std::string& directory,
                     platform.LocalTime());
   }
   // A walk without a list writes nothing: the records are read as they are.
-  RecordFile read(records);
+  DryRunRecords read(records);
   AreaExport exported;
   std::string lines;  // the area lines exported, as a run reads them
   std::vector<bool> asLine(areas.size(), false);

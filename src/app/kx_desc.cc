@@ -36,7 +36,7 @@ constexpr std::int64_t kLockPollMilliseconds = 50;
 // mix their records: a run that finds it held says so once and waits, for
 // at most `waitSeconds` (none: for as long as it takes). False when it gave
 // up, having said so.
-bool LockRecords(Platform& platform, RandomAccessFile& records,
+bool LockRecords(Clock& clock, UpdatableFile& records,
                  const std::string& recordsName, Console& console,
                  const std::string& directory,
                  std::optional<long> waitSeconds) {
@@ -52,11 +52,11 @@ bool LockRecords(Platform& platform, RandomAccessFile& records,
       lock = records.Lock(true);
     } else {
       const std::int64_t deadline =
-          platform.Milliseconds() + std::int64_t{*waitSeconds} * 1000;
+          clock.Milliseconds() + std::int64_t{*waitSeconds} * 1000;
       while (lock == LockResult::kHeld) {
-        const std::int64_t left = deadline - platform.Milliseconds();
+        const std::int64_t left = deadline - clock.Milliseconds();
         if (left <= 0) return giveUp();
-        platform.Sleep(std::min(left, kLockPollMilliseconds));
+        clock.Sleep(std::min(left, kLockPollMilliseconds));
         lock = records.Lock(false);
       }
     }
@@ -388,7 +388,7 @@ ExitCode ReportStop(Console& console, const WalkResult& result,
 // the disk, so it is only printed once this succeeded.
 bool RecordsOnDisk(Console& console, LoadedRun& run,
                    const std::string& directory, bool wrote) {
-  RandomAccessFile& records = *run.files.records;
+  UpdatableFile& records = *run.files.updatable;
   std::string reason;
   const bool synced = !wrote || records.Sync(reason);
   if (synced && records.Close()) return true;
@@ -475,7 +475,7 @@ std::optional<ExitCode> GuardRun(const Options& options, Platform& platform,
   if (!options.backup.empty() || !options.backups.empty()) {
     notice.state = BackupState::kNotMade;
   }
-  if (!LockRecords(platform, *run.files.records, run.files.recordsName,
+  if (!LockRecords(platform, *run.files.updatable, run.files.recordsName,
                    console, directory, options.waitSeconds)) {
     return ExitCode::kFailure;
   }
@@ -496,7 +496,7 @@ Made<LoadedRun> LoadUpdate(const Options& options, Platform& platform,
   LoadPlan plan;
   plan.directory = directory;
   plan.output = kOutput;
-  plan.mode = OpenMode::kReadWrite;
+  plan.forUpdate = true;
   if (restore) {
     plan.backup = options.restore;
   } else {
@@ -539,7 +539,7 @@ WalkResult WriteRecords(const Options& options, Platform& platform,
                         BackupNotice& notice, std::optional<long> limit,
                         long& changes) {
   const bool dryRun = options.dryRun;
-  RecordFile file(*run.files.records);
+  RecordFile file(*run.files.updatable);
   BackedUpRecords backed(file, notice.state, [&] {
     return MakeRunBackup(platform, console, options, run, notice, log);
   });

@@ -59,22 +59,36 @@ std::unique_ptr<File> OpenedOrReported(Platform& platform, Console& console,
   return nullptr;
 }
 
+// Opens the area file `name` to be read, or with `forUpdate` for update,
+// giving the file opened for update to `updatable` as well.
+OpenResult OpenAreaFile(Platform& platform, const std::string& name,
+                        bool forUpdate, UpdatableFile** updatable) {
+  if (!forUpdate) return platform.Open(name);
+  UpdateResult opened = platform.OpenForUpdate(name);
+  if (updatable != nullptr) *updatable = opened.file.get();
+  return OpenResult{std::move(opened.file), std::move(opened.name),
+                    std::move(opened.reason), opened.relative,
+                    opened.notFound};
+}
+
 // Opens AREAFILE.KXX, then AREAFILE.KX, in `directory`; with
 // `recordsName`, the records from that file instead. When one cannot be
 // opened, reports it and returns no files: nothing opened stays open.
 AreaFiles OpenAreaFiles(Platform& platform, Console& console,
-                        const std::string& directory, OpenMode mode,
+                        const std::string& directory, bool forUpdate,
                         const ProgramOutput& output,
                         const std::string& recordsName) {
   const SearchedIn place = directory.empty() ? SearchedIn::kSuite : SearchedIn::kAsNamed;
   AreaFiles files;
-  OpenResult index = platform.Open(directory + kIndexFileName, mode);
+  OpenResult index = OpenAreaFile(platform, directory + kIndexFileName,
+                                  forUpdate, nullptr);
   files.indexName = index.name;
   files.index = OpenedOrReported(platform, console, std::move(index), place,
                                  output, kCannotOpenIndex, directory);
   if (!files.index) return {};
-  OpenResult records = platform.Open(
-      recordsName.empty() ? directory + kRecordFileName : recordsName, mode);
+  OpenResult records = OpenAreaFile(
+      platform, recordsName.empty() ? directory + kRecordFileName : recordsName,
+      forUpdate, &files.updatable);
   files.recordsName = records.name;
   if (recordsName.empty()) {
     files.records = OpenedOrReported(platform, console, std::move(records),
@@ -219,7 +233,7 @@ Made<OpenedRun> OpenRun(Platform& platform, Console& console,
   // cannot be opened ends the run, and those opened before are closed as
   // their handles go out of scope.
   OpenedRun run;
-  run.files = OpenAreaFiles(platform, console, plan.directory, plan.mode,
+  run.files = OpenAreaFiles(platform, console, plan.directory, plan.forUpdate,
                             plan.output, plan.recordsName);
   if (!run.files.records) return ExitCode::kCannotOpen;
   if (!plan.backup.empty()) {
@@ -287,8 +301,7 @@ bool RunCouldOpen(Platform& platform, Console& console,
                   const Message<Text, Text>& refused) {
   bool could = true;
   for (const char* name : {kIndexFileName, kRecordFileName}) {
-    const OpenResult opened =
-        platform.Open(directory + name, OpenMode::kReadWrite);
+    const UpdateResult opened = platform.OpenForUpdate(directory + name);
     if (opened.file) {
       (void)opened.file->Close();
       continue;

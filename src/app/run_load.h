@@ -27,6 +27,9 @@ struct ProgramOutput {
 struct AreaFiles {
   std::unique_ptr<RandomAccessFile> index;    // AREAFILE.KXX
   std::unique_ptr<RandomAccessFile> records;  // AREAFILE.KX
+  // The records once more, when they were opened for update: the file that
+  // a run locks, writes and flushes. Null when they were opened to be read.
+  UpdatableFile* updatable = nullptr;
   std::string indexName;    // as the system has it, for its messages
   std::string recordsName;
 };
@@ -52,7 +55,7 @@ class Made {
 struct LoadPlan {
   std::string directory;  // the suite's, as KESTRIX names it
   ProgramOutput output{Stream::kErr, ""};
-  OpenMode mode = OpenMode::kReadOnly;  // of the area files
+  bool forUpdate = false;  // the area files are opened for update
   std::string recordsName;  // the records from this file instead ("": none)
   std::optional<std::string> list;  // the list's name; none: no list
   // A backup to read in the list's place ("": none), opened as the list

@@ -60,15 +60,20 @@ class OpenedFile {
   [[nodiscard]] virtual bool Close() = 0;
 };
 
-// An area file: read and written at offsets that every call names, so
-// nothing is remembered from one call to the next.
+// An area file opened to be read: read at offsets that every call names,
+// so nothing is remembered from one call to the next.
 class RandomAccessFile : public OpenedFile {
  public:
   // Reads up to `size` bytes from `offset` on, until `size` bytes, the end
   // of the file or an error. A negative offset reads nothing and fails.
   [[nodiscard]] virtual ReadResult ReadAt(std::int64_t offset, void* buffer,
                                           std::size_t size) = 0;
+};
 
+// An area file opened for update: read, written and locked. Only an open
+// for update gives one.
+class UpdatableFile : public RandomAccessFile {
+ public:
   // Writes all `size` bytes at `offset`; false unless every one reached the
   // file. A negative offset writes nothing.
   [[nodiscard]] virtual bool WriteAt(std::int64_t offset, const void* data,
@@ -175,11 +180,6 @@ class TextEncoder {
   [[nodiscard]] virtual bool Encode(char32_t code, std::string& out) = 0;
 };
 
-enum class OpenMode {
-  kReadWrite,  // an existing regular file, read and written at offsets
-  kReadOnly,   // an existing regular file, read at offsets
-};
-
 // What an open of a `File` gave.
 template <typename File>
 struct Opened {
@@ -190,6 +190,7 @@ struct Opened {
   bool notFound = false;  // there is no file of that name
 };
 using OpenResult = Opened<RandomAccessFile>;
+using UpdateResult = Opened<UpdatableFile>;
 using StreamResult = Opened<ByteStream>;
 using AppendResult = Opened<AppendFile>;
 
@@ -212,17 +213,85 @@ struct FolderResult {
 // system gives names in).
 enum class TextKind { kConsole, kSystem };
 
-class Platform {
+// The console streams and the terminal, as the console writes them.
+class ConsoleStreams {
  public:
-  virtual ~Platform() = default;
+  virtual ~ConsoleStreams() = default;
 
+  // Whether `stream` is a terminal.
+  [[nodiscard]] virtual bool IsTerminal(Stream stream) = 0;
+
+  // The width in columns of the terminal that standard output is; 0 when
+  // it is none, or its width cannot be told.
+  [[nodiscard]] virtual std::size_t TerminalWidth() = 0;
+
+  // Writes `bytes` to `stream` at once; false unless all of them were
+  // written. On a terminal they are shown in the terminal's own character
+  // set, as `kind` says they are to be read: a character that set lacks is
+  // shown as "?", and no byte reaches the terminal as a control. Elsewhere
+  // they go out as they are. A stream that the process was started without
+  // takes nothing: standard output then always fails, standard error never
+  // does.
+  [[nodiscard]] virtual bool Write(Stream stream, std::string_view bytes,
+                                   TextKind kind) = 0;
+
+  // The system's text for the last write to a console stream that failed.
+  [[nodiscard]] virtual std::string WriteReason() const = 0;
+
+  // Closes standard output once all of it is written, so that a failure
+  // that the system reports only then (a file on a network share) is
+  // known; the null device then stands in its place. The system's text
+  // for such a failure; "" when there was none.
+  [[nodiscard]] virtual std::string CloseStandardOutput() = 0;
+
+  // Writes `bytes` (characters of the console's code page) straight to the
+  // terminal, past any redirection of the standard streams; false when
+  // there is no terminal to write to.
+  [[nodiscard]] virtual bool WriteTerminal(std::string_view bytes) = 0;
+
+  // Whether the terminal of WriteTerminal is standard output itself, so
+  // that what standard output shows next follows on its line.
+  [[nodiscard]] virtual bool TerminalIsStandardOutput() = 0;
+};
+
+// The time, as the lock's wait and the names and lines made from it read
+// it.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+
+  // A clock that only goes forward, in milliseconds from any start.
+  [[nodiscard]] virtual std::int64_t Milliseconds() = 0;
+
+  // Waits `milliseconds`.
+  virtual void Sleep(std::int64_t milliseconds) = 0;
+
+  // The local date and time, as "YYYY-MM-DD HH:MM:SS".
+  [[nodiscard]] virtual std::string LocalTime() = 0;
+
+  // The local date and time in ISO 8601 with the offset from UTC, as
+  // "2026-12-25T03:00:00+01:00".
+  [[nodiscard]] virtual std::string LocalTimestamp() = 0;
+
+  // The date and time in UTC, as "YYYYMMDD-HHMMSSZ": names made from it
+  // sort by time.
+  [[nodiscard]] virtual std::string UtcStamp() = 0;
+};
+
+// Everything else the programs ask of the system: the environment, the
+// files, the interrupts and the character sets.
+class Platform : public ConsoleStreams, public Clock {
+ public:
   // The value of the environment variable `name`, its name compared without
   // regard to ASCII case, the first matching entry counting; "" when absent.
   [[nodiscard]] virtual std::string Environment(std::string_view name) = 0;
 
-  // Opens an existing regular file, never creating or truncating it.
-  [[nodiscard]] virtual OpenResult Open(const std::string& name,
-                                        OpenMode mode) = 0;
+  // Opens an existing regular file to be read, never creating or
+  // truncating it.
+  [[nodiscard]] virtual OpenResult Open(const std::string& name) = 0;
+
+  // The same, opened to be read and written.
+  [[nodiscard]] virtual UpdateResult OpenForUpdate(const std::string& name) = 0;
 
   // Opens anything that can be read but a directory, to be read once
   // through.
@@ -245,23 +314,6 @@ class Platform {
   // none when there is no such file.
   [[nodiscard]] virtual std::optional<FileIdentity> IdentityOf(
       const std::string& name) = 0;
-
-  // A clock that only goes forward, in milliseconds from any start.
-  [[nodiscard]] virtual std::int64_t Milliseconds() = 0;
-
-  // Waits `milliseconds`.
-  virtual void Sleep(std::int64_t milliseconds) = 0;
-
-  // The local date and time, as "YYYY-MM-DD HH:MM:SS".
-  [[nodiscard]] virtual std::string LocalTime() = 0;
-
-  // The local date and time in ISO 8601 with the offset from UTC, as
-  // "2026-12-25T03:00:00+01:00".
-  [[nodiscard]] virtual std::string LocalTimestamp() = 0;
-
-  // The date and time in UTC, as "YYYYMMDD-HHMMSSZ": names made from it
-  // sort by time.
-  [[nodiscard]] virtual std::string UtcStamp() = 0;
 
   // What `name` names; with `followLink`, what a link at the name leads to.
   [[nodiscard]] virtual FileKind KindOf(const std::string& name,
@@ -327,41 +379,6 @@ class Platform {
   // The current directory, as the system names it; "" when it cannot be
   // told.
   [[nodiscard]] virtual std::string CurrentDirectory() = 0;
-
-  // Whether `stream` is a terminal.
-  [[nodiscard]] virtual bool IsTerminal(Stream stream) = 0;
-
-  // The width in columns of the terminal that standard output is; 0 when
-  // it is none, or its width cannot be told.
-  [[nodiscard]] virtual std::size_t TerminalWidth() = 0;
-
-  // Writes `bytes` to `stream` at once; false unless all of them were
-  // written. On a terminal they are shown in the terminal's own character
-  // set, as `kind` says they are to be read: a character that set lacks is
-  // shown as "?", and no byte reaches the terminal as a control. Elsewhere
-  // they go out as they are. A stream that the process was started without
-  // takes nothing: standard output then always fails, standard error never
-  // does.
-  [[nodiscard]] virtual bool Write(Stream stream, std::string_view bytes,
-                                   TextKind kind) = 0;
-
-  // The system's text for the last write to a console stream that failed.
-  [[nodiscard]] virtual std::string WriteReason() const = 0;
-
-  // Closes standard output once all of it is written, so that a failure
-  // that the system reports only then (a file on a network share) is
-  // known; the null device then stands in its place. The system's text
-  // for such a failure; "" when there was none.
-  [[nodiscard]] virtual std::string CloseStandardOutput() = 0;
-
-  // Writes `bytes` (characters of the console's code page) straight to the
-  // terminal, past any redirection of the standard streams; false when
-  // there is no terminal to write to.
-  [[nodiscard]] virtual bool WriteTerminal(std::string_view bytes) = 0;
-
-  // Whether the terminal of WriteTerminal is standard output itself, so
-  // that what standard output shows next follows on its line.
-  [[nodiscard]] virtual bool TerminalIsStandardOutput() = 0;
 };
 
 // Readies the process for its work, before anything is opened: a standard

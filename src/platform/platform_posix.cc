@@ -99,7 +99,7 @@ class PosixDescriptor : public File {
 // A regular file read and written at the offsets each call names (pread,
 // pwrite), so reading or writing a record costs one system call and no
 // position is kept between calls; locked with flock.
-class PosixFile : public PosixDescriptor<RandomAccessFile> {
+class PosixFile : public PosixDescriptor<UpdatableFile> {
  public:
   using PosixDescriptor::PosixDescriptor;
 
@@ -230,10 +230,12 @@ int OpenDescriptor(const std::string& name, int access, bool stream,
   return fd;
 }
 
-OpenResult OpenFile(const std::string& name, OpenMode mode) {
-  OpenResult result;
-  const int fd = OpenDescriptor(
-      name, mode == OpenMode::kReadWrite ? O_RDWR : O_RDONLY, false, result);
+// Opens an area file, with `flags` for reading (O_RDONLY) or for update
+// (O_RDWR), as a `File`.
+template <typename File>
+Opened<File> OpenFile(const std::string& name, int flags) {
+  Opened<File> result;
+  const int fd = OpenDescriptor(name, flags, false, result);
   if (fd >= 0) result.file = std::make_unique<PosixFile>(fd);
   return result;
 }
@@ -663,8 +665,12 @@ class PosixPlatform : public Platform {
     return "";
   }
 
-  OpenResult Open(const std::string& name, OpenMode mode) override {
-    return OpenFile(name, mode);
+  OpenResult Open(const std::string& name) override {
+    return OpenFile<RandomAccessFile>(name, O_RDONLY);
+  }
+
+  UpdateResult OpenForUpdate(const std::string& name) override {
+    return OpenFile<UpdatableFile>(name, O_RDWR);
   }
 
   StreamResult OpenStream(const std::string& name) override {

@@ -45,7 +45,7 @@ TEST(SystemPlatform, ReportsAFailedClose) {
       {EINTR, true},
   };
   for (const auto& c : cases) {
-    OpenResult file = SystemPlatform().Open(dir.File("file"), OpenMode::kReadWrite);
+    UpdateResult file = SystemPlatform().OpenForUpdate(dir.File("file"));
     StreamResult stream = SystemPlatform().OpenStream(dir.File("file"));
     ASSERT_NE(file.file, nullptr);
     ASSERT_NE(stream.file, nullptr);

@@ -107,8 +107,8 @@ TEST(SystemPlatform, OpensOnlyExistingRegularFilesAtPositions) {
       {"missing", "No such file or directory"},
   };
   for (const auto& c : refused) {
-    for (const OpenMode mode : {OpenMode::kReadWrite, OpenMode::kReadOnly}) {
-      const OpenResult opened = platform.Open(dir.File(c.name), mode);
+    for (const bool update : {true, false}) {
+      const OpenResult opened = test::OpenAreaFile(platform, dir.File(c.name), update);
       EXPECT_EQ(opened.file, nullptr) << c.name;
       EXPECT_EQ(opened.name, dir.File(c.name));
       EXPECT_EQ(opened.reason, c.reason) << c.name;
@@ -117,7 +117,7 @@ TEST(SystemPlatform, OpensOnlyExistingRegularFilesAtPositions) {
   EXPECT_EQ(dir.Read("missing"), "");  // nothing was created
 
   // The name as opened: the one the system has.
-  const OpenResult opened = platform.Open(dir.File("FILE"), OpenMode::kReadWrite);
+  const UpdateResult opened = platform.OpenForUpdate(dir.File("FILE"));
   ASSERT_NE(opened.file, nullptr);
   EXPECT_EQ(opened.name, dir.File("file"));
   EXPECT_TRUE(opened.file->Close());
@@ -125,15 +125,15 @@ TEST(SystemPlatform, OpensOnlyExistingRegularFilesAtPositions) {
   // A file that grants write permission to no one is refused for writing,
   // also to root (whom the system would let write it); it is read as ever.
   ASSERT_EQ(::chmod(dir.File("file").c_str(), 0444), 0);
-  const OpenResult readOnly = platform.Open(dir.File("file"), OpenMode::kReadWrite);
+  const UpdateResult readOnly = platform.OpenForUpdate(dir.File("file"));
   EXPECT_EQ(readOnly.file, nullptr);
   EXPECT_EQ(readOnly.reason,
             ::geteuid() == 0 ? "Read-only file" : "Permission denied");
-  EXPECT_NE(platform.Open(dir.File("file"), OpenMode::kReadOnly).file, nullptr);
+  EXPECT_NE(platform.Open(dir.File("file")).file, nullptr);
   // One write permission bit, the group's, makes it writable for root.
   if (::geteuid() == 0) {
     ASSERT_EQ(::chmod(dir.File("file").c_str(), 0464), 0);
-    EXPECT_NE(platform.Open(dir.File("file"), OpenMode::kReadWrite).file, nullptr);
+    EXPECT_NE(platform.OpenForUpdate(dir.File("file")).file, nullptr);
   }
 }
 
@@ -184,8 +184,8 @@ TEST(SystemPlatform, ReadsAListFromAFifoOrAPipe) {
 TEST(SystemPlatform, ReportsARefusedWrite) {
   TempDir dir;
   dir.Write("file", std::string(100, 'x'));
-  const OpenResult opened =
-      SystemPlatform().Open(dir.File("file"), OpenMode::kReadWrite);
+  const UpdateResult opened =
+      SystemPlatform().OpenForUpdate(dir.File("file"));
   ASSERT_NE(opened.file, nullptr);
   rlimit saved;
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -208,8 +208,8 @@ TEST(SystemPlatform, LocksAFileForOneHolder) {
   TempDir dir;
   dir.Write("file", "x");
   Platform& platform = SystemPlatform();
-  OpenResult first = platform.Open(dir.File("file"), OpenMode::kReadWrite);
-  OpenResult second = platform.Open(dir.File("file"), OpenMode::kReadOnly);
+  UpdateResult first = platform.OpenForUpdate(dir.File("file"));
+  UpdateResult second = platform.OpenForUpdate(dir.File("file"));
   ASSERT_NE(first.file, nullptr);
   ASSERT_NE(second.file, nullptr);
   EXPECT_EQ(first.file->Lock(false), LockResult::kLocked);

@@ -20,10 +20,10 @@ using test::TempDir;
 TEST(SystemPlatform, ReadsAndWritesAtOffsets) {
   TempDir dir;
   dir.Write("file", "0123456789");
-  const OpenResult opened =
-      SystemPlatform().Open(dir.File("file"), OpenMode::kReadWrite);
+  const UpdateResult opened =
+      SystemPlatform().OpenForUpdate(dir.File("file"));
   ASSERT_NE(opened.file, nullptr) << opened.reason;
-  RandomAccessFile& file = *opened.file;
+  UpdatableFile& file = *opened.file;
   const struct {
     std::int64_t offset;
     const char* bytes;
@@ -53,7 +53,7 @@ TEST(SystemPlatform, TellsAReadErrorFromTheEnd) {
   const std::string name = test::UnreadableFile();
   if (name.empty()) GTEST_SKIP() << "no file here that cannot be read";
   char buffer[16];
-  const OpenResult file = SystemPlatform().Open(name, OpenMode::kReadOnly);
+  const OpenResult file = SystemPlatform().Open(name);
   ASSERT_NE(file.file, nullptr) << file.reason;
   const StreamResult stream = SystemPlatform().OpenStream(name);
   ASSERT_NE(stream.file, nullptr) << stream.reason;
@@ -75,8 +75,8 @@ TEST(SystemPlatform, TellsAReadErrorFromTheEnd) {
 TEST(SystemPlatform, RefusesADirectory) {
   TempDir dir;
   std::filesystem::create_directory(dir.File("directory"));
-  for (const OpenMode mode : {OpenMode::kReadWrite, OpenMode::kReadOnly}) {
-    const OpenResult opened = SystemPlatform().Open(dir.File("directory"), mode);
+  for (const bool update : {true, false}) {
+    const OpenResult opened = test::OpenAreaFile(SystemPlatform(), dir.File("directory"), update);
     EXPECT_EQ(opened.file, nullptr);
     EXPECT_EQ(opened.reason, "Is a directory");
   }

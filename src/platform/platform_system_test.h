@@ -2,6 +2,9 @@
 #define KX_PLATFORM_PLATFORM_SYSTEM_TEST_H_
 
 #include <string>
+#include <utility>
+
+#include "platform/platform.h"
 
 // What the tests that both systems share ask of the system they run on;
 // each system's test file gives it.
@@ -10,6 +13,17 @@ namespace kx::test {
 // A file that opens and cannot be read at its start; "" when this system
 // has none.
 [[nodiscard]] std::string UnreadableFile();
+
+// `name` opened on `platform` for update, or to be read, as a file read at
+// offsets either way.
+inline OpenResult OpenAreaFile(Platform& platform, const std::string& name,
+                               bool forUpdate) {
+  if (!forUpdate) return platform.Open(name);
+  UpdateResult opened = platform.OpenForUpdate(name);
+  return OpenResult{std::move(opened.file), std::move(opened.name),
+                    std::move(opened.reason), opened.relative,
+                    opened.notFound};
+}
 
 }  // namespace kx::test
 

@@ -144,7 +144,7 @@ class WindowsHandle : public File {
 
 // A disk file read and written at the offsets each call names, one call per
 // transfer, with no position kept between calls; locked with LockFileEx.
-class WindowsFile : public WindowsHandle<RandomAccessFile> {
+class WindowsFile : public WindowsHandle<UpdatableFile> {
  public:
   using WindowsHandle::WindowsHandle;
 
@@ -497,7 +497,7 @@ UINT CodePageNamed(const std::string& charset) {
 // they are read at offsets; a stream, the list, may be any readable one.
 // The handle, or INVALID_HANDLE_VALUE with the reason in `result`.
 template <typename File>
-HANDLE OpenHandle(const std::string& name, OpenMode mode, bool stream,
+HANDLE OpenHandle(const std::string& name, bool forUpdate, bool stream,
                   Opened<File>& result) {
   result.name = name;
   // "C:\x", "\\server\x" and "\x" do not depend on the current
@@ -520,14 +520,13 @@ HANDLE OpenHandle(const std::string& name, OpenMode mode, bool stream,
     return INVALID_HANDLE_VALUE;
   }
   // A file marked read-only is refused for writing, whoever may write it.
-  if (mode == OpenMode::kReadWrite &&
+  if (forUpdate &&
       (attributes.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
     result.reason = "Read-only file";
     return INVALID_HANDLE_VALUE;
   }
-  const DWORD access = mode == OpenMode::kReadWrite
-                           ? GENERIC_READ | GENERIC_WRITE
-                           : GENERIC_READ;
+  const DWORD access =
+      forUpdate ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
   const HANDLE handle = ::CreateFileW(
       wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -543,9 +542,12 @@ HANDLE OpenHandle(const std::string& name, OpenMode mode, bool stream,
   return handle;
 }
 
-OpenResult OpenFile(const std::string& name, OpenMode mode) {
-  OpenResult result;
-  const HANDLE handle = OpenHandle(name, mode, false, result);
+// Opens an area file for reading, or with `forUpdate` for update, as a
+// `File`.
+template <typename File>
+Opened<File> OpenFile(const std::string& name, bool forUpdate) {
+  Opened<File> result;
+  const HANDLE handle = OpenHandle(name, forUpdate, false, result);
   if (handle != INVALID_HANDLE_VALUE) {
     result.file = std::make_unique<WindowsFile>(handle);
   }
@@ -554,7 +556,7 @@ OpenResult OpenFile(const std::string& name, OpenMode mode) {
 
 StreamResult OpenStreamFile(const std::string& name) {
   StreamResult result;
-  const HANDLE handle = OpenHandle(name, OpenMode::kReadOnly, true, result);
+  const HANDLE handle = OpenHandle(name, false, true, result);
   if (handle != INVALID_HANDLE_VALUE) {
     result.file = std::make_unique<WindowsStream>(handle);
   }
@@ -620,8 +622,12 @@ class WindowsPlatform : public Platform {
     return value;
   }
 
-  OpenResult Open(const std::string& name, OpenMode mode) override {
-    return OpenFile(name, mode);
+  OpenResult Open(const std::string& name) override {
+    return OpenFile<RandomAccessFile>(name, false);
+  }
+
+  UpdateResult OpenForUpdate(const std::string& name) override {
+    return OpenFile<UpdatableFile>(name, true);
   }
 
   StreamResult OpenStream(const std::string& name) override {

@@ -27,12 +27,12 @@ using test::TempDir;
 TEST(SystemPlatform, RefusesDevicesAsAreaFiles) {
   TempDir dir;
   Platform& platform = SystemPlatform();
-  for (const OpenMode mode : {OpenMode::kReadWrite, OpenMode::kReadOnly}) {
-    const OpenResult device = platform.Open("NUL", mode);
+  for (const bool update : {true, false}) {
+    const OpenResult device = test::OpenAreaFile(platform, "NUL", update);
     EXPECT_EQ(device.file, nullptr);
     EXPECT_FALSE(device.reason.empty());
   }
-  const OpenResult missing = platform.Open(dir.File("missing"), OpenMode::kReadOnly);
+  const OpenResult missing = platform.Open(dir.File("missing"));
   EXPECT_EQ(missing.file, nullptr);
   EXPECT_FALSE(missing.reason.empty());
   EXPECT_EQ(dir.Read("missing"), "");  // nothing was created
@@ -44,14 +44,14 @@ TEST(SystemPlatform, RefusesAReadOnlyFileForWriting) {
   TempDir dir;
   dir.Write("file", "records");
   ASSERT_TRUE(::SetFileAttributesA(dir.File("file").c_str(), FILE_ATTRIBUTE_READONLY));
-  const OpenResult refused =
-      SystemPlatform().Open(dir.File("file"), OpenMode::kReadWrite);
+  const UpdateResult refused =
+      SystemPlatform().OpenForUpdate(dir.File("file"));
   EXPECT_EQ(refused.file, nullptr);
   EXPECT_EQ(refused.reason, "Read-only file");
-  EXPECT_NE(SystemPlatform().Open(dir.File("file"), OpenMode::kReadOnly).file,
+  EXPECT_NE(SystemPlatform().Open(dir.File("file")).file,
             nullptr);
   ASSERT_TRUE(::SetFileAttributesA(dir.File("file").c_str(), FILE_ATTRIBUTE_NORMAL));
-  EXPECT_NE(SystemPlatform().Open(dir.File("file"), OpenMode::kReadWrite).file,
+  EXPECT_NE(SystemPlatform().OpenForUpdate(dir.File("file")).file,
             nullptr);
 }
 
@@ -65,7 +65,7 @@ TEST(SystemPlatform, DISABLED_LockHelper) {
   if (::GetEnvironmentVariableA("KX_LOCK_HELPER", name, sizeof name) == 0) {
     return;
   }
-  const OpenResult opened = SystemPlatform().Open(name, OpenMode::kReadWrite);
+  const UpdateResult opened = SystemPlatform().OpenForUpdate(name);
   ASSERT_NE(opened.file, nullptr);
   ASSERT_EQ(opened.file->Lock(false), LockResult::kLocked);
   std::ofstream(std::string(name) + ".locked") << "locked";
@@ -105,7 +105,7 @@ TEST(SystemPlatform, LocksAFileForOneHolder) {
   for (int i = 0; i < 1000 && !Exists(file + ".locked"); ++i) ::Sleep(10);
   ASSERT_TRUE(Exists(file + ".locked")) << "the second process never locked";
 
-  const OpenResult opened = SystemPlatform().Open(file, OpenMode::kReadWrite);
+  const UpdateResult opened = SystemPlatform().OpenForUpdate(file);
   ASSERT_NE(opened.file, nullptr);
   EXPECT_EQ(opened.file->Lock(false), LockResult::kHeld);
   char buffer[7];
@@ -128,7 +128,7 @@ TEST(SystemPlatform, DISABLED_InterruptHelper) {
     return;
   }
   Platform& platform = SystemPlatform();
-  const OpenResult like = platform.Open(name, OpenMode::kReadOnly);
+  const OpenResult like = platform.Open(name);
   ASSERT_NE(like.file, nullptr);
   ReplacementResult replacement = platform.CreateReplacement(name, *like.file);
   ASSERT_NE(replacement.file, nullptr) << replacement.reason;

@@ -39,7 +39,7 @@ class AreaRecords {
 // The records of a run: read from the file and written to it.
 class RecordFile : public AreaRecords {
  public:
-  explicit RecordFile(RandomAccessFile& file) : file_(file) {}
+  explicit RecordFile(UpdatableFile& file) : file_(file) {}
 
   [[nodiscard]] RecordRead ReadRecord(std::int32_t offset,
                                       std::uint8_t* record) override;
@@ -47,7 +47,7 @@ class RecordFile : public AreaRecords {
                                  const std::uint8_t* record) override;
 
  private:
-  RandomAccessFile& file_;
+  UpdatableFile& file_;
 };
 
 // The records of a dry run or a report: read from the file, which is never
