@@ -65,10 +65,8 @@ class CapturingPlatform : public Platform {
   FolderResult RenameFolder(const std::string&, const std::string&) override {
     return Refused();
   }
-  std::optional<std::vector<std::string>> FolderNames(
-      const std::string&, std::string& reason) override {
-    reason = "Read-only file system";
-    return std::nullopt;
+  FolderListing FolderNames(const std::string&) override {
+    return {std::nullopt, "Read-only file system"};
   }
   FolderResult Remove(const std::string&) override { return Refused(); }
   void SyncFolder(const std::string&) override {}
@@ -76,12 +74,11 @@ class CapturingPlatform : public Platform {
   void NoteInterrupts() override {}
   const char* Interruption() override { return nullptr; }
   void EndByInterruption() override {}
-  std::string WriteReason() const override { return ""; }
-  std::string CloseStandardOutput() override { return ""; }
+  Done CloseStandardOutput() override { return {}; }
   std::string CurrentDirectory() override { return ""; }
-  bool Write(Stream stream, std::string_view bytes, TextKind) override {
+  Done Write(Stream stream, std::string_view bytes, TextKind) override {
     (stream == Stream::kOut ? out : err).append(bytes);
-    return true;
+    return {};
   }
   bool WriteTerminal(std::string_view bytes) override {
     terminal.append(bytes);

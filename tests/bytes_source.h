@@ -23,7 +23,7 @@ inline TextModeReader::Source BytesSource(
     const std::size_t n = std::min({size, chunk, bytes.size() - *at});
     std::memcpy(buffer, bytes.data() + *at, n);
     *at += n;
-    return ReadResult{n, n == 0 && failAtEnd};
+    return ReadResult{n, n == 0 && failAtEnd, n == 0 && failAtEnd ? "Input/output error" : ""};
   };
 }
 

@@ -16,14 +16,17 @@ class MemoryHandle : public File {
   MemoryHandle(MemoryPlatform& platform, std::string name)
       : platform_(platform), name_(std::move(name)) {}
 
-  bool Close() override { return !platform_.Operation(name_, "close"); }
+  Done Close() override {
+    return platform_.Operation(name_, "close") ? IoError() : Done{};
+  }
 
   std::optional<FileIdentity> Identity() const override {
     return platform_.IdentityOf(name_);
   }
 
   // Every failure made here is an input/output error.
-  std::string Reason() const override { return "Input/output error"; }
+  static Done IoError() { return Done::Failed(kIoError); }
+  static constexpr char kIoError[] = "Input/output error";
 
  protected:
   MemoryPlatform& platform_;
@@ -39,7 +42,7 @@ class MemoryFile : public MemoryHandle<UpdatableFile> {
     if (platform_.Operation(name_, "read " + std::to_string(size) + " at " +
                                        std::to_string(offset)) ||
         offset < 0) {
-      return {0, true};
+      return {0, true, kIoError};
     }
     if (platform_.beforeRead) platform_.beforeRead(name_, offset);
     const std::string& bytes = platform_.files[name_];
@@ -47,34 +50,32 @@ class MemoryFile : public MemoryHandle<UpdatableFile> {
     if (at >= bytes.size()) return {};
     const std::size_t n = std::min(size, bytes.size() - at);
     std::memcpy(buffer, bytes.data() + at, n);
-    return {n, false};
+    return {n, false, ""};
   }
 
-  bool WriteAt(std::int64_t offset, const void* data,
+  Done WriteAt(std::int64_t offset, const void* data,
                std::size_t size) override {
     if (platform_.Operation(name_, "write " + std::to_string(size) + " at " +
                                        std::to_string(offset)) ||
         offset < 0) {
-      return false;
+      return IoError();
     }
     std::string& bytes = platform_.files[name_];
     const auto at = static_cast<std::size_t>(offset);
     if (bytes.size() < at + size) bytes.resize(at + size);
     bytes.replace(at, size, static_cast<const char*>(data), size);
-    return true;
+    return {};
   }
 
   LockResult Lock(bool wait) override {
     platform_.locks.push_back((wait ? "wait " : "try ") + name_);
-    if (platform_.lockRefused) return LockResult::kRefused;  // reason: I/O
-    if (platform_.lockHeld && !wait) return LockResult::kHeld;
-    return LockResult::kLocked;
+    if (platform_.lockRefused) return {LockState::kRefused, kIoError};
+    if (platform_.lockHeld && !wait) return {LockState::kHeld, ""};
+    return {LockState::kLocked, ""};
   }
 
-  bool Sync(std::string& reason) override {
-    if (!platform_.Operation(name_, "sync")) return true;
-    reason = "Input/output error";
-    return false;
+  Done Sync() override {
+    return platform_.Operation(name_, "sync") ? IoError() : Done{};
   }
 };
 
@@ -84,7 +85,7 @@ class MemoryStream : public MemoryHandle<ByteStream> {
 
   ReadResult Read(void* buffer, std::size_t size) override {
     if (platform_.Operation(name_, "read " + std::to_string(size))) {
-      return {0, true};
+      return {0, true, kIoError};
     }
     const std::string& bytes = platform_.files[name_];
     if (position_ >= bytes.size()) return {};
@@ -94,7 +95,7 @@ class MemoryStream : public MemoryHandle<ByteStream> {
     }
     std::memcpy(buffer, bytes.data() + position_, n);
     position_ += n;
-    return {n, false};
+    return {n, false, ""};
   }
 
  private:
@@ -107,24 +108,23 @@ class MemoryReplacement : public ReplacementFile {
   MemoryReplacement(MemoryPlatform& platform, std::string name)
       : platform_(platform), name_(std::move(name)) {}
 
-  bool Write(const void* data, std::size_t size) override {
+  // A failure made here is a full disk.
+  Done Write(const void* data, std::size_t size) override {
     if (platform_.replacementFails ||
         platform_.Operation(name_, "write " + std::to_string(size))) {
-      return false;
+      return Done::Failed("No space left on device");
     }
     bytes_.append(static_cast<const char*>(data), size);
-    return true;
+    return {};
   }
 
-  bool Commit() override {
+  Done Commit() override {
     if (platform_.replacementFails || platform_.Operation(name_, "commit")) {
-      return false;
+      return Done::Failed("No space left on device");
     }
     platform_.files[name_] = bytes_;
-    return true;
+    return {};
   }
-
-  std::string Reason() const override { return "No space left on device"; }
 
  private:
   MemoryPlatform& platform_;
@@ -195,12 +195,12 @@ class MemoryAppend : public MemoryHandle<AppendFile> {
  public:
   using MemoryHandle::MemoryHandle;
 
-  bool Append(std::string_view line) override {
+  Done Append(std::string_view line) override {
     if (platform_.Operation(name_, "append " + std::to_string(line.size()))) {
-      return false;
+      return IoError();
     }
     platform_.files[name_].append(line);
-    return true;
+    return {};
   }
 };
 
@@ -252,7 +252,7 @@ FolderResult Failed(bool taken, const char* reason) {
   return result;
 }
 
-FolderResult Done() {
+FolderResult FolderDone() {
   FolderResult result;
   result.done = true;
   return result;
@@ -279,7 +279,7 @@ FileKind MemoryPlatform::KindOf(const std::string& name, bool followLink) {
 FolderResult MemoryPlatform::MakeFolder(const std::string& name) {
   if (KindOf(name, false) != FileKind::kNone) return Failed(true, "File exists");
   folders.insert(name);
-  return Done();
+  return FolderDone();
 }
 
 FolderResult MemoryPlatform::RenameFolder(const std::string& from,
@@ -298,14 +298,12 @@ FolderResult MemoryPlatform::RenameFolder(const std::string& from,
     }
   }
   files.merge(moved);
-  return Done();
+  return FolderDone();
 }
 
-std::optional<std::vector<std::string>> MemoryPlatform::FolderNames(
-    const std::string& name, std::string& reason) {
+FolderListing MemoryPlatform::FolderNames(const std::string& name) {
   if (folders.count(name) == 0) {
-    reason = "No such file or directory";
-    return std::nullopt;
+    return {std::nullopt, "No such file or directory"};
   }
   std::set<std::string> names;
   auto add = [&](const std::string& path) {
@@ -316,18 +314,17 @@ std::optional<std::vector<std::string>> MemoryPlatform::FolderNames(
   for (const auto& [path, bytes] : files) add(path);
   for (const std::string& path : folders) add(path);
   for (const auto& [path, target] : links) add(path);
-  return std::vector<std::string>(names.begin(), names.end());
+  return {std::vector<std::string>(names.begin(), names.end()), ""};
 }
 
 FolderResult MemoryPlatform::Remove(const std::string& name) {
-  if (files.erase(name) != 0 || links.erase(name) != 0) return Done();
+  if (files.erase(name) != 0 || links.erase(name) != 0) return FolderDone();
   if (folders.count(name) == 0) return Failed(false, "No such file or directory");
-  std::string reason;
-  if (!FolderNames(name, reason)->empty()) {
+  if (!FolderNames(name).names->empty()) {
     return Failed(true, "Directory not empty");
   }
   folders.erase(name);
-  return Done();
+  return FolderDone();
 }
 
 std::string MemoryPlatform::Environment(std::string_view name) {
@@ -373,19 +370,20 @@ StreamResult MemoryPlatform::OpenStream(const std::string& name) {
   return OpenMemoryFile<MemoryStream, ByteStream>(*this, name, false);
 }
 
-bool MemoryPlatform::Write(Stream stream, std::string_view bytes,
+Done MemoryPlatform::Write(Stream stream, std::string_view bytes,
                            TextKind kind) {
   std::string shown(bytes);
   if (markSystemText && kind == TextKind::kSystem) shown = "{" + shown + "}";
   if (stream == Stream::kErr) {
     standardError.append(shown);
-    return true;
+    return {};
   }
+  // A failing standard output says it is full.
   if (standardOutputFails || ++standardOutputWrites == standardOutputFailsAt) {
-    return false;
+    return Done::Failed("No space left on device");
   }
   standardOutput.append(shown);
-  return true;
+  return {};
 }
 
 StreamResult MemoryPlatform::OpenStandardInput() {

@@ -120,8 +120,7 @@ class MemoryPlatform : public Platform {
   [[nodiscard]] FolderResult MakeFolder(const std::string& name) override;
   [[nodiscard]] FolderResult RenameFolder(const std::string& from,
                                           const std::string& to) override;
-  [[nodiscard]] std::optional<std::vector<std::string>> FolderNames(
-      const std::string& name, std::string& reason) override;
+  [[nodiscard]] FolderListing FolderNames(const std::string& name) override;
   [[nodiscard]] FolderResult Remove(const std::string& name) override;
   void SyncFolder(const std::string& name) override {
     syncedFolders.push_back(name);
@@ -162,16 +161,13 @@ class MemoryPlatform : public Platform {
     return stdoutIsTerminal ? terminalWidth : 0;
   }
   std::size_t terminalWidth = 0;
-  [[nodiscard]] bool Write(Stream stream, std::string_view bytes,
+  [[nodiscard]] Done Write(Stream stream, std::string_view bytes,
                            TextKind kind) override;
-  // A failing standard output says it is full.
-  [[nodiscard]] std::string WriteReason() const override {
-    return "No space left on device";
-  }
   // A close of standard output that fails says its reason.
-  [[nodiscard]] std::string CloseStandardOutput() override {
+  [[nodiscard]] Done CloseStandardOutput() override {
     ++standardOutputCloses;
-    return standardOutputCloseFails ? "Input/output error" : "";
+    return standardOutputCloseFails ? Done::Failed("Input/output error")
+                                    : Done{};
   }
   bool standardOutputCloseFails = false;
   int standardOutputCloses = 0;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace kx {
 namespace {
@@ -42,7 +43,10 @@ std::optional<WalkEnd> Rewrite(const AreaMatch& match, const WalkPlan& plan,
       result.changed >= plan.changeLimit) {
     return WalkEnd::kLimit;
   }
-  if (!records.WriteRecord(offset, record)) return WalkEnd::kWriteFailed;
+  if (Done written = records.WriteRecord(offset, record); !written) {
+    result.failure = std::move(written.reason);
+    return WalkEnd::kWriteFailed;
+  }
   ++result.found;
   result.changed += !step.same;
   return std::nullopt;
@@ -92,9 +96,10 @@ WalkResult WalkAreas(const std::vector<AreaIndexEntry>& entries,
     // A record cut short by the end of the file, or by a read error, is
     // never written back: the write would come from bytes that were not read.
     const RecordRead read = records.ReadRecord(offset, record);
-    if (read != RecordRead::kWhole) {
+    if (read.state != RecordState::kWhole) {
       step.outcome = AreaOutcome::kNoRecord;
-      step.readFailed = read == RecordRead::kFailed;
+      step.readFailed = read.state == RecordState::kFailed;
+      step.readFailure = read.reason;
       result.readFailures += step.readFailed;
       visit(step);
       continue;

@@ -43,8 +43,10 @@ struct AreaStep {
   std::string_view description;
   bool same = false;
   bool written = false;  // the walk writes the record back
-  // For kNoRecord: the system reported an error, not the file's end.
+  // For kNoRecord: the system reported an error, not the file's end, and
+  // its text for it.
   bool readFailed = false;
+  std::string_view readFailure;
 };
 
 enum class WalkEnd {
@@ -61,6 +63,7 @@ struct WalkResult {
   std::int32_t changed = 0;  // of those, the ones given a new description
   std::size_t stoppedAt = 0;  // the entry number it stopped at, from 1
   long readFailures = 0;  // records whose read the system failed
+  std::string failure;  // for kWriteFailed: the system's text for it
 };
 
 using AreaVisitor = std::function<void(const AreaStep&)>;

@@ -50,17 +50,17 @@ std::string WriteWhole(Platform& platform, const std::string& name,
   if (records != nullptr) {
     const std::string reason = CopyRecords(*records, *file.file);
     if (!reason.empty()) return reason;
-  } else if (!file.file->Write(data, size)) {
-    return file.file->Reason();
+  } else if (Done written = file.file->Write(data, size); !written) {
+    return written.reason;
   }
-  return file.file->Commit() ? "" : file.file->Reason();
+  return file.file->Commit().reason;
 }
 
 // Removes what a half-made folder holds, then the folder.
 void RemoveHalfMade(Platform& platform, const std::string& folder) {
-  std::string reason;
-  if (const auto names = platform.FolderNames(folder, reason)) {
-    for (const std::string& name : *names) {
+  if (const FolderListing listing = platform.FolderNames(folder);
+      listing.names) {
+    for (const std::string& name : *listing.names) {
       (void)platform.Remove(InFolder(folder, name));
     }
   }
@@ -69,10 +69,9 @@ void RemoveHalfMade(Platform& platform, const std::string& folder) {
 
 // Whether the folder `path` holds only a run's two files.
 bool HoldsOnlyABackup(Platform& platform, const std::string& path) {
-  std::string reason;
-  const auto names = platform.FolderNames(path, reason);
-  if (!names) return false;
-  for (const std::string& name : *names) {
+  const FolderListing listing = platform.FolderNames(path);
+  if (!listing.names) return false;
+  for (const std::string& name : *listing.names) {
     if ((name != kIndexFileName && name != kRecordFileName) ||
         platform.KindOf(InFolder(path, name), false) != FileKind::kRegular) {
       return false;
@@ -87,9 +86,11 @@ std::string CopyRecords(RandomAccessFile& records, ReplacementFile& into) {
   std::vector<char> block(std::size_t{1} << 16);
   for (std::int64_t offset = 0;;) {
     const ReadResult got = records.ReadAt(offset, block.data(), block.size());
-    if (got.failed) return "AREAFILE.KX could not be read: " + records.Reason();
+    if (got.failed) return "AREAFILE.KX could not be read: " + got.reason;
     if (got.size == 0) return "";
-    if (!into.Write(block.data(), got.size)) return into.Reason();
+    if (Done written = into.Write(block.data(), got.size); !written) {
+      return written.reason;
+    }
     offset += static_cast<std::int64_t>(got.size);
   }
 }
@@ -169,10 +170,11 @@ MadeBackup MakeBackup(Platform& platform, const std::string& folder,
 KeptBackups KeepNewest(Platform& platform, const std::string& folder,
                        long keep, const std::optional<FileIdentity>& spare) {
   KeptBackups kept;
-  const auto names = platform.FolderNames(folder, kept.unreadable);
-  if (!names) return kept;
+  const FolderListing listing = platform.FolderNames(folder);
+  kept.unreadable = listing.reason;
+  if (!listing.names) return kept;
   std::vector<std::string> backups;
-  for (const std::string& name : *names) {
+  for (const std::string& name : *listing.names) {
     if (IsBackupName(name) &&
         platform.KindOf(InFolder(folder, name), false) == FileKind::kFolder) {
       backups.push_back(name);

@@ -13,22 +13,26 @@ namespace {
 // What reading the field at one record offset gave.
 enum class FieldRead { kRead, kNotCovered, kFailed };
 
+// A failed read gives the system's text for it in `reason`.
 FieldRead ReadField(RandomAccessFile& records, std::int32_t offset,
-                    DescriptionField& field) {
+                    DescriptionField& field, std::string& reason) {
   if (offset < 0) return FieldRead::kNotCovered;
   std::uint8_t record[kRecordSize];
-  const ReadResult got = records.ReadAt(offset, record, kRecordSize);
-  if (got.failed) return FieldRead::kFailed;
+  ReadResult got = records.ReadAt(offset, record, kRecordSize);
+  if (got.failed) {
+    reason = std::move(got.reason);
+    return FieldRead::kFailed;
+  }
   if (got.size != kRecordSize) return FieldRead::kNotCovered;
   field = FieldOf(record);
   return FieldRead::kRead;
 }
 
-BackupFields Failed(const std::string& name, const OpenedFile& file) {
+BackupFields Failed(const std::string& name, const std::string& reason) {
   BackupFields result;
   result.readFailed = true;
   result.failedName = name;
-  result.reason = file.Reason();
+  result.reason = reason;
   return result;
 }
 
@@ -79,7 +83,7 @@ BackupFields ReadBackupFields(BackupSource& source,
     }
   } else {
     const AreaIndexTable own = LoadAreaIndex(*source.index);
-    if (own.readFailed) return Failed(source.indexName, *source.index);
+    if (own.readFailed) return Failed(source.indexName, own.failure);
     std::unordered_map<std::string, std::int32_t> first;
     for (const AreaIndexEntry& entry : own.entries) {
       (void)first.emplace(UpperCased(entry.tag), entry.recordOffset);
@@ -91,14 +95,15 @@ BackupFields ReadBackupFields(BackupSource& source,
   }
   for (std::size_t i = 0; i < entries.size(); ++i) {
     DescriptionField field;
-    switch (ReadField(*source.records, offsets[i], field)) {
+    std::string reason;
+    switch (ReadField(*source.records, offsets[i], field, reason)) {
       case FieldRead::kRead:
         result.fields[i] = field;
         break;
       case FieldRead::kNotCovered:
         break;
       case FieldRead::kFailed:
-        return Failed(source.recordsName, *source.records);
+        return Failed(source.recordsName, reason);
     }
   }
   return result;

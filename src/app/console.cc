@@ -231,10 +231,10 @@ void Console::Write(Stream stream, const char* format, const Arg* args,
   if (stream == Stream::kErr) (void)Flush();
   for (const Piece& piece : pieces) {
     if (piece.bytes.empty()) continue;
-    if (!streams_.Write(stream, piece.bytes, piece.kind) &&
-        stream == Stream::kOut) {
+    Done written = streams_.Write(stream, piece.bytes, piece.kind);
+    if (!written && stream == Stream::kOut) {
       outFailed_ = true;
-      outReason_ = streams_.WriteReason();
+      outReason_ = std::move(written.reason);
       return;
     }
   }
@@ -250,16 +250,19 @@ void Console::WriteOutBytes(std::string_view bytes, std::string_view end) {
   }
   std::string line(bytes);
   line.append(end);
-  if (!line.empty() && !streams_.Write(Stream::kOut, line, TextKind::kConsole)) {
+  if (line.empty()) return;
+  Done written = streams_.Write(Stream::kOut, line, TextKind::kConsole);
+  if (!written) {
     outFailed_ = true;
-    outReason_ = streams_.WriteReason();
+    outReason_ = std::move(written.reason);
   }
 }
 
 bool Console::Flush() {
   if (!outFailed_ && !pending_.empty()) {
-    outFailed_ = !streams_.Write(Stream::kOut, pending_, TextKind::kConsole);
-    if (outFailed_) outReason_ = streams_.WriteReason();
+    Done written = streams_.Write(Stream::kOut, pending_, TextKind::kConsole);
+    outFailed_ = !written;
+    if (outFailed_) outReason_ = std::move(written.reason);
   }
   pending_.clear();
   return !outFailed_;
@@ -268,8 +271,9 @@ bool Console::Flush() {
 bool Console::Close() {
   if (!Flush() || closed_) return !outFailed_;
   closed_ = true;
-  outReason_ = streams_.CloseStandardOutput();
-  outFailed_ = !outReason_.empty();
+  Done closed = streams_.CloseStandardOutput();
+  outFailed_ = !closed;
+  outReason_ = std::move(closed.reason);
   return !outFailed_;
 }
 

@@ -347,7 +347,7 @@ bool Export(Platform& platform, Console& console, const std::string& directory,
             console.Err(kExportNotRead, number, step.entry->tag, offset);
             if (step.readFailed) {
               console.Err(kSystemReason, "kx_areas", SystemText{recordsName},
-                          SystemText{records.Reason()});
+                          SystemText{step.readFailure});
               whole = false;
             }
             break;
@@ -445,7 +445,7 @@ ExitCode Diff(const Options& options, Platform& platform, Console& console) {
                                         kRecordSize);
     if (got.failed) {
       console.Err(kSystemReason, "kx_areas", SystemText{run.files.recordsName},
-                  SystemText{run.files.records->Reason()});
+                  SystemText{got.reason});
       return ExitCode::kCannotOpen;
     }
     if (got.size != kRecordSize) {
@@ -628,7 +628,7 @@ ExitCode TableGateOrExport(const Options& options, Platform& platform,
                     if (step.readFailed) {
                       console.Err(kSystemReason, "kx_areas",
                                   SystemText{run.files.recordsName},
-                                  SystemText{run.files.records->Reason()});
+                                  SystemText{step.readFailure});
                     }
                   });
   // The areas the suite lacks, and the summary, are for the table alone.

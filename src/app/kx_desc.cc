@@ -41,7 +41,7 @@ bool LockRecords(Clock& clock, UpdatableFile& records,
                  const std::string& directory,
                  std::optional<long> waitSeconds) {
   LockResult lock = records.Lock(false);
-  if (lock == LockResult::kHeld) {
+  if (lock.state == LockState::kHeld) {
     auto giveUp = [&] {
       console.Err(kLockGaveUp, SystemText{directory}, *waitSeconds);
       return false;
@@ -53,7 +53,7 @@ bool LockRecords(Clock& clock, UpdatableFile& records,
     } else {
       const std::int64_t deadline =
           clock.Milliseconds() + std::int64_t{*waitSeconds} * 1000;
-      while (lock == LockResult::kHeld) {
+      while (lock.state == LockState::kHeld) {
         const std::int64_t left = deadline - clock.Milliseconds();
         if (left <= 0) return giveUp();
         clock.Sleep(std::min(left, kLockPollMilliseconds));
@@ -61,10 +61,10 @@ bool LockRecords(Clock& clock, UpdatableFile& records,
       }
     }
   }
-  if (lock != LockResult::kLocked) {
+  if (lock.state != LockState::kLocked) {
     console.Err(kCannotLock, SystemText{directory});
     console.Err(kSystemReason, "kx_desc", SystemText{recordsName},
-                SystemText{records.Reason()});
+                SystemText{lock.reason});
   }
   return true;
 }
@@ -108,7 +108,8 @@ bool BackUp(Platform& platform, Console& console, RandomAccessFile& records,
   }
   const std::string reason = CopyRecords(records, *backup.file);
   if (!reason.empty()) return fail(reason);
-  return backup.file->Commit() || fail(backup.file->Reason());
+  const Done committed = backup.file->Commit();
+  return committed || fail(committed.reason);
 }
 
 // Where the backup of a run stands.
@@ -140,8 +141,9 @@ class BackedUpRecords : public AreaRecords {
     return state_ != BackupState::kFailed;
   }
 
-  bool WriteRecord(std::int32_t offset, const std::uint8_t* record) override {
-    return ReadyToWrite() && records_.WriteRecord(offset, record);
+  Done WriteRecord(std::int32_t offset, const std::uint8_t* record) override {
+    if (!ReadyToWrite()) return Done::Failed("the backup could not be made");
+    return records_.WriteRecord(offset, record);
   }
 
  private:
@@ -374,7 +376,7 @@ ExitCode ReportStop(Console& console, const WalkResult& result,
   }
   console.Err(kWriteError, SystemText{directory});
   console.Err(kSystemReason, "kx_desc", SystemText{run.files.recordsName},
-              SystemText{run.files.records->Reason()});
+              SystemText{result.failure});
   if (one) {
     console.Err(kRecordNotWrittenOne, number, entry.tag, offset);
   } else {
@@ -389,13 +391,12 @@ ExitCode ReportStop(Console& console, const WalkResult& result,
 bool RecordsOnDisk(Console& console, LoadedRun& run,
                    const std::string& directory, bool wrote) {
   UpdatableFile& records = *run.files.updatable;
-  std::string reason;
-  const bool synced = !wrote || records.Sync(reason);
-  if (synced && records.Close()) return true;
-  if (synced) reason = records.Reason();
+  Done done = wrote ? records.Sync() : Done{};
+  if (done) done = records.Close();
+  if (done) return true;
   console.Err(kWriteError, SystemText{directory});
   console.Err(kSystemReason, "kx_desc", SystemText{run.files.recordsName},
-              SystemText{reason});
+              SystemText{done.reason});
   return false;
 }
 
@@ -555,7 +556,7 @@ WalkResult WriteRecords(const Options& options, Platform& platform,
           if (step.readFailed) {
             console.Err(kSystemReason, "kx_desc",
                         SystemText{run.files.recordsName},
-                        SystemText{run.files.records->Reason()});
+                        SystemText{step.readFailure});
           }
         }
         if (step.outcome != AreaOutcome::kFound || !step.written) return;

@@ -179,19 +179,23 @@ class LoadReporter : public ListReporter {
     Report(console_, plan_.output, kInvalidLine, number, text);
   }
 
+  void ReadFailed(const std::string& reason) override { failure = reason; }
+
+  std::string failure;  // the system's text for the read that failed
+
  private:
   Console& console_;
   const LoadPlan& plan_;
   ConvertedList* converted_;
 };
 
-// Says that the list `shownName` could not be read to its end (from
-// `list`, which tells why) as `program`.
-void ReportListReadError(Console& console, const ByteStream& list,
+// Says that the list `shownName` could not be read to its end, and the
+// system's `reason`, as `program`.
+void ReportListReadError(Console& console, const std::string& reason,
                          const std::string& shownName, const char* program) {
   console.Err(kListReadError, SystemText{shownName});
   console.Err(kSystemReason, program, SystemText{shownName},
-              SystemText{list.Reason()});
+              SystemText{reason});
 }
 
 }  // namespace
@@ -214,7 +218,7 @@ Made<ListRead> ReadList(Platform& platform, Console& console,
       converted ? *converted : static_cast<ByteStream&>(watch), reporter,
       options);
   if (!list) {
-    ReportListReadError(console, *run.list, run.shownListName, program);
+    ReportListReadError(console, reporter.failure, run.shownListName, program);
     return ExitCode::kFailure;
   }
   ListRead read;
@@ -263,7 +267,7 @@ Made<AreaIndexTable> LoadIndex(Console& console, const OpenedRun& run,
     console.Err(kIndexReadError, SystemText{plan.directory});
     console.Err(kSystemReason, plan.output.program,
                 SystemText{run.files.indexName},
-                SystemText{run.files.index->Reason()});
+                SystemText{table.failure});
     return ExitCode::kFailure;
   }
   return table;

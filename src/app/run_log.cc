@@ -37,9 +37,10 @@ bool RunLog::Ended(const std::string& how) {
 
 void RunLog::Append(const std::string& text) {
   const std::string line = platform_.LocalTimestamp() + " kx_desc " + text + "\n";
-  if (!file_->Append(line) && !failed_) {
+  Done appended = file_->Append(line);
+  if (!appended && !failed_) {
     failed_ = true;
-    reason_ = file_->Reason();
+    reason_ = std::move(appended.reason);
   }
 }
 

@@ -181,7 +181,10 @@ std::optional<BackboneList> ReadBackboneList(ByteStream& list,
         break;
     }
   }
-  if (reader.Failed()) return std::nullopt;
+  if (reader.Failed()) {
+    reporter.ReadFailed(reader.Failure());
+    return std::nullopt;
+  }
   return BackboneList{std::move(entries), std::move(kept), areas};
 }
 

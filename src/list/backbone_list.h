@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "list/text_list.h"
@@ -39,6 +40,9 @@ class ListReporter {
     (void)number;
     (void)text;
   }
+  // The read that failed, with the system's text for it: the reading ends
+  // there, and gives no list.
+  virtual void ReadFailed(const std::string& reason) { (void)reason; }
 };
 
 // The tags by which a reading keeps its entries, each with its number from

@@ -28,13 +28,12 @@ class BytesStream : public ByteStream {
     if (!sizes_.empty()) n = std::min(n, sizes_[reads_++ % sizes_.size()]);
     std::memcpy(buffer, bytes_.data() + at_, n);
     at_ += n;
-    return {n, false};
+    return {n, false, ""};
   }
-  [[nodiscard]] std::string Reason() const override { return ""; }
   [[nodiscard]] std::optional<FileIdentity> Identity() const override {
     return std::nullopt;
   }
-  [[nodiscard]] bool Close() override { return true; }
+  [[nodiscard]] Done Close() override { return {}; }
 
  private:
   const std::string bytes_;

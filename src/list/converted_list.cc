@@ -117,6 +117,7 @@ void ConvertedList::Fill() {
   const ReadResult got = source_.Read(block.data(), block.size());
   if (got.failed) {
     failed_ = true;
+    failure_ = got.reason;
     return;
   }
   ended_ = got.size == 0;
@@ -231,8 +232,8 @@ ReadResult ConvertedList::ReadUtf8(char* buffer, std::size_t size) {
   readySize_ = 0;
   delivered_ = 0;
   for (;;) {
-    if (failed_) return {0, true};
-    if (ended_) return {0, false};
+    if (failed_) return {0, true, failure_};
+    if (ended_) return {0, false, ""};
     // No more is read than `buffer` takes once converted, with the bytes
     // of a sequence cut short before them.
     const std::size_t room = std::min(size - pending_.size(), kBlockSize);
@@ -240,6 +241,7 @@ ReadResult ConvertedList::ReadUtf8(char* buffer, std::size_t size) {
     const ReadResult got = source_.Read(block_.data(), room);
     if (got.failed) {
       failed_ = true;
+      failure_ = got.reason;
       continue;
     }
     ended_ = got.size == 0;
@@ -247,7 +249,7 @@ ReadResult ConvertedList::ReadUtf8(char* buffer, std::size_t size) {
     (void)DecodeInput(std::string_view(block_.data(), got.size), buffer, produced);
     if (produced > 0) {
       readyAt_ += static_cast<std::int64_t>(produced);
-      return {produced, false};
+      return {produced, false, ""};
     }
   }
 }
@@ -259,14 +261,14 @@ ReadResult ConvertedList::Read(void* buffer, std::size_t size) {
     return ReadUtf8(static_cast<char*>(buffer), size);
   }
   while (delivered_ == readySize_) {
-    if (failed_) return {0, true};
-    if (ended_) return {0, false};
+    if (failed_) return {0, true, failure_};
+    if (ended_) return {0, false, ""};
     Fill();
   }
   const std::size_t n = std::min(size, readySize_ - delivered_);
   std::memcpy(buffer, ready_.data() + delivered_, n);
   delivered_ += n;
-  return {n, false};
+  return {n, false, ""};
 }
 
 }  // namespace kx

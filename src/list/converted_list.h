@@ -49,8 +49,7 @@ class ConvertedList : public ByteStream {
   ConvertedList(ByteStream& source, FromUtf8);
 
   [[nodiscard]] ReadResult Read(void* buffer, std::size_t size) override;
-  [[nodiscard]] bool Close() override { return source_.Close(); }
-  [[nodiscard]] std::string Reason() const override { return source_.Reason(); }
+  [[nodiscard]] Done Close() override { return source_.Close(); }
   [[nodiscard]] std::optional<FileIdentity> Identity() const override {
     return source_.Identity();
   }
@@ -94,6 +93,7 @@ class ConvertedList : public ByteStream {
   std::u32string decoded_;
   bool ended_ = false;
   bool failed_ = false;
+  std::string failure_;  // the system's text for the read that failed
   bool started_ = false;  // the first character has been seen
 };
 

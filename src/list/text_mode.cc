@@ -35,6 +35,7 @@ int TextModeReader::NextByte() {
     if (filled_ == 0) {
       ended_ = true;
       failed_ = got.failed;
+      failure_ = got.reason;
       return kEnd;
     }
   }

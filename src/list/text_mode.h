@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -57,6 +58,8 @@ class TextModeReader {
   // Whether the source reported a read error. The characters read before it
   // may have been delivered, the last line of them cut short.
   [[nodiscard]] bool Failed() const { return failed_; }
+  // The system's text for that error.
+  [[nodiscard]] const std::string& Failure() const { return failure_; }
 
  private:
   static constexpr int kEnd = -1;
@@ -79,6 +82,7 @@ class TextModeReader {
   bool lineHeldZero_ = false;
   bool ended_ = false;
   bool failed_ = false;
+  std::string failure_;
 };
 
 // Inline, as it is the reading of most lines.

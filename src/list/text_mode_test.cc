@@ -78,7 +78,7 @@ TEST(TextModeReader, NothingAfterALeadingCtrlZIsEverRead) {
   TextModeReader reader([&](char* buffer, std::size_t size) {
     if (reads++ > 0) return ReadResult{};
     std::memcpy(buffer, bytes.data(), std::min(size, bytes.size()));
-    return ReadResult{std::min(size, bytes.size()), false};
+    return ReadResult{std::min(size, bytes.size()), false, ""};
   });
   char line[256];
   ASSERT_EQ(reader.ReadLine(line, sizeof line), 3u);

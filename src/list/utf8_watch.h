@@ -25,8 +25,7 @@ class Utf8Watch : public ByteStream {
       : source_(source), judgeUtf8_(judgeUtf8) {}
 
   [[nodiscard]] ReadResult Read(void* buffer, std::size_t size) override;
-  [[nodiscard]] bool Close() override { return source_.Close(); }
-  [[nodiscard]] std::string Reason() const override { return source_.Reason(); }
+  [[nodiscard]] Done Close() override { return source_.Close(); }
   [[nodiscard]] std::optional<FileIdentity> Identity() const override {
     return source_.Identity();
   }

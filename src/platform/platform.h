@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "strings/utf8.h"
@@ -23,6 +24,20 @@ namespace kx {
 struct ReadResult {
   std::size_t size = 0;
   bool failed = false;
+  std::string reason;  // with `failed`: the system's text for the error
+};
+
+// What a call that can fail did: it was done, or it failed for the reason
+// the system gives. Every call of the system that can fail gives its
+// reason in what it returns.
+struct Done {
+  bool done = true;
+  std::string reason;  // the system's text for the failure; "" when done
+
+  [[nodiscard]] static Done Failed(std::string reason) {
+    return Done{false, std::move(reason)};
+  }
+  explicit operator bool() const { return done; }
 };
 
 // What makes a file the file it is, whatever name reaches it: two names
@@ -36,10 +51,15 @@ struct FileIdentity {
   }
 };
 
-enum class LockResult {
+enum class LockState {
   kLocked,     // this process now holds the lock
   kHeld,       // another process holds it (only when not waiting)
   kRefused,    // the system cannot lock this file
+};
+
+struct LockResult {
+  LockState state = LockState::kLocked;
+  std::string reason;  // with kRefused: the system's text for it
 };
 
 // An open file of bytes, read (and written) without any buffering of its
@@ -48,16 +68,12 @@ class OpenedFile {
  public:
   virtual ~OpenedFile() = default;
 
-  // The system's text for the last call of this file that failed; "" when
-  // none has.
-  [[nodiscard]] virtual std::string Reason() const = 0;
-
   // The identity of the open file; none when the system cannot tell it.
   [[nodiscard]] virtual std::optional<FileIdentity> Identity() const = 0;
 
-  // Closes the file; false when the system reports an error. The file is
+  // Closes the file; failed when the system reports an error. The file is
   // closed either way and takes no further calls.
-  [[nodiscard]] virtual bool Close() = 0;
+  [[nodiscard]] virtual Done Close() = 0;
 };
 
 // An area file opened to be read: read at offsets that every call names,
@@ -74,20 +90,19 @@ class RandomAccessFile : public OpenedFile {
 // for update gives one.
 class UpdatableFile : public RandomAccessFile {
  public:
-  // Writes all `size` bytes at `offset`; false unless every one reached the
-  // file. A negative offset writes nothing.
-  [[nodiscard]] virtual bool WriteAt(std::int64_t offset, const void* data,
+  // Writes all `size` bytes at `offset`; failed unless every one reached
+  // the file. A negative offset writes nothing.
+  [[nodiscard]] virtual Done WriteAt(std::int64_t offset, const void* data,
                                      std::size_t size) = 0;
 
   // Puts what was written on the disk, so that it is there after a power
-  // loss; false, with the system's text in `reason`, when the system
-  // reports an error.
-  [[nodiscard]] virtual bool Sync(std::string& reason) = 0;
+  // loss; failed when the system reports an error.
+  [[nodiscard]] virtual Done Sync() = 0;
 
   // Takes an exclusive advisory lock on the file, held until it is closed.
   // With `wait`, waits while another process holds it; without, reports
   // kHeld at once. What cannot be locked reports kRefused, with the
-  // system's reason as the file's Reason().
+  // system's reason.
   [[nodiscard]] virtual LockResult Lock(bool wait) = 0;
 };
 
@@ -103,8 +118,8 @@ class ByteStream : public OpenedFile {
 // of runs appending to one file at once never mix.
 class AppendFile : public OpenedFile {
  public:
-  // Appends `line` in one write; false unless all of it was written.
-  [[nodiscard]] virtual bool Append(std::string_view line) = 0;
+  // Appends `line` in one write; failed unless all of it was written.
+  [[nodiscard]] virtual Done Append(std::string_view line) = 0;
 };
 
 // A file written whole under a name: the bytes go to a new file beside it,
@@ -117,15 +132,12 @@ class ReplacementFile {
  public:
   virtual ~ReplacementFile() = default;
 
-  // Appends `size` bytes; false unless all of them were written.
-  [[nodiscard]] virtual bool Write(const void* data, std::size_t size) = 0;
+  // Appends `size` bytes; failed unless all of them were written.
+  [[nodiscard]] virtual Done Write(const void* data, std::size_t size) = 0;
 
   // Flushes the new file to the disk and puts it in place of the name;
-  // false when any of that failed, and the name then holds what it held.
-  [[nodiscard]] virtual bool Commit() = 0;
-
-  // The system's text for the last failure.
-  [[nodiscard]] virtual std::string Reason() const = 0;
+  // failed when any of that failed, and the name then holds what it held.
+  [[nodiscard]] virtual Done Commit() = 0;
 };
 
 struct ReplacementResult {
@@ -207,6 +219,13 @@ struct FolderResult {
   std::string reason;  // the system's text for a failure
 };
 
+// What a folder holds: its names, or none, with the system's text for
+// why, when it cannot be read.
+struct FolderListing {
+  std::optional<std::vector<std::string>> names;
+  std::string reason;
+};
+
 // What bytes written to a terminal are: characters of the console's code
 // page (the messages, and the suite's and the list's texts), or the
 // system's own text (a directory or a file name, in the character set the
@@ -225,24 +244,20 @@ class ConsoleStreams {
   // it is none, or its width cannot be told.
   [[nodiscard]] virtual std::size_t TerminalWidth() = 0;
 
-  // Writes `bytes` to `stream` at once; false unless all of them were
+  // Writes `bytes` to `stream` at once; failed unless all of them were
   // written. On a terminal they are shown in the terminal's own character
   // set, as `kind` says they are to be read: a character that set lacks is
   // shown as "?", and no byte reaches the terminal as a control. Elsewhere
   // they go out as they are. A stream that the process was started without
   // takes nothing: standard output then always fails, standard error never
   // does.
-  [[nodiscard]] virtual bool Write(Stream stream, std::string_view bytes,
+  [[nodiscard]] virtual Done Write(Stream stream, std::string_view bytes,
                                    TextKind kind) = 0;
-
-  // The system's text for the last write to a console stream that failed.
-  [[nodiscard]] virtual std::string WriteReason() const = 0;
 
   // Closes standard output once all of it is written, so that a failure
   // that the system reports only then (a file on a network share) is
-  // known; the null device then stands in its place. The system's text
-  // for such a failure; "" when there was none.
-  [[nodiscard]] virtual std::string CloseStandardOutput() = 0;
+  // known; the null device then stands in its place.
+  [[nodiscard]] virtual Done CloseStandardOutput() = 0;
 
   // Writes `bytes` (characters of the console's code page) straight to the
   // terminal, past any redirection of the standard streams; false when
@@ -334,10 +349,8 @@ class Platform : public ConsoleStreams, public Clock {
   [[nodiscard]] virtual FolderResult RenameFolder(const std::string& from,
                                                   const std::string& to) = 0;
 
-  // The names in the folder `name` ("." and ".." left out); none, with
-  // the system's text in `reason`, when it cannot be read.
-  [[nodiscard]] virtual std::optional<std::vector<std::string>> FolderNames(
-      const std::string& name, std::string& reason) = 0;
+  // The names in the folder `name` ("." and ".." left out).
+  [[nodiscard]] virtual FolderListing FolderNames(const std::string& name) = 0;
 
   // Removes the file, or the empty folder, `name`.
   [[nodiscard]] virtual FolderResult Remove(const std::string& name) = 0;

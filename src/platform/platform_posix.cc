@@ -42,12 +42,16 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 LockResult LockDescriptor(int fd, bool wait) {
   for (;;) {
     if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) {
-      return LockResult::kLocked;
+      return {LockState::kLocked, ""};
     }
     if (errno == EINTR) continue;
-    return errno == EWOULDBLOCK ? LockResult::kHeld : LockResult::kRefused;
+    if (errno == EWOULDBLOCK) return {LockState::kHeld, ""};
+    return {LockState::kRefused, std::strerror(errno)};
   }
 }
+
+// The system's text for the failure that errno tells.
+Done Failure() { return Done::Failed(std::strerror(errno)); }
 
 // Linux releases the descriptor even when close reports EINTR, so only other
 // errors mean that data may not have reached the file.
@@ -77,23 +81,14 @@ class PosixDescriptor : public File {
     return fd_ >= 0 && ::fstat(fd_, &info) == 0;
   }
 
-  bool Close() override {
+  Done Close() override {
     const int fd = fd_;
     fd_ = -1;
-    return CloseDescriptor(fd) || NoteFailure();
+    return CloseDescriptor(fd) ? Done{} : Failure();
   }
-
-  std::string Reason() const override { return reason_; }
 
  protected:
-  // Keeps the system's text for the failure that errno tells; false.
-  bool NoteFailure() {
-    reason_ = std::strerror(errno);
-    return false;
-  }
-
   int fd_;
-  std::string reason_;
 };
 
 // A regular file read and written at the offsets each call names (pread,
@@ -105,7 +100,7 @@ class PosixFile : public PosixDescriptor<UpdatableFile> {
 
   ReadResult ReadAt(std::int64_t offset, void* buffer,
                     std::size_t size) override {
-    if (offset < 0) return {0, true};
+    if (offset < 0) return {0, true, std::strerror(EINVAL)};
     char* at = static_cast<char*>(buffer);
     ReadResult result;
     while (result.size < size) {
@@ -115,7 +110,7 @@ class PosixFile : public PosixDescriptor<UpdatableFile> {
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
         result.failed = true;
-        (void)NoteFailure();
+        result.reason = std::strerror(errno);
         break;
       }
       if (got == 0) break;
@@ -124,41 +119,32 @@ class PosixFile : public PosixDescriptor<UpdatableFile> {
     return result;
   }
 
-  bool Sync(std::string& reason) override {
+  Done Sync() override {
     while (::fdatasync(fd_) != 0) {
       if (errno == EINTR) continue;
-      (void)NoteFailure();
-      reason = reason_;
-      return false;
+      return Failure();
     }
-    return true;
+    return {};
   }
 
-  bool WriteAt(std::int64_t offset, const void* data,
+  Done WriteAt(std::int64_t offset, const void* data,
                std::size_t size) override {
-    if (offset < 0) return false;
+    if (offset < 0) return Done::Failed(std::strerror(EINVAL));
     const char* at = static_cast<const char*>(data);
     off_t position = static_cast<off_t>(offset);
     while (size > 0) {
       const ssize_t written = ::pwrite(fd_, at, size, position);
       if (written < 0 && errno == EINTR) continue;
-      if (written < 0) return NoteFailure();
-      if (written == 0) {
-        reason_ = "Nothing could be written";
-        return false;
-      }
+      if (written < 0) return Failure();
+      if (written == 0) return Done::Failed("Nothing could be written");
       at += written;
       size -= static_cast<std::size_t>(written);
       position += written;
     }
-    return true;
+    return {};
   }
 
-  LockResult Lock(bool wait) override {
-    const LockResult lock = LockDescriptor(fd_, wait);
-    if (lock == LockResult::kRefused) (void)NoteFailure();
-    return lock;
-  }
+  LockResult Lock(bool wait) override { return LockDescriptor(fd_, wait); }
 };
 
 // Anything read once from start to end: a pipe, a FIFO, a device, or a
@@ -171,11 +157,8 @@ class PosixStream : public PosixDescriptor<ByteStream> {
     for (;;) {
       const ssize_t got = ::read(fd_, buffer, size);
       if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        (void)NoteFailure();
-        return {0, true};
-      }
-      return {static_cast<std::size_t>(got), false};
+      if (got < 0) return {0, true, std::strerror(errno)};
+      return {static_cast<std::size_t>(got), false, ""};
     }
   }
 };
@@ -252,8 +235,8 @@ class PosixAppend : public PosixDescriptor<AppendFile> {
  public:
   using PosixDescriptor::PosixDescriptor;
 
-  bool Append(std::string_view line) override {
-    return WriteAll(fd_, line.data(), line.size()) || NoteFailure();
+  Done Append(std::string_view line) override {
+    return WriteAll(fd_, line.data(), line.size()) ? Done{} : Failure();
   }
 };
 
@@ -366,16 +349,17 @@ class PosixReplacement : public ReplacementFile {
   PosixReplacement(const PosixReplacement&) = delete;
   PosixReplacement& operator=(const PosixReplacement&) = delete;
 
-  bool Write(const void* data, std::size_t size) override {
-    return Check(WriteAll(fd_, static_cast<const char*>(data), size));
+  Done Write(const void* data, std::size_t size) override {
+    return WriteAll(fd_, static_cast<const char*>(data), size) ? Done{}
+                                                                : Failure();
   }
 
-  bool Commit() override {
-    if (!Check(::fsync(fd_) == 0)) return false;
+  Done Commit() override {
+    if (::fsync(fd_) != 0) return Failure();
     const int fd = fd_;
     fd_ = -1;
-    if (!Check(CloseDescriptor(fd))) return false;
-    if (!Check(::rename(temporary_.c_str(), name_.c_str()) == 0)) return false;
+    if (!CloseDescriptor(fd)) return Failure();
+    if (::rename(temporary_.c_str(), name_.c_str()) != 0) return Failure();
     committed_ = true;
     DisarmInterrupts();
     // The rename is on the disk once the directory is.
@@ -387,22 +371,14 @@ class PosixReplacement : public ReplacementFile {
       (void)::fsync(dir);
       (void)::close(dir);
     }
-    return true;
+    return {};
   }
-
-  std::string Reason() const override { return reason_; }
 
  private:
-  bool Check(bool ok) {
-    if (!ok) reason_ = std::strerror(errno);
-    return ok;
-  }
-
   int fd_;
   const std::string temporary_;
   const std::string name_;
   bool committed_ = false;
-  std::string reason_;
 };
 
 // Gives the new file `fd` the owner, group and permissions of `like`, as
@@ -768,7 +744,7 @@ class PosixPlatform : public Platform {
   }
 
   FolderResult MakeFolder(const std::string& name) override {
-    return Done(::mkdir(HostFileName(name).c_str(), 0777) == 0);
+    return FolderDone(::mkdir(HostFileName(name).c_str(), 0777) == 0);
   }
 
   FolderResult RenameFolder(const std::string& from,
@@ -780,35 +756,31 @@ class PosixPlatform : public Platform {
     // first, and rename itself refuses a folder that holds anything.
     if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(),
                     RENAME_NOREPLACE) == 0) {
-      return Done(true);
+      return FolderDone(true);
     }
-    if (errno != EINVAL && errno != ENOSYS) return Done(false);
+    if (errno != EINVAL && errno != ENOSYS) return FolderDone(false);
     struct stat info;
     if (::lstat(target.c_str(), &info) == 0) {
       errno = EEXIST;
-      return Done(false);
+      return FolderDone(false);
     }
-    return Done(::rename(source.c_str(), target.c_str()) == 0);
+    return FolderDone(::rename(source.c_str(), target.c_str()) == 0);
   }
 
-  std::optional<std::vector<std::string>> FolderNames(
-      const std::string& name, std::string& reason) override {
+  FolderListing FolderNames(const std::string& name) override {
     DIR* folder = ::opendir(HostFileName(name).c_str());
-    if (folder == nullptr) {
-      reason = std::strerror(errno);
-      return std::nullopt;
-    }
+    if (folder == nullptr) return {std::nullopt, std::strerror(errno)};
     std::vector<std::string> names;
     while (const dirent* entry = ::readdir(folder)) {
       const std::string entryName = entry->d_name;
       if (entryName != "." && entryName != "..") names.push_back(entryName);
     }
     (void)::closedir(folder);
-    return names;
+    return {std::move(names), ""};
   }
 
   FolderResult Remove(const std::string& name) override {
-    return Done(::remove(HostFileName(name).c_str()) == 0);
+    return FolderDone(::remove(HostFileName(name).c_str()) == 0);
   }
 
   void SyncFolder(const std::string& name) override {
@@ -905,14 +877,14 @@ class PosixPlatform : public Platform {
     return size.ws_col;
   }
 
-  bool Write(Stream stream, std::string_view bytes, TextKind kind) override {
+  Done Write(Stream stream, std::string_view bytes, TextKind kind) override {
     const int fd = stream == Stream::kOut ? STDOUT_FILENO : STDERR_FILENO;
     // Output to a stream that was closed at the start is lost: for standard
     // output that is a failure to report; standard error has no one to
     // report to.
     if (closedAtStart[fd]) {
-      writeReason_ = "it was closed when the program started";
-      return stream == Stream::kErr;
+      if (stream == Stream::kErr) return {};
+      return Done::Failed("it was closed when the program started");
     }
     bool written;
     if (IsTerminal(stream) && characters_) {
@@ -923,14 +895,11 @@ class PosixPlatform : public Platform {
     } else {
       written = WriteAll(fd, bytes.data(), bytes.size());
     }
-    if (!written) writeReason_ = std::strerror(errno);
-    return written;
+    return written ? Done{} : Failure();
   }
 
-  std::string WriteReason() const override { return writeReason_; }
-
-  std::string CloseStandardOutput() override {
-    if (closedAtStart[STDOUT_FILENO]) return "";
+  Done CloseStandardOutput() override {
+    if (closedAtStart[STDOUT_FILENO]) return {};
     const int closed = ::close(STDOUT_FILENO);
     const int error = errno;
     // The lowest free descriptor: standard output's own, so that no file
@@ -938,7 +907,8 @@ class PosixPlatform : public Platform {
     const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (null >= 0 && null != STDOUT_FILENO) (void)::close(null);
     // Interrupted, the descriptor is closed all the same on this system.
-    return closed == 0 || error == EINTR ? "" : std::strerror(error);
+    if (closed == 0 || error == EINTR) return {};
+    return Done::Failed(std::strerror(error));
   }
 
   bool WriteTerminal(std::string_view bytes) override {
@@ -958,7 +928,7 @@ class PosixPlatform : public Platform {
   }
 
  private:
-  static FolderResult Done(bool done) {
+  static FolderResult FolderDone(bool done) {
     FolderResult result;
     result.done = done;
     if (!done) {
@@ -973,7 +943,6 @@ class PosixPlatform : public Platform {
   std::unique_ptr<TerminalCharacters> characters_;
   bool terminalTried_ = false;
   int terminal_ = -1;
-  std::string writeReason_;
 };
 
 bool Exists(const std::string& path) {

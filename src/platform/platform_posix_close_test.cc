@@ -52,7 +52,9 @@ TEST(SystemPlatform, ReportsAFailedClose) {
     for (OpenedFile* opened : {static_cast<OpenedFile*>(file.file.get()),
                                static_cast<OpenedFile*>(stream.file.get())}) {
       nextCloseError = c.error;
-      EXPECT_EQ(opened->Close(), c.closed) << c.error;
+      const Done closed = opened->Close();
+      EXPECT_EQ(closed.done, c.closed) << c.error;
+      EXPECT_EQ(closed.reason.empty(), c.closed) << c.error;
       EXPECT_EQ(nextCloseError, 0) << "close() was not called";
     }
   }

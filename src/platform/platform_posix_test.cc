@@ -192,13 +192,13 @@ TEST(SystemPlatform, ReportsARefusedWrite) {
   const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
   const rlimit limit{10, saved.rlim_max};
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-  const bool below = opened.file->WriteAt(5, "ab", 2);
-  const bool above = opened.file->WriteAt(50, "ab", 2);
+  const Done below = opened.file->WriteAt(5, "ab", 2);
+  const Done above = opened.file->WriteAt(50, "ab", 2);
   (void)::setrlimit(RLIMIT_FSIZE, &saved);
   (void)std::signal(SIGXFSZ, oldHandler);
   EXPECT_TRUE(below);
   EXPECT_FALSE(above);
-  EXPECT_EQ(opened.file->Reason(), "File too large");
+  EXPECT_EQ(above.reason, "File too large");
   EXPECT_EQ(dir.Read("file").substr(48, 4), "xxxx");
 }
 
@@ -212,10 +212,10 @@ TEST(SystemPlatform, LocksAFileForOneHolder) {
   UpdateResult second = platform.OpenForUpdate(dir.File("file"));
   ASSERT_NE(first.file, nullptr);
   ASSERT_NE(second.file, nullptr);
-  EXPECT_EQ(first.file->Lock(false), LockResult::kLocked);
-  EXPECT_EQ(second.file->Lock(false), LockResult::kHeld);
+  EXPECT_EQ(first.file->Lock(false).state, LockState::kLocked);
+  EXPECT_EQ(second.file->Lock(false).state, LockState::kHeld);
   EXPECT_TRUE(first.file->Close());
-  EXPECT_EQ(second.file->Lock(false), LockResult::kLocked);
+  EXPECT_EQ(second.file->Lock(false).state, LockState::kLocked);
 }
 
 TEST(SystemPlatform, EnvironmentNamesIgnoreCase) {

@@ -57,17 +57,11 @@ TEST(SystemPlatform, TellsAReadErrorFromTheEnd) {
   ASSERT_NE(file.file, nullptr) << file.reason;
   const StreamResult stream = SystemPlatform().OpenStream(name);
   ASSERT_NE(stream.file, nullptr) << stream.reason;
-  const struct {
-    ReadResult got;
-    const OpenedFile& file;
-  } cases[] = {
-      {file.file->ReadAt(0, buffer, sizeof buffer), *file.file},
-      {stream.file->Read(buffer, sizeof buffer), *stream.file},
-  };
-  for (const auto& c : cases) {
-    EXPECT_TRUE(c.got.failed);
-    EXPECT_EQ(c.got.size, 0u);
-    EXPECT_FALSE(c.file.Reason().empty());
+  for (const ReadResult& got : {file.file->ReadAt(0, buffer, sizeof buffer),
+                                 stream.file->Read(buffer, sizeof buffer)}) {
+    EXPECT_TRUE(got.failed);
+    EXPECT_EQ(got.size, 0u);
+    EXPECT_FALSE(got.reason.empty());
   }
 }
 

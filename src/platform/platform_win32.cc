@@ -87,12 +87,18 @@ LockResult LockHandle(HANDLE handle, bool wait) {
   at.OffsetHigh = kLockOffsetHigh;
   const DWORD flags =
       LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
-  if (::LockFileEx(handle, flags, 0, 1, 0, &at)) return LockResult::kLocked;
+  if (::LockFileEx(handle, flags, 0, 1, 0, &at)) {
+    return {LockState::kLocked, ""};
+  }
   const DWORD error = ::GetLastError();
-  return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING
-             ? LockResult::kHeld
-             : LockResult::kRefused;
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
+    return {LockState::kHeld, ""};
+  }
+  return {LockState::kRefused, ErrorText(error)};
 }
+
+// The system's text for the failure that GetLastError tells.
+Done Failure() { return Done::Failed(ErrorText(::GetLastError())); }
 
 // The volume and the file index: what tells one file from another, under
 // any of its names.
@@ -123,23 +129,14 @@ class WindowsHandle : public File {
     return IdentityOfHandle(handle_);
   }
 
-  bool Close() override {
+  Done Close() override {
     const HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
-    return ::CloseHandle(handle) != 0 || NoteFailure();
+    return ::CloseHandle(handle) != 0 ? Done{} : Failure();
   }
-
-  std::string Reason() const override { return reason_; }
 
  protected:
-  // Keeps the system's text for the failure that GetLastError tells; false.
-  bool NoteFailure() {
-    reason_ = ErrorText(::GetLastError());
-    return false;
-  }
-
   HANDLE handle_;
-  std::string reason_;
 };
 
 // A disk file read and written at the offsets each call names, one call per
@@ -150,7 +147,7 @@ class WindowsFile : public WindowsHandle<UpdatableFile> {
 
   ReadResult ReadAt(std::int64_t offset, void* buffer,
                     std::size_t size) override {
-    if (offset < 0) return {0, true};
+    if (offset < 0) return {0, true, "Invalid argument"};
     char* at = static_cast<char*>(buffer);
     ReadResult result;
     while (result.size < size) {
@@ -160,8 +157,9 @@ class WindowsFile : public WindowsHandle<UpdatableFile> {
           std::min<std::size_t>(size - result.size, 1u << 30));
       if (!::ReadFile(handle_, at + result.size, chunk, &got, &where)) {
         // Reading at or past the end is the end, not an error.
-        result.failed = ::GetLastError() != ERROR_HANDLE_EOF;
-        if (result.failed) (void)NoteFailure();
+        const DWORD error = ::GetLastError();
+        result.failed = error != ERROR_HANDLE_EOF;
+        if (result.failed) result.reason = ErrorText(error);
         break;
       }
       if (got == 0) break;
@@ -170,16 +168,13 @@ class WindowsFile : public WindowsHandle<UpdatableFile> {
     return result;
   }
 
-  bool Sync(std::string& reason) override {
-    if (::FlushFileBuffers(handle_) != 0) return true;
-    (void)NoteFailure();
-    reason = reason_;
-    return false;
+  Done Sync() override {
+    return ::FlushFileBuffers(handle_) != 0 ? Done{} : Failure();
   }
 
-  bool WriteAt(std::int64_t offset, const void* data,
+  Done WriteAt(std::int64_t offset, const void* data,
                std::size_t size) override {
-    if (offset < 0) return false;
+    if (offset < 0) return Done::Failed("Invalid argument");
     const char* at = static_cast<const char*>(data);
     std::uint64_t position = static_cast<std::uint64_t>(offset);
     while (size > 0) {
@@ -188,20 +183,16 @@ class WindowsFile : public WindowsHandle<UpdatableFile> {
       const DWORD chunk =
           static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
       if (!::WriteFile(handle_, at, chunk, &written, &where) || written == 0) {
-        return NoteFailure();
+        return Failure();
       }
       at += written;
       size -= written;
       position += written;
     }
-    return true;
+    return {};
   }
 
-  LockResult Lock(bool wait) override {
-    const LockResult lock = LockHandle(handle_, wait);
-    if (lock == LockResult::kRefused) (void)NoteFailure();
-    return lock;
-  }
+  LockResult Lock(bool wait) override { return LockHandle(handle_, wait); }
 
  private:
   static OVERLAPPED At(std::uint64_t position) {
@@ -224,10 +215,9 @@ class WindowsStream : public WindowsHandle<ByteStream> {
     if (!::ReadFile(handle_, buffer, chunk, &got, nullptr)) {
       const DWORD error = ::GetLastError();
       const bool failed = error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF;
-      if (failed) (void)NoteFailure();
-      return {0, failed};
+      return {0, failed, failed ? ErrorText(error) : ""};
     }
-    return {got, false};
+    return {got, false, ""};
   }
 };
 
@@ -337,8 +327,8 @@ class WindowsAppend : public WindowsHandle<AppendFile> {
  public:
   using WindowsHandle::WindowsHandle;
 
-  bool Append(std::string_view line) override {
-    return WriteAll(handle_, line.data(), line.size()) || NoteFailure();
+  Done Append(std::string_view line) override {
+    return WriteAll(handle_, line.data(), line.size()) ? Done{} : Failure();
   }
 };
 
@@ -378,39 +368,31 @@ class WindowsReplacement : public ReplacementFile {
   WindowsReplacement(const WindowsReplacement&) = delete;
   WindowsReplacement& operator=(const WindowsReplacement&) = delete;
 
-  bool Write(const void* data, std::size_t size) override {
-    return Check(WriteAll(handle_, static_cast<const char*>(data), size));
+  Done Write(const void* data, std::size_t size) override {
+    return WriteAll(handle_, static_cast<const char*>(data), size) ? Done{}
+                                                                    : Failure();
   }
 
-  bool Commit() override {
-    if (!Check(::FlushFileBuffers(handle_) != 0)) return false;
+  Done Commit() override {
+    if (::FlushFileBuffers(handle_) == 0) return Failure();
     const HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
-    if (!Check(::CloseHandle(handle) != 0)) return false;
-    if (!Check(::MoveFileExW(wideTemporary_.c_str(), WideName(name_).c_str(),
-                             MOVEFILE_REPLACE_EXISTING |
-                                 MOVEFILE_WRITE_THROUGH) != 0)) {
-      return false;
+    if (::CloseHandle(handle) == 0) return Failure();
+    if (::MoveFileExW(wideTemporary_.c_str(), WideName(name_).c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+      return Failure();
     }
     committed_ = true;
     SetInterruptedTemporary(nullptr);
-    return true;
+    return {};
   }
-
-  std::string Reason() const override { return reason_; }
 
  private:
-  bool Check(bool ok) {
-    if (!ok) reason_ = ErrorText(::GetLastError());
-    return ok;
-  }
-
   HANDLE handle_;
   const std::string temporary_;
   const std::wstring wideTemporary_;
   const std::string name_;
   bool committed_ = false;
-  std::string reason_;
 };
 
 // The backup gets the permissions that the directory it is made in gives
@@ -733,24 +715,22 @@ class WindowsPlatform : public Platform {
   }
 
   FolderResult MakeFolder(const std::string& name) override {
-    return Done(::CreateDirectoryW(WideName(name).c_str(), nullptr) != 0);
+    return FolderDone(::CreateDirectoryW(WideName(name).c_str(), nullptr) != 0);
   }
 
   FolderResult RenameFolder(const std::string& from,
                             const std::string& to) override {
     // Without MOVEFILE_REPLACE_EXISTING a name in use is never taken.
-    return Done(::MoveFileExW(WideName(from).c_str(), WideName(to).c_str(),
+    return FolderDone(::MoveFileExW(WideName(from).c_str(), WideName(to).c_str(),
                               MOVEFILE_WRITE_THROUGH) != 0);
   }
 
-  std::optional<std::vector<std::string>> FolderNames(
-      const std::string& name, std::string& reason) override {
+  FolderListing FolderNames(const std::string& name) override {
     WIN32_FIND_DATAW found;
     const HANDLE search =
         ::FindFirstFileW(WideName(InFolder(name, "*")).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
-      reason = ErrorText(::GetLastError());
-      return std::nullopt;
+      return {std::nullopt, ErrorText(::GetLastError())};
     }
     std::vector<std::string> names;
     do {
@@ -758,7 +738,7 @@ class WindowsPlatform : public Platform {
       if (entry != "." && entry != "..") names.push_back(entry);
     } while (::FindNextFileW(search, &found));
     (void)::FindClose(search);
-    return names;
+    return {std::move(names), ""};
   }
 
   FolderResult Remove(const std::string& name) override {
@@ -766,9 +746,9 @@ class WindowsPlatform : public Platform {
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return Done(::RemoveDirectoryW(wide.c_str()) != 0);
+      return FolderDone(::RemoveDirectoryW(wide.c_str()) != 0);
     }
-    return Done(::DeleteFileW(wide.c_str()) != 0);
+    return FolderDone(::DeleteFileW(wide.c_str()) != 0);
   }
 
   // Windows writes a folder's names through with the files moved into it
@@ -848,34 +828,31 @@ class WindowsPlatform : public Platform {
     return width > 0 ? static_cast<std::size_t>(width) : 0;
   }
 
-  bool Write(Stream stream, std::string_view bytes, TextKind kind) override {
+  Done Write(Stream stream, std::string_view bytes, TextKind kind) override {
     const HANDLE handle = stream == Stream::kOut ? out_ : err_;
     // Output to a stream that the process was started without is lost: for
     // standard output that is a failure to report; standard error has no
     // one to report to.
     if (!HasHandle(handle)) {
-      writeReason_ = "it was closed when the program started";
-      return stream == Stream::kErr;
+      if (stream == Stream::kErr) return {};
+      return Done::Failed("it was closed when the program started");
     }
     const bool written =
         IsTerminal(stream)
             ? WriteConsoleText(handle, bytes,
                                kind == TextKind::kSystem ? CP_ACP : 437)
             : WriteAll(handle, bytes.data(), bytes.size());
-    if (!written) writeReason_ = ErrorText(::GetLastError());
-    return written;
+    return written ? Done{} : Failure();
   }
-
-  std::string WriteReason() const override { return writeReason_; }
 
   // A console's output has nothing left to report; a file's or a pipe's
   // is flushed through to its end, where a failure would show.
-  std::string CloseStandardOutput() override {
-    if (!HasHandle(out_) || IsTerminal(Stream::kOut)) return "";
+  Done CloseStandardOutput() override {
+    if (!HasHandle(out_) || IsTerminal(Stream::kOut)) return {};
     if (::GetFileType(out_) == FILE_TYPE_DISK && !::FlushFileBuffers(out_)) {
-      return ErrorText(::GetLastError());
+      return Failure();
     }
-    return "";
+    return {};
   }
 
   bool WriteTerminal(std::string_view bytes) override {
@@ -897,7 +874,7 @@ class WindowsPlatform : public Platform {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE;
   }
 
-  static FolderResult Done(bool done) {
+  static FolderResult FolderDone(bool done) {
     FolderResult result;
     result.done = done;
     if (!done) {
@@ -916,7 +893,6 @@ class WindowsPlatform : public Platform {
   const bool errIsConsole_;
   bool terminalTried_ = false;
   HANDLE terminal_ = INVALID_HANDLE_VALUE;
-  std::string writeReason_;
 };
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST(SystemPlatform, DISABLED_LockHelper) {
   }
   const UpdateResult opened = SystemPlatform().OpenForUpdate(name);
   ASSERT_NE(opened.file, nullptr);
-  ASSERT_EQ(opened.file->Lock(false), LockResult::kLocked);
+  ASSERT_EQ(opened.file->Lock(false).state, LockState::kLocked);
   std::ofstream(std::string(name) + ".locked") << "locked";
   for (int i = 0; i < 1000; ++i) {
     if (::GetFileAttributesA((std::string(name) + ".release").c_str()) !=
@@ -107,14 +107,14 @@ TEST(SystemPlatform, LocksAFileForOneHolder) {
 
   const UpdateResult opened = SystemPlatform().OpenForUpdate(file);
   ASSERT_NE(opened.file, nullptr);
-  EXPECT_EQ(opened.file->Lock(false), LockResult::kHeld);
+  EXPECT_EQ(opened.file->Lock(false).state, LockState::kHeld);
   char buffer[7];
   EXPECT_EQ(opened.file->ReadAt(0, buffer, sizeof buffer).size, 7u);
   dir.Write("file.release", "");
   EXPECT_EQ(::WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
   (void)::CloseHandle(process.hThread);
   (void)::CloseHandle(process.hProcess);
-  EXPECT_EQ(opened.file->Lock(false), LockResult::kLocked);
+  EXPECT_EQ(opened.file->Lock(false).state, LockState::kLocked);
 }
 
 // Run by the test below in a process of its own, in a console of its own.

@@ -28,6 +28,7 @@ AreaIndexTable LoadAreaIndex(RandomAccessFile& index, std::string* whole) {
         whole->append(reinterpret_cast<const char*>(rest.data()), more.size);
       }
       restFailed = more.failed;
+      if (more.failed) table.failure = more.reason;
       if (more.failed || more.size == 0) break;
     }
   }
@@ -37,6 +38,7 @@ AreaIndexTable LoadAreaIndex(RandomAccessFile& index, std::string* whole) {
   // index must not come from a part of it.
   if (got.failed || restFailed) {
     table.readFailed = true;
+    if (got.failed) table.failure = got.reason;
     return table;
   }
   table.fileEntries = size / kIndexEntrySize;

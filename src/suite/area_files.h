@@ -44,6 +44,7 @@ struct AreaIndexEntry {
 struct AreaIndexTable {
   std::vector<AreaIndexEntry> entries;  // in file order, at most 2000
   bool readFailed = false;  // the read failed: no entries
+  std::string failure;      // the system's text for it
   bool overflow = false;    // the file holds more than kIndexEntriesMax
   std::size_t fileEntries = 0;  // the whole entries the file holds
 };

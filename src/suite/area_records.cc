@@ -8,8 +8,9 @@ namespace kx {
 namespace {
 
 RecordRead ReadOf(const ReadResult& got) {
-  if (got.failed) return RecordRead::kFailed;
-  return got.size == kRecordSize ? RecordRead::kWhole : RecordRead::kShort;
+  if (got.failed) return {RecordState::kFailed, got.reason};
+  return {got.size == kRecordSize ? RecordState::kWhole : RecordState::kShort,
+          ""};
 }
 
 }  // namespace
@@ -18,13 +19,13 @@ RecordRead RecordFile::ReadRecord(std::int32_t offset, std::uint8_t* record) {
   return ReadOf(file_.ReadAt(offset, record, kRecordSize));
 }
 
-bool RecordFile::WriteRecord(std::int32_t offset, const std::uint8_t* record) {
+Done RecordFile::WriteRecord(std::int32_t offset, const std::uint8_t* record) {
   return file_.WriteAt(offset, record, kRecordSize);
 }
 
 RecordRead DryRunRecords::ReadRecord(std::int32_t offset, std::uint8_t* record) {
-  const RecordRead read = ReadOf(file_.ReadAt(offset, record, kRecordSize));
-  if (read != RecordRead::kWhole) return read;
+  RecordRead read = ReadOf(file_.ReadAt(offset, record, kRecordSize));
+  if (read.state != RecordState::kWhole) return read;
   // Every record kept is laid over the bytes read, in the order in which it
   // was written, so that a later record wins where two overlap.
   const std::int64_t begin = offset;
@@ -37,14 +38,14 @@ RecordRead DryRunRecords::ReadRecord(std::int32_t offset, std::uint8_t* record) 
     std::memcpy(record + (from - begin), bytes.data() + (from - at),
                 static_cast<std::size_t>(to - from));
   }
-  return RecordRead::kWhole;
+  return read;
 }
 
-bool DryRunRecords::WriteRecord(std::int32_t offset, const std::uint8_t* record) {
+Done DryRunRecords::WriteRecord(std::int32_t offset, const std::uint8_t* record) {
   Record bytes;
   std::memcpy(bytes.data(), record, kRecordSize);
   written_.emplace_back(offset, bytes);
-  return true;
+  return {};
 }
 
 }  // namespace kx

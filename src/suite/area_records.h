@@ -16,7 +16,12 @@ namespace kx {
 
 // What reading a record gave: the whole record, or none, because the file
 // ends before its end, or because the system reported an error.
-enum class RecordRead { kWhole, kShort, kFailed };
+enum class RecordState { kWhole, kShort, kFailed };
+
+struct RecordRead {
+  RecordState state = RecordState::kWhole;
+  std::string reason;  // with kFailed: the system's text for the error
+};
 
 class AreaRecords {
  public:
@@ -27,8 +32,8 @@ class AreaRecords {
   [[nodiscard]] virtual RecordRead ReadRecord(std::int32_t offset,
                                               std::uint8_t* record) = 0;
 
-  // Writes the record at `offset`; false unless all of it was written.
-  [[nodiscard]] virtual bool WriteRecord(std::int32_t offset,
+  // Writes the record at `offset`; failed unless all of it was written.
+  [[nodiscard]] virtual Done WriteRecord(std::int32_t offset,
                                          const std::uint8_t* record) = 0;
 
   // Readies the records for a write, just before each one (a backup, say);
@@ -43,7 +48,7 @@ class RecordFile : public AreaRecords {
 
   [[nodiscard]] RecordRead ReadRecord(std::int32_t offset,
                                       std::uint8_t* record) override;
-  [[nodiscard]] bool WriteRecord(std::int32_t offset,
+  [[nodiscard]] Done WriteRecord(std::int32_t offset,
                                  const std::uint8_t* record) override;
 
  private:
@@ -62,7 +67,7 @@ class DryRunRecords : public AreaRecords {
 
   [[nodiscard]] RecordRead ReadRecord(std::int32_t offset,
                                       std::uint8_t* record) override;
-  [[nodiscard]] bool WriteRecord(std::int32_t offset,
+  [[nodiscard]] Done WriteRecord(std::int32_t offset,
                                  const std::uint8_t* record) override;
 
  private:
