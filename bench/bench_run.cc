@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "app/area_match.h"
+#include "run/area_match.h"
 #include "app/kx_desc.h"
 #include "generated_suite.h"
 #include "list/backbone_list.h"

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/area_match.h"
-#include "app/area_walk.h"
+#include "run/area_match.h"
+#include "run/area_walk.h"
 #include "generated_suite.h"
 #include "list/backbone_list.h"
 #include "list/tag_index.h"

@@ -11,14 +11,15 @@
 #include <string_view>
 #include <vector>
 
-#include "app/area_export.h"
-#include "app/area_match.h"
-#include "app/area_walk.h"
+#include "run/area_export.h"
+#include "run/area_match.h"
+#include "run/area_walk.h"
 #include "app/console.h"
 #include "app/messages.h"
 #include "app/options.h"
 #include "app/program.h"
-#include "app/run_load.h"
+#include "app/load_report.h"
+#include "run/run_load.h"
 #include "list/backbone_list.h"
 #include "list/converted_list.h"
 #include "list/bytes_stream.h"
@@ -402,19 +403,19 @@ void PrintDiffRow(Console& console, bool tsv, const DiffRow& row,
 ExitCode Diff(const Options& options, Platform& platform, Console& console) {
   LoadPlan plan;
   plan.directory = SuiteDirectory(platform.Environment(kSuiteVariable));
-  plan.output = kOutput;
   plan.backup = options.diff;
-  Made<OpenedRun> opened = OpenRun(platform, console, plan);
+  ConsoleLoadReport report(console, kOutput);
+  Made<OpenedRun> opened = OpenRun(platform, report, plan);
   if (!opened) return ExitCode::kCannotOpen;
   LoadedRun run(std::move(*opened));
-  Made<AreaIndexTable> index = LoadIndex(console, run, plan, nullptr);
+  Made<AreaIndexTable> index = LoadIndex(report, run, plan, nullptr);
   if (!index) return ExitCode::kCannotOpen;
   run.index = std::move(*index);
   if (run.index.overflow) {
     console.Err(kAreasTooManyAreas,
                 static_cast<unsigned long>(run.index.fileEntries));
   }
-  if (ReadListOrBackup(platform, console, run, plan)) {
+  if (ReadListOrBackup(platform, report, run, plan)) {
     return ExitCode::kCannotOpen;
   }
   if (options.tsv) {
@@ -556,23 +557,23 @@ void PrintMissingAndSummary(Console& console, Listing& listing,
 
 // Loads the run that kx_areas reports on, with `runCouldOpen` set to
 // whether a run could open the suite's files where --check asks.
-Made<LoadedRun> LoadListing(const Options& options, Platform& platform,
+Made<LoadedRun, ExitCode> LoadListing(const Options& options, Platform& platform,
                             Console& console, const std::string& directory,
                             bool& runCouldOpen) {
   LoadPlan plan;
   plan.directory = directory;
-  plan.output = kOutput;
   plan.recordsName = options.records;
   plan.list = options.list;
   plan.charset = options.from;
   // Without rows, no area missing from the suite is shown: only the lines
   // that can change a record are kept, as a run keeps them.
   plan.suiteTagsOnly = options.quiet;
-  Made<OpenedRun> opened = OpenRun(platform, console, plan);
-  if (!opened) return opened.Ended();
+  ConsoleLoadReport report(console, kOutput);
+  Made<OpenedRun> opened = OpenRun(platform, report, plan);
+  if (!opened) return ExitFor(opened.Ended());
   LoadedRun run(std::move(*opened));
-  Made<AreaIndexTable> index = LoadIndex(console, run, plan, nullptr);
-  if (!index) return index.Ended();
+  Made<AreaIndexTable> index = LoadIndex(report, run, plan, nullptr);
+  if (!index) return ExitFor(index.Ended());
   run.index = std::move(*index);
   if (run.index.overflow) {
     console.Err(kAreasTooManyAreas,
@@ -580,11 +581,14 @@ Made<LoadedRun> LoadListing(const Options& options, Platform& platform,
   }
   // The gate foresees a run that could not even open the suite's files.
   if (options.check && !options.exportList) {
-    runCouldOpen = RunCouldOpen(platform, console, directory, kCheckRefused);
+    for (const auto& [name, reason] : RefusedToARun(platform, directory)) {
+      console.Err(kCheckRefused, SystemText{name}, SystemText{reason});
+      runCouldOpen = false;
+    }
   }
-  if (const std::optional<ExitCode> ended =
-          ReadListOrBackup(platform, console, run, plan)) {
-    return *ended;
+  if (const std::optional<LoadFailure> ended =
+          ReadListOrBackup(platform, report, run, plan)) {
+    return ExitFor(*ended);
   }
   return run;
 }
@@ -595,7 +599,7 @@ ExitCode TableGateOrExport(const Options& options, Platform& platform,
   const std::string directory =
       SuiteDirectory(platform.Environment(kSuiteVariable));
   bool runCouldOpen = true;
-  Made<LoadedRun> loaded =
+  Made<LoadedRun, ExitCode> loaded =
       LoadListing(options, platform, console, directory, runCouldOpen);
   if (!loaded) return loaded.Ended();
   LoadedRun& run = *loaded;

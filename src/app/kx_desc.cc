@@ -8,15 +8,16 @@
 #include <utility>
 #include <vector>
 
-#include "app/area_match.h"
-#include "app/area_walk.h"
-#include "app/backup_folders.h"
-#include "app/backup_source.h"
+#include "run/area_match.h"
+#include "run/area_walk.h"
+#include "run/backup_folders.h"
+#include "run/backup_source.h"
 #include "app/console.h"
 #include "app/messages.h"
 #include "app/options.h"
 #include "app/program.h"
-#include "app/run_load.h"
+#include "app/load_report.h"
+#include "run/run_load.h"
 #include "app/run_log.h"
 #include "list/backbone_list.h"
 #include "suite/area_files.h"
@@ -490,13 +491,12 @@ std::optional<ExitCode> GuardRun(const Options& options, Platform& platform,
 // does, for reading and writing, so that it is refused where the run would
 // be); with --restore, the descriptions come from the backup in place of a
 // list.
-Made<LoadedRun> LoadUpdate(const Options& options, Platform& platform,
+Made<LoadedRun, ExitCode> LoadUpdate(const Options& options, Platform& platform,
                            Console& console, const std::string& directory,
                            std::optional<RunLog>& log, BackupNotice& notice) {
   const bool restore = !options.restore.empty();
   LoadPlan plan;
   plan.directory = directory;
-  plan.output = kOutput;
   plan.forUpdate = true;
   if (restore) {
     plan.backup = options.restore;
@@ -505,17 +505,18 @@ Made<LoadedRun> LoadUpdate(const Options& options, Platform& platform,
   }
   plan.charset = options.from;
   plan.suiteTagsOnly = true;
-  Made<OpenedRun> opened = OpenRun(platform, console, plan);
-  if (!opened) return opened.Ended();
+  ConsoleLoadReport report(console, kOutput);
+  Made<OpenedRun> opened = OpenRun(platform, report, plan);
+  if (!opened) return ExitFor(opened.Ended());
   LoadedRun run(std::move(*opened));
   if (const auto ended =
           GuardRun(options, platform, console, run, directory, log, notice)) {
     return *ended;
   }
   Made<AreaIndexTable> index =
-      LoadIndex(console, run, plan,
+      LoadIndex(report, run, plan,
                 options.backups.empty() ? nullptr : &run.indexBytes);
-  if (!index) return index.Ended();
+  if (!index) return ExitFor(index.Ended());
   run.index = std::move(*index);
   if (run.index.overflow) console.Err(kTooManyAreas);
   if (restore || options.list) {
@@ -523,8 +524,8 @@ Made<LoadedRun> LoadUpdate(const Options& options, Platform& platform,
   } else {
     console.Out(kReadingDefault);
   }
-  if (const auto ended = ReadListOrBackup(platform, console, run, plan)) {
-    return *ended;
+  if (const auto ended = ReadListOrBackup(platform, report, run, plan)) {
+    return ExitFor(*ended);
   }
   if (restore) {
     if (const auto ended = RestoreMatches(console, options, run)) return *ended;
@@ -629,7 +630,7 @@ ExitCode Update(const Options& options, Platform& platform, Console& console,
   if (const auto refused = OpenLog(options, platform, console, log)) {
     return *refused;
   }
-  Made<LoadedRun> loaded =
+  Made<LoadedRun, ExitCode> loaded =
       LoadUpdate(options, platform, console, directory, log, notice);
   if (!loaded) return loaded.Ended();
   LoadedRun& run = *loaded;

@@ -7,7 +7,7 @@
 // CR LF (see Console).
 #include <cstddef>
 
-#include "app/area_export.h"
+#include "run/area_export.h"
 #include "app/message.h"
 #include "app/options.h"
 

@@ -1,4 +1,4 @@
-#include "app/area_walk.h"
+#include "run/area_walk.h"
 
 #include <cstring>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "app/backup_source.h"
+#include "run/backup_source.h"
 
 #include <unordered_map>
 

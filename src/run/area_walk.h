@@ -1,5 +1,5 @@
-#ifndef KX_APP_AREA_WALK_H_
-#define KX_APP_AREA_WALK_H_
+#ifndef KX_RUN_AREA_WALK_H_
+#define KX_RUN_AREA_WALK_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/area_match.h"
+#include "run/area_match.h"
 #include "suite/area_files.h"
 #include "suite/area_records.h"
 
@@ -99,4 +99,4 @@ struct WalkPlan {
 
 }  // namespace kx
 
-#endif  // KX_APP_AREA_WALK_H_
+#endif  // KX_RUN_AREA_WALK_H_

@@ -1,5 +1,5 @@
-#ifndef KX_APP_AREA_EXPORT_H_
-#define KX_APP_AREA_EXPORT_H_
+#ifndef KX_RUN_AREA_EXPORT_H_
+#define KX_RUN_AREA_EXPORT_H_
 
 #include <cstdint>
 #include <set>
@@ -57,4 +57,4 @@ class AreaExport {
 
 }  // namespace kx
 
-#endif  // KX_APP_AREA_EXPORT_H_
+#endif  // KX_RUN_AREA_EXPORT_H_

@@ -1,4 +1,4 @@
-#include "app/area_match.h"
+#include "run/area_match.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,5 +1,5 @@
-#ifndef KX_APP_BACKUP_SOURCE_H_
-#define KX_APP_BACKUP_SOURCE_H_
+#ifndef KX_RUN_BACKUP_SOURCE_H_
+#define KX_RUN_BACKUP_SOURCE_H_
 
 #include <memory>
 #include <optional>
@@ -53,4 +53,4 @@ struct BackupFields {
 
 }  // namespace kx
 
-#endif  // KX_APP_BACKUP_SOURCE_H_
+#endif  // KX_RUN_BACKUP_SOURCE_H_

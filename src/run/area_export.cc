@@ -1,10 +1,10 @@
-#include "app/area_export.h"
+#include "run/area_export.h"
 
 #include <cstring>
 #include <optional>
 #include <vector>
 
-#include "app/area_match.h"
+#include "run/area_match.h"
 #include "list/backbone_list.h"
 #include "list/bytes_stream.h"
 #include "list/text_list.h"

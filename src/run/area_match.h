@@ -1,5 +1,5 @@
-#ifndef KX_APP_AREA_MATCH_H_
-#define KX_APP_AREA_MATCH_H_
+#ifndef KX_RUN_AREA_MATCH_H_
+#define KX_RUN_AREA_MATCH_H_
 
 #include <functional>
 #include <optional>
@@ -61,4 +61,4 @@ long ForEachAreaMissingFromSuite(
 
 }  // namespace kx
 
-#endif  // KX_APP_AREA_MATCH_H_
+#endif  // KX_RUN_AREA_MATCH_H_

@@ -1,4 +1,4 @@
-#include "app/area_walk.h"
+#include "run/area_walk.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/area_match.h"
+#include "run/area_match.h"
 #include "fixture.h"
 #include "list/tag_index.h"
 #include "list/text_list.h"

@@ -1,4 +1,4 @@
-#include "app/backup_folders.h"
+#include "run/backup_folders.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,5 @@
-#ifndef KX_APP_BACKUP_FOLDERS_H_
-#define KX_APP_BACKUP_FOLDERS_H_
+#ifndef KX_RUN_BACKUP_FOLDERS_H_
+#define KX_RUN_BACKUP_FOLDERS_H_
 
 #include <optional>
 #include <string>
@@ -64,4 +64,4 @@ struct KeptBackups {
 
 }  // namespace kx
 
-#endif  // KX_APP_BACKUP_FOLDERS_H_
+#endif  // KX_RUN_BACKUP_FOLDERS_H_

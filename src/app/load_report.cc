@@ -1,0 +1,67 @@
+#include "app/load_report.h"
+
+#include "app/messages.h"
+
+namespace kx {
+
+void ConsoleLoadReport::CannotOpen(const OpenFailure& failure) {
+  const SystemText shown{failure.shown};
+  switch (failure.file) {
+    case RunFile::kIndex: Say(kCannotOpenIndex, shown); break;
+    case RunFile::kRecords: Say(kCannotOpenRecords, shown); break;
+    case RunFile::kNamedRecords: Say(kAreasCannotOpenNamed, shown); break;
+    case RunFile::kList: Say(kCannotFindList, shown); break;
+  }
+  const SystemText name{failure.name};
+  const SystemText reason{failure.reason};
+  if (failure.here.empty()) {
+    console_.Err(kSystemReason, output_.program, name, reason);
+  } else {
+    console_.Err(failure.noSuite ? kOpenFailureNoSuite : kOpenFailureHere,
+                 output_.program, name, reason, SystemText{failure.here});
+  }
+}
+
+void ConsoleLoadReport::IndexUnreadable(const std::string& directory,
+                                        const std::string& name,
+                                        const std::string& reason) {
+  console_.Err(kIndexReadError, SystemText{directory});
+  console_.Err(kSystemReason, output_.program, SystemText{name},
+               SystemText{reason});
+}
+
+void ConsoleLoadReport::InvalidLine(long number, const char* text) {
+  Say(kInvalidLine, number, text);
+}
+
+void ConsoleLoadReport::InvalidText(long number, const std::string& charset) {
+  console_.Err(kInvalidText, output_.program, number, SystemText{charset});
+}
+
+void ConsoleLoadReport::ListUnreadable(const std::string& shown,
+                                       const std::string& reason) {
+  console_.Err(kListReadError, SystemText{shown});
+  console_.Err(kSystemReason, output_.program, SystemText{shown},
+               SystemText{reason});
+}
+
+void ConsoleLoadReport::ListLooks(ListLook look) {
+  switch (look) {
+    case ListLook::kUtf16: console_.Err(kListInUtf16, output_.program); break;
+    case ListLook::kNotText: console_.Err(kNotATextList, output_.program); break;
+    case ListLook::kByteOrderMark:
+      console_.Err(kByteOrderMark, output_.program);
+      break;
+    case ListLook::kUtf8: console_.Err(kListInUtf8, output_.program); break;
+  }
+}
+
+void ConsoleLoadReport::BackupUnreadable(const std::string& backup,
+                                         const std::string& name,
+                                         const std::string& reason) {
+  console_.Err(kBackupReadError, SystemText{backup});
+  console_.Err(kSystemReason, output_.program, SystemText{name},
+               SystemText{reason});
+}
+
+}  // namespace kx
