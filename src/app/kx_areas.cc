@@ -400,24 +400,33 @@ void PrintDiffRow(Console& console, bool tsv, const DiffRow& row,
 // kx_areas --diff: each entry whose description field differs between the
 // suite now and the backup. kFailure when one differs; kCannotOpen for any
 // failure, having said what it was.
-ExitCode Diff(const Options& options, Platform& platform, Console& console) {
+// Loads the suite and the backup of --diff, each field of the backup read.
+Made<LoadedRun, LoadFailure> LoadDiff(const Options& options,
+                                      Platform& platform, Console& console) {
   LoadPlan plan;
   plan.directory = SuiteDirectory(platform.Environment(kSuiteVariable));
   plan.backup = options.diff;
   ConsoleLoadReport report(console, kOutput);
   Made<OpenedRun> opened = OpenRun(platform, report, plan);
-  if (!opened) return ExitCode::kCannotOpen;
+  if (!opened) return opened.Ended();
   LoadedRun run(std::move(*opened));
   Made<AreaIndexTable> index = LoadIndex(report, run, plan, nullptr);
-  if (!index) return ExitCode::kCannotOpen;
+  if (!index) return index.Ended();
   run.index = std::move(*index);
   if (run.index.overflow) {
     console.Err(kAreasTooManyAreas,
                 static_cast<unsigned long>(run.index.fileEntries));
   }
-  if (ReadListOrBackup(platform, report, run, plan)) {
-    return ExitCode::kCannotOpen;
+  if (const auto ended = ReadListOrBackup(platform, report, run, plan)) {
+    return *ended;
   }
+  return run;
+}
+
+ExitCode Diff(const Options& options, Platform& platform, Console& console) {
+  Made<LoadedRun, LoadFailure> loaded = LoadDiff(options, platform, console);
+  if (!loaded) return ExitCode::kCannotOpen;
+  LoadedRun& run = *loaded;
   if (options.tsv) {
     console.OutLine(kDiffTsvHeader);
   } else {

@@ -23,22 +23,12 @@ std::string_view DescriptionIn(const char* entry) {
   return std::string_view(p, static_cast<std::size_t>(end - p));
 }
 
-std::string DescriptionOf(const char* entry) {
-  return std::string(DescriptionIn(entry));
-}
-
-// A description as the record takes it: its first 50 characters.
-std::string Cut(std::string description) {
-  if (description.size() > static_cast<std::size_t>(kDescriptionMax)) {
-    description.resize(kDescriptionMax);
-  }
-  return description;
-}
-
-// The description of entry `n` of `list`; none for 0, no entry.
-std::optional<std::string> DescriptionAt(const TextList& list, std::int32_t n) {
+// The description of entry `n` of `list`, as it stands there; none for 0,
+// no entry.
+std::optional<std::string_view> DescriptionAt(const TextList& list,
+                                              std::int32_t n) {
   if (n == 0 || list.size() == 0) return std::nullopt;
-  return DescriptionOf(list.Text(n));
+  return DescriptionIn(list.Text(n));
 }
 
 }  // namespace
@@ -46,7 +36,10 @@ std::optional<std::string> DescriptionAt(const TextList& list, std::int32_t n) {
 std::optional<std::string> FindAreaDescription(const TagIndex& index,
                                                const TextList& list,
                                                std::string_view tag) {
-  return DescriptionAt(list, index.Find(tag));
+  const std::optional<std::string_view> found =
+      DescriptionAt(list, index.Find(tag));
+  if (!found) return std::nullopt;
+  return std::string(*found);
 }
 
 TagSet TagsOf(const std::vector<AreaIndexEntry>& entries) {
@@ -67,9 +60,10 @@ std::vector<AreaMatch> MatchAreas(const std::vector<AreaIndexEntry>& entries,
   // tag is known by its place, and not looked up again.
   std::vector<AreaMatch> matches(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (std::optional<std::string> found = DescriptionAt(list, index.FindTagAt(i))) {
+    // As the record takes it: its first 50 characters.
+    if (const auto found = DescriptionAt(list, index.FindTagAt(i))) {
       matches[i].listed = true;
-      matches[i].description = Cut(std::move(*found));
+      matches[i].description = found->substr(0, kDescriptionMax);
     }
   }
   return matches;

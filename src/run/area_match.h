@@ -26,8 +26,10 @@ namespace kx {
     const TagIndex& index, const TextList& list, std::string_view tag);
 
 struct AreaMatch {
-  bool listed = false;      // the list names the area's tag
-  std::string description;  // the description a run stores: at most 50
+  bool listed = false;  // the list names the area's tag
+  // The description a run stores, at most 50 characters, held by the list
+  // the match was made from.
+  std::string_view description;
   // For a restore: the whole field a run puts back as it is, in place of
   // `description`.
   std::optional<DescriptionField> field;
