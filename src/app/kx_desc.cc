@@ -412,8 +412,9 @@ bool MakeRunBackup(Platform& platform, Console& console, const Options& options,
     if (made && log != nullptr) log->BackupMade(options.backup);
     return made;
   }
-  std::string reason;
-  if (ReadyBackupFolder(platform, options.backups, reason)) {
+  const Done ready = ReadyBackupFolder(platform, options.backups);
+  std::string reason = ready.reason;
+  if (ready) {
     const MadeBackup made =
         MakeBackup(platform, options.backups, run.indexBytes, records);
     notice.made = made.name;

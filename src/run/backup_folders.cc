@@ -95,24 +95,21 @@ std::string CopyRecords(RandomAccessFile& records, ReplacementFile& into) {
   }
 }
 
-bool ReadyBackupFolder(Platform& platform, const std::string& folder,
-                       std::string& reason) {
+Done ReadyBackupFolder(Platform& platform, const std::string& folder) {
   switch (platform.KindOf(folder, true)) {
     case FileKind::kFolder:
-      return true;
+      return {};
     case FileKind::kNone: {
       const FolderResult made = platform.MakeFolder(folder);
       // Another run may have made it meanwhile.
       if (made.done || (made.taken && platform.KindOf(folder, true) ==
                                           FileKind::kFolder)) {
-        return true;
+        return {};
       }
-      reason = made.reason;
-      return false;
+      return Done::Failed(made.reason);
     }
     default:
-      reason = "it is no folder";
-      return false;
+      return Done::Failed("it is no folder");
   }
 }
 

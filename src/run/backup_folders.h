@@ -20,10 +20,9 @@ namespace kx {
                                       ReplacementFile& into);
 
 // Makes the folder of backups `folder` when it does not exist (its parent
-// must); `reason` is set when it cannot be made or is no folder.
-[[nodiscard]] bool ReadyBackupFolder(Platform& platform,
-                                     const std::string& folder,
-                                     std::string& reason);
+// must); failed when it cannot be made or is no folder.
+[[nodiscard]] Done ReadyBackupFolder(Platform& platform,
+                                     const std::string& folder);
 
 // Whether `name` has the form of the folders a run makes:
 // "YYYYMMDD-HHMMSSZ", with "-02", "-03", ... when that name was taken.
