@@ -111,9 +111,10 @@ class Listing {
       return;
     }
     if (width_ > 0) {
-      const std::string entry = row.entry ? std::to_string(*row.entry) : "-";
+      const std::string entry =
+          row.entry ? std::to_string(*row.entry) : std::string(kNoValue);
       const std::string offset =
-          row.offset ? std::to_string(*row.offset) : std::string("-");
+          row.offset ? std::to_string(*row.offset) : std::string(kNoValue);
       // A terminal line never wraps: a change shows its new description on
       // a line of its own, under the stored one, and what is too long for
       // the terminal is cut with a mark.
@@ -127,7 +128,7 @@ class Listing {
       return;
     }
     if (!row.entry) {
-      console_.Out(kAreasMissingRow, "-", row.tag, "-", row.status,
+      console_.Out(kAreasMissingRow, kNoValue, row.tag, kNoValue, row.status,
                    row.newDescription);
       return;
     }

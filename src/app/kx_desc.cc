@@ -361,7 +361,7 @@ ExitCode ReportStop(Console& console, const WalkResult& result,
   if (result.end == WalkEnd::kLimit) {
     console.Err(kChangeLimitReached, number, entry.tag,
                 static_cast<long>(result.changed), found, AreaWord(found),
-                one ? "was" : "were");
+                WasWord(result.found));
     return ExitCode::kTooManyChanges;
   }
   if (result.end == WalkEnd::kBadOffset) {
@@ -442,9 +442,9 @@ std::optional<ExitCode> OpenLog(const Options& options, Platform& platform,
   }
   log.emplace(platform, std::move(opened.file), opened.name);
   if (!options.restore.empty()) {
-    log->From("restore from", options.restore);
+    log->From(kLogRestoreFrom, options.restore);
   } else {
-    log->From("list", options.list.value_or(kDefaultListName));
+    log->From(kLogList, options.list.value_or(kDefaultListName));
   }
   if (options.dryRun) log->DryRun();
   return std::nullopt;
@@ -684,8 +684,8 @@ ExitCode RunKxDesc(const std::vector<std::string>& args, Platform& platform) {
     const char* interruption = platform.Interruption();
     const std::string how =
         interruption != nullptr
-            ? std::string("stopped by ") + interruption
-            : "exit " + std::to_string(static_cast<int>(code));
+            ? Console::Text(kLogStopped, interruption)
+            : Console::Text(kLogExit, static_cast<int>(code));
     if (!log->Ended(how)) {
       console.Err(kLogWriteFailed, SystemText{log->Name()},
                   SystemText{log->FailureReason()});

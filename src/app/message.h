@@ -71,8 +71,8 @@ constexpr bool kTakes =
 
 template <typename... Kinds>
 class Message {
-  static_assert(((std::is_same_v<Kinds, Text> || std::is_same_v<Kinds, Number>) &&
-                 ...),
+  static_assert(((std::is_same_v<Kinds, Text> ||
+                  std::is_same_v<Kinds, Number>) && ...),
                 "a message's conversions are texts and numbers");
 
  public:

@@ -37,8 +37,10 @@ inline constexpr Message<Text> kBadKeep{
     "option '--keep' needs a number of folders from 1 on, not '%s'"};
 inline constexpr Message<> kMaxChangesWithoutCheck{
     "option '--max-changes' goes with '--check'"};
-inline constexpr Message<> kToWithoutExport{"option '--to' goes with '--export'"};
-inline constexpr Message<> kQuietWithoutCheck{"option '-q' goes with '--check'"};
+inline constexpr Message<> kToWithoutExport{
+    "option '--to' goes with '--export'"};
+inline constexpr Message<> kQuietWithoutCheck{
+    "option '-q' goes with '--check'"};
 inline constexpr Message<> kBackupAndBackups{
     "'--backup' and '--backups' are one or the other"};
 inline constexpr Message<> kKeepWithoutBackups{
@@ -54,7 +56,8 @@ inline constexpr Message<> kExportWithOthers{
 inline constexpr Message<> kNoProblem{""};
 // The character set of --from or --to (as typed): not a name a set can
 // have, or one the system does not know.
-inline constexpr Message<Text> kNoCharsetName{"'%s' is no character set's name"};
+inline constexpr Message<Text> kNoCharsetName{
+    "'%s' is no character set's name"};
 inline constexpr Message<Text> kUnknownCharset{"unknown character set '%s'"};
 
 // Standard output, instead of a run: -h (after the usage line) and -V.
@@ -122,7 +125,8 @@ inline constexpr Message<Text> kNotice{
     "Rewrites the descriptions in AREAFILE.KX in place; %s console port.\n"};
 inline constexpr Message<Text> kUsing{"Using %s\n"};  // suite directory
 inline constexpr Message<Text> kCannotOpenIndex{"Cannot open %sAREAFILE.KXX\n"};
-inline constexpr Message<Text> kCannotOpenRecords{"Cannot open %sAREAFILE.KX\n"};
+inline constexpr Message<Text> kCannotOpenRecords{
+    "Cannot open %sAREAFILE.KX\n"};
 inline constexpr Message<Text> kCannotFindList{"Cannot find %s file\n"};
 
 // Standard error, after the message above, and after every line that says
@@ -191,7 +195,8 @@ inline constexpr Message<Text> kCannotLock{
     "\n! Cannot lock %sAREAFILE.KX; going on without the lock\n"};
 
 // Standard error, reading the index.
-inline constexpr Message<Text> kIndexReadError{"\nError reading %sAREAFILE.KXX\n"};
+inline constexpr Message<Text> kIndexReadError{
+    "\nError reading %sAREAFILE.KXX\n"};
 inline constexpr Message<> kTooManyAreas{
     "\n! AREAFILE.KXX holds more than 2000 areas; only the first 2000 are "
     "updated\n"};
@@ -205,7 +210,8 @@ inline constexpr Message<Text, Number, Text> kInvalidText{
 // Standard output.
 inline constexpr Message<Text> kReadingNamed{"\xFE Reading %s file\n"};
 inline constexpr Message<> kReadingDefault{"\xFE Reading FILEBONE.NA file\n"};
-inline constexpr Message<Number, Text> kInvalidLine{"\n! Invalid line #%ld: %s\n"};
+inline constexpr Message<Number, Text> kInvalidLine{
+    "\n! Invalid line #%ld: %s\n"};
 
 // Standard error, reading the list.
 inline constexpr Message<Text> kListReadError{"\nError reading %s file\n"};
@@ -301,7 +307,8 @@ inline constexpr Message<Number, Text, Number, Number> kRecordNotWrittenMany{
 // Standard error, when the records changed during the run so that an
 // entry (number, tag) would have been one change past the limit: how many
 // areas were rewritten before it.
-inline constexpr Message<Number, Text, Number, Number, Text, Text> kChangeLimitReached{
+inline constexpr Message<Number, Text, Number, Number, Text, Text>
+    kChangeLimitReached{
     "kx_desc: entry %lu (%s) would be a change past the limit of %ld; %ld "
     "%s %s rewritten before it\n"};
 // Standard error, when an interrupt (by its name) stopped the run before
@@ -316,7 +323,8 @@ inline constexpr Message<> kOutOfMemory{"\nNot enough memory\n"};
 // Standard error, when anything else stopped the work (the program's name,
 // what the library said): the system could not give what the program asked
 // for, such as its source of random keys.
-inline constexpr Message<Text, Text> kUnexpectedError{"%s: %s; the work ended there\n"};
+inline constexpr Message<Text, Text> kUnexpectedError{
+    "%s: %s; the work ended there\n"};
 
 // Standard output, at the end of a complete run, and of a complete dry run.
 inline constexpr Message<Number> kFoundCount{
@@ -355,6 +363,24 @@ inline constexpr Message<Text> kBackupMade{
     "kx_desc: the index and the records as they were before this run are in "
     "%s\n"};
 
+// The lines of the log of --log, each after the local time and the
+// program (kLogLine): a record written (entry number, tag, the description
+// as it was and as written, in UTF-8), and the run's end (a dry run's
+// mark, what the run read and its name, records written, of those
+// changed, the backup made or none, how it ended).
+inline constexpr Message<Text, Text> kLogLine{"%s kx_desc %s\n"};
+inline constexpr Message<Number, Text, Text, Text> kLogWrote{
+    "wrote entry %lu %s \"%s\" -> \"%s\""};
+inline constexpr Message<Text, Text, Text, Number, Number, Text, Text>
+    kLogEnded{"ended: %s%s \"%s\", %ld written, %ld changed, backup %s, %s"};
+inline constexpr char kLogDryRun[] = "dry run, ";
+inline constexpr char kLogList[] = "list";
+inline constexpr char kLogRestoreFrom[] = "restore from";
+inline constexpr Message<Text> kLogQuoted{"\"%s\""};
+inline constexpr Message<> kLogNoBackup{"none"};
+inline constexpr Message<Text> kLogStopped{"stopped by %s"};
+inline constexpr Message<Number> kLogExit{"exit %d"};
+
 // Standard error, at the very end, when a line of the log (its name as
 // the system has it) could not be written, and why.
 inline constexpr Message<Text, Text> kLogWriteFailed{
@@ -367,31 +393,39 @@ inline constexpr Message<> kOutputError{"\nError writing standard output\n"};
 // Every message of kx_desc in the order above, the progress dot left out:
 // the table that its manual page's DIAGNOSTICS must list.
 inline constexpr const char* kMessageTable[] = {
-    kUsageProblem.Format(),    kUsage.Format(),            kIgnoredList.Format(),
-    kIgnoredLists.Format(),    kBanner.Format(),           kNotice.Format(),
-    kUsing.Format(),           kLogCannotOpen.Format(),    kCannotOpenIndex.Format(),  kCannotOpenRecords.Format(),
-    kCannotFindList.Format(),  kSystemReason.Format(),     kOpenFailureHere.Format(),
-    kOpenFailureNoSuite.Format(), kLogIsRunFile.Format(),  kBackupIsRunFile.Format(), kBackupIsRestoreSource.Format(),
-    kBackupCannotBeMade.Format(), kWaitingForLock.Format(),  kLockGaveUp.Format(),
-    kCannotLock.Format(),      kIndexReadError.Format(),   kTooManyAreas.Format(),     kReadingNamed.Format(),
-    kReadingDefault.Format(),  kInvalidText.Format(),      kInvalidLine.Format(),      kListReadError.Format(),
-    kBackupReadError.Format(),
-    kListInUtf16.Format(),     kNotATextList.Format(),     kByteOrderMark.Format(),    kListInUtf8.Format(),
-    kRestoreNotCovered.Format(),
-    kRestoreCoversNone.Format(), kTooManyChanges.Format(), kUpdating.Format(),       kAreaLine.Format(),         kRecordUnreadable.Format(),
-    kSeekError.Format(),       kBadOffsetOne.Format(),     kBadOffsetMany.Format(),
-    kBadOffsetDryOne.Format(), kBadOffsetDryMany.Format(), kBackupFailed.Format(),     kBackupPermissions.Format(),     kWriteError.Format(),
-    kRecordNotWrittenOne.Format(), kRecordNotWrittenMany.Format(), kChangeLimitReached.Format(),
-    kStoppedOne.Format(),      kStoppedMany.Format(),
-    kOutOfMemory.Format(),     kUnexpectedError.Format(),  kFoundCount.Format(),       kDryRunCount.Format(),
-    kNothingListed.Format(),   kBackupKept.Format(),       kBackupNotMade.Format(),    kNoBackupMade.Format(),     kKeepLeftAlone.Format(),
-    kKeepFailed.Format(),      kKeepUnreadable.Format(),   kBackupMade.Format(),       kOutputError.Format(),
-    kLogWriteFailed.Format(),
+    kUsageProblem.Format(), kUsage.Format(), kIgnoredList.Format(),
+    kIgnoredLists.Format(), kBanner.Format(), kNotice.Format(), kUsing.Format(),
+    kLogCannotOpen.Format(), kCannotOpenIndex.Format(),
+    kCannotOpenRecords.Format(), kCannotFindList.Format(),
+    kSystemReason.Format(), kOpenFailureHere.Format(),
+    kOpenFailureNoSuite.Format(), kLogIsRunFile.Format(),
+    kBackupIsRunFile.Format(), kBackupIsRestoreSource.Format(),
+    kBackupCannotBeMade.Format(), kWaitingForLock.Format(),
+    kLockGaveUp.Format(), kCannotLock.Format(), kIndexReadError.Format(),
+    kTooManyAreas.Format(), kReadingNamed.Format(), kReadingDefault.Format(),
+    kInvalidText.Format(), kInvalidLine.Format(), kListReadError.Format(),
+    kBackupReadError.Format(), kListInUtf16.Format(), kNotATextList.Format(),
+    kByteOrderMark.Format(), kListInUtf8.Format(), kRestoreNotCovered.Format(),
+    kRestoreCoversNone.Format(), kTooManyChanges.Format(), kUpdating.Format(),
+    kAreaLine.Format(), kRecordUnreadable.Format(), kSeekError.Format(),
+    kBadOffsetOne.Format(), kBadOffsetMany.Format(), kBadOffsetDryOne.Format(),
+    kBadOffsetDryMany.Format(), kBackupFailed.Format(),
+    kBackupPermissions.Format(), kWriteError.Format(),
+    kRecordNotWrittenOne.Format(), kRecordNotWrittenMany.Format(),
+    kChangeLimitReached.Format(), kStoppedOne.Format(), kStoppedMany.Format(),
+    kOutOfMemory.Format(), kUnexpectedError.Format(), kFoundCount.Format(),
+    kDryRunCount.Format(), kNothingListed.Format(), kBackupKept.Format(),
+    kBackupNotMade.Format(), kNoBackupMade.Format(), kKeepLeftAlone.Format(),
+    kKeepFailed.Format(), kKeepUnreadable.Format(), kBackupMade.Format(),
+    kOutputError.Format(), kLogWriteFailed.Format(),
 };
 
-// "area" or "areas", as `count` asks.
+// "area" or "areas", and "was" or "were", as `count` asks.
 [[nodiscard]] constexpr const char* AreaWord(long count) {
   return count == 1 ? "area" : "areas";
+}
+[[nodiscard]] constexpr const char* WasWord(long count) {
+  return count == 1 ? "was" : "were";
 }
 
 // kx_areas. Its table and report go to standard output with the system's
@@ -487,7 +521,8 @@ inline constexpr Message<Number, Text, Text> kExportWouldRewrite{
 [[nodiscard]] constexpr const char* ExportReason(NotALine why) {
   switch (why) {
     case NotALine::kNone: break;
-    case NotALine::kTagTooLong: return "the index gives its tag a length over 20";
+    case NotALine::kTagTooLong:
+      return "the index gives its tag a length over 20";
     case NotALine::kTagNotOneWord: return "its tag is not one word";
     case NotALine::kTagExported:
       return "its tag was exported already, on an earlier line";
@@ -534,8 +569,10 @@ inline constexpr char kColumnStatus[] = "Status";
 inline constexpr char kColumnDescription[] = "Description";
 inline constexpr char kColumnDiffers[] = "Differs";
 inline constexpr char kColumnNowBackup[] = "Now -> Backup";
-inline constexpr Message<Text, Text, Text, Text> kDiffHeading{"%5s  %-20s  %-10s  %s\n"};
-inline constexpr Message<Number, Text, Text, Text, Text> kDiffRow{"%5u  %-20s  %-10s  %s -> %s\n"};
+inline constexpr Message<Text, Text, Text, Text> kDiffHeading{
+    "%5s  %-20s  %-10s  %s\n"};
+inline constexpr Message<Number, Text, Text, Text, Text> kDiffRow{
+    "%5u  %-20s  %-10s  %s -> %s\n"};
 inline constexpr char kDiffText[] = "text";        // the texts differ
 inline constexpr char kDiffAfterText[] = "after text";  // only what follows
 inline constexpr char kDiffTsvHeader[] = "entry\ttag\tdiffers\tnow\tbackup";
@@ -554,19 +591,27 @@ inline constexpr Message<Text> kDiffCoversNone{
 // every line fits its width (kAreasDefaultWidth where it cannot be told):
 // the new description goes on a line of its own, under the description
 // column (kAreasIndent), and what is too long ends in kAreasCutMark.
-inline constexpr Message<Text, Text, Text, Text, Text> kAreasHeading{"%5s  %-20s  %11s  %-11s  %s\n"};
-inline constexpr Message<Number, Text, Number, Text, Text> kAreasRow{"%5u  %-20s  %11ld  %-11s  %s\n"};
-inline constexpr Message<Number, Text, Number, Text, Text, Text> kAreasChangeRow{
+inline constexpr Message<Text, Text, Text, Text, Text> kAreasHeading{
+    "%5s  %-20s  %11s  %-11s  %s\n"};
+inline constexpr Message<Number, Text, Number, Text, Text> kAreasRow{
+    "%5u  %-20s  %11ld  %-11s  %s\n"};
+inline constexpr Message<Number, Text, Number, Text, Text, Text>
+    kAreasChangeRow{
     "%5u  %-20s  %11ld  %-11s  %s -> %s\n"};
 inline constexpr char kAreasChangeArrow[] = " -> ";
 inline constexpr std::size_t kAreasIndent = 54;
 inline constexpr std::size_t kAreasDefaultWidth = 80;
 inline constexpr char kAreasCutMark[] = "...";
-// An area of the list that the suite lacks.
-inline constexpr Message<Text, Text, Text, Text, Text> kAreasMissingRow{"%5s  %-20s  %11s  %-11s  %s\n"};
+// An area of the list that the suite lacks: "-" where it has no entry
+// number and no offset.
+inline constexpr char kNoValue[] = "-";
+inline constexpr Message<Text, Text, Text, Text, Text> kAreasMissingRow{
+    "%5s  %-20s  %11s  %-11s  %s\n"};
 // The summary, after an empty line: each count ("area" or "areas" after
 // the first and the last).
-inline constexpr Message<Number, Text, Number, Number, Number, Number, Number, Number, Number, Text> kAreasSummary{
+inline constexpr Message<Number, Text, Number, Number, Number, Number,
+                           Number, Number, Number, Text>
+    kAreasSummary{
     "%ld %s in the suite: %ld change, %ld same, %ld unlisted, "
     "%ld no record, %ld bad offset, %ld not reached; %ld %s of the list "
     "missing from the suite"};
@@ -589,21 +634,21 @@ inline constexpr char kStatusMissing[] = "missing";
 // Every message of kx_areas, in the order in which it can print them: the
 // table that its manual page's DIAGNOSTICS must list.
 inline constexpr const char* kAreasMessageTable[] = {
-    kUsageProblem.Format(),    kAreasUsage.Format(),       kIgnoredList.Format(),
-    kIgnoredLists.Format(),    kCannotOpenIndex.Format(),  kCannotOpenRecords.Format(),
-    kAreasCannotOpenNamed.Format(),
-    kCannotFindList.Format(),  kSystemReason.Format(),     kOpenFailureHere.Format(),
-    kOpenFailureNoSuite.Format(), kIndexReadError.Format(), kAreasTooManyAreas.Format(),
-    kInvalidText.Format(),     kInvalidLine.Format(),
-    kListReadError.Format(),   kBackupReadError.Format(),  kListInUtf16.Format(),      kNotATextList.Format(),
-    kByteOrderMark.Format(),   kListInUtf8.Format(),
-    kCheckBadOffset.Format(),
-    kCheckNoRecord.Format(),   kCheckNoRecordIn.Format(),  kCheckTooManyChanges.Format(), kNothingListed.Format(),
-    kCheckRefused.Format(),
-    kExportCommented.Format(), kExportNotRead.Format(),    kExportBadOffset.Format(),  kExportWouldRewrite.Format(),
-    kDiffNoRecord.Format(),
-    kDiffNotCovered.Format(),  kDiffCoversNone.Format(),   kOutOfMemory.Format(),      kUnexpectedError.Format(),
-    kOutputError.Format(),
+    kUsageProblem.Format(), kAreasUsage.Format(), kIgnoredList.Format(),
+    kIgnoredLists.Format(), kCannotOpenIndex.Format(),
+    kCannotOpenRecords.Format(), kAreasCannotOpenNamed.Format(),
+    kCannotFindList.Format(), kSystemReason.Format(), kOpenFailureHere.Format(),
+    kOpenFailureNoSuite.Format(), kIndexReadError.Format(),
+    kAreasTooManyAreas.Format(), kInvalidText.Format(), kInvalidLine.Format(),
+    kListReadError.Format(), kBackupReadError.Format(), kListInUtf16.Format(),
+    kNotATextList.Format(), kByteOrderMark.Format(), kListInUtf8.Format(),
+    kCheckBadOffset.Format(), kCheckNoRecord.Format(),
+    kCheckNoRecordIn.Format(), kCheckTooManyChanges.Format(),
+    kNothingListed.Format(), kCheckRefused.Format(), kExportCommented.Format(),
+    kExportNotRead.Format(), kExportBadOffset.Format(),
+    kExportWouldRewrite.Format(), kDiffNoRecord.Format(),
+    kDiffNotCovered.Format(), kDiffCoversNone.Format(), kOutOfMemory.Format(),
+    kUnexpectedError.Format(), kOutputError.Format(),
 };
 
 }  // namespace kx

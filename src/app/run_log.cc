@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/console.h"
+#include "app/messages.h"
 #include "list/converted_list.h"
 
 namespace kx {
@@ -14,9 +15,8 @@ void RunLog::Wrote(std::size_t number, std::string_view tag,
                    bool changed) {
   ++written_;
   changed_ += changed;
-  Append("wrote entry " + std::to_string(number) + " " +
-         CodePage437ToUtf8(tag) + " \"" + CodePage437ToUtf8(stored) +
-         "\" -> \"" + CodePage437ToUtf8(written) + "\"");
+  Append(Console::Text(kLogWrote, number, CodePage437ToUtf8(tag),
+                       CodePage437ToUtf8(stored), CodePage437ToUtf8(written)));
 }
 
 void RunLog::From(const char* what, std::string name) {
@@ -25,18 +25,17 @@ void RunLog::From(const char* what, std::string name) {
 }
 
 bool RunLog::Ended(const std::string& how) {
-  std::string line = std::string("ended: ") + (dryRun_ ? "dry run, " : "") +
-                     from_ + " \"" + LoggedName(source_) + "\", " +
-                     std::to_string(written_) + " written, " +
-                     std::to_string(changed_) + " changed, backup " +
-                     (backup_.empty() ? "none" : "\"" + LoggedName(backup_) + "\"") +
-                     ", " + how;
-  Append(line);
+  const std::string backup =
+      backup_.empty() ? Console::Text(kLogNoBackup)
+                      : Console::Text(kLogQuoted, LoggedName(backup_));
+  Append(Console::Text(kLogEnded, dryRun_ ? kLogDryRun : "", from_,
+                       LoggedName(source_), written_, changed_, backup, how));
   return !failed_;
 }
 
 void RunLog::Append(const std::string& text) {
-  const std::string line = platform_.LocalTimestamp() + " kx_desc " + text + "\n";
+  const std::string line =
+      Console::Text(kLogLine, platform_.LocalTimestamp(), text);
   Done appended = file_->Append(line);
   if (!appended && !failed_) {
     failed_ = true;
