@@ -85,9 +85,7 @@ class GoingBack : public ::testing::Test {
     options.args = std::move(args);
     options.environment = {"KESTRIX=" + dir_.File("suite")};
     options.directory = dir_.path();
-    return program == std::string(KX_AREAS_PATH)
-               ? RunKxAreasProgram(program, options)
-               : RunProgram(program, options);
+    return RunEitherProgram(program, options);
   }
 
   std::string Records() const { return dir_.Read("suite/AREAFILE.KX"); }

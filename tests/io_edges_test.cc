@@ -41,9 +41,7 @@ class IoEdges : public ::testing::Test {
 
   RunResult Run(RunOptions options, const char* program = KX_DESC_PATH) {
     options.directory = dir_.path();
-    return program == std::string(KX_AREAS_PATH)
-               ? RunKxAreasProgram(program, options)
-               : RunProgram(program, options);
+    return RunEitherProgram(program, options);
   }
 
   std::string Updated() const {

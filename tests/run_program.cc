@@ -246,6 +246,12 @@ RunResult RunKxAreasProgram(const std::string& path, const RunOptions& options) 
   return result;
 }
 
+RunResult RunEitherProgram(const std::string& path, const RunOptions& options) {
+  const std::string name = path.substr(path.find_last_of("/\\") + 1);
+  return name.rfind("kx_areas", 0) == 0 ? RunKxAreasProgram(path, options)
+                                        : RunProgram(path, options);
+}
+
 bool UnderWrapper() {
   const char* wrapper = std::getenv("KX_TEST_WRAPPER");
   return wrapper != nullptr && *wrapper != '\0';

@@ -78,6 +78,11 @@ struct RunResult {
 [[nodiscard]] RunResult RunKxAreasProgram(const std::string& path,
                                           const RunOptions& options);
 
+// Runs `path`, kx_desc or kx_areas (told by its file name), each as its
+// function above runs it.
+[[nodiscard]] RunResult RunEitherProgram(const std::string& path,
+                                         const RunOptions& options);
+
 // Whether programs run under a wrapper command (KX_TEST_WRAPPER).
 [[nodiscard]] bool UnderWrapper();
 

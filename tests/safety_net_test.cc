@@ -41,9 +41,7 @@ class SafetyNet : public ::testing::Test {
     options.args = std::move(args);
     options.environment = {"KESTRIX=" + dir_.File("suite")};
     options.directory = dir_.path();
-    return program == std::string(KX_AREAS_PATH)
-               ? RunKxAreasProgram(program, options)
-               : RunProgram(program, options);
+    return RunEitherProgram(program, options);
   }
 
   // kx_areas --export with `args`: its list ends its lines in CR LF on

@@ -60,30 +60,26 @@ class Console {
     Send(Stream::kErr, lineEnds_, message, args...);
   }
 
-  // `message` with `args` as text, as it goes to a file: each "\n" as
-  // CR LF with `lineEnds` kCrLf.
+  // `message` with `args` as a text that goes elsewhere (a problem, a
+  // line of the log, a heading), each "\n" as CR LF with `lineEnds`
+  // kCrLf, with no console: its format is read at each call.
   template <typename... Kinds, typename... Args>
-  [[nodiscard]] std::string Formatted(const Message<Kinds...>& message,
-                                      LineEnds lineEnds, const Args&... args) {
-    Message<Kinds...>::template CheckArguments<Args...>();
-    const std::array<Arg, sizeof...(Args)> list{Argument(args)...};
-    std::string text;
-    Format(message.Format(), list.data(), list.size(), false,
-           lineEnds == LineEnds::kCrLf, text, nullptr);
-    return text;
-  }
-
-  // The same without a console, for a text that a message is made into
-  // once: its format is read at each call.
-  template <typename... Kinds, typename... Args>
-  [[nodiscard]] static std::string Text(const Message<Kinds...>& message,
+  [[nodiscard]] static std::string Text(LineEnds lineEnds,
+                                        const Message<Kinds...>& message,
                                         const Args&... args) {
     Message<Kinds...>::template CheckArguments<Args...>();
     const std::array<Arg, sizeof...(Args)> list{Argument(args)...};
     std::string text;
-    FormatSteps(Parse(message.Format()), list.data(), list.size(), false, false,
-                text, nullptr);
+    FormatSteps(Parse(message.Format()), list.data(), list.size(), false,
+                lineEnds == LineEnds::kCrLf, text, nullptr);
     return text;
+  }
+
+  // The same with the line feed as it is.
+  template <typename... Kinds, typename... Args>
+  [[nodiscard]] static std::string Text(const Message<Kinds...>& message,
+                                        const Args&... args) {
+    return Text(LineEnds::kLf, message, args...);
   }
 
   // `bytes` to standard output as they are: no formatting and no conversion

@@ -283,8 +283,7 @@ class ExportWriter {
 
 // The first line of an export with --to: where the suite is and its
 // records were read from, which version made it when, in what set.
-std::string ExportHeading(Platform& platform, Console& console,
-                          const std::string& directory,
+std::string ExportHeading(Platform& platform, const std::string& directory,
                           const std::string& recordsName, const std::string& to) {
   std::string dir = HeadingName(directory.empty() ? platform.CurrentDirectory()
                                                   : directory);
@@ -296,8 +295,8 @@ std::string ExportHeading(Platform& platform, Console& console,
       if (static_cast<unsigned char>(c) >= 0x80) c = '?';
     }
   }
-  return console.Formatted(kExportHeadingIn, LineEnds::kCrLf, dir, from,
-                           KX_VERSION, HeadingName(to), platform.LocalTime());
+  return Console::Text(LineEnds::kCrLf, kExportHeadingIn, dir, from,
+                       KX_VERSION, HeadingName(to), platform.LocalTime());
 }
 
 // False when a record could not be read (the system's error), having
@@ -308,7 +307,7 @@ bool Export(Platform& platform, Console& console, const std::string& directory,
   bool whole = true;
   ExportWriter writer(console, to.empty() ? nullptr : platform.OpenEncoder(to));
   if (writer.Encoded()) {
-    writer.Text(ExportHeading(platform, console, directory, recordsName, to));
+    writer.Text(ExportHeading(platform, directory, recordsName, to));
   } else {
     const std::string here = platform.CurrentDirectory();
     console.OutCrLf(kExportHeading,
@@ -401,13 +400,11 @@ void PrintDiffRow(Console& console, bool tsv, const DiffRow& row,
 // kx_areas --diff: each entry whose description field differs between the
 // suite now and the backup. kFailure when one differs; kCannotOpen for any
 // failure, having said what it was.
-// Loads the suite and the backup of --diff, each field of the backup read.
-Made<LoadedRun, LoadFailure> LoadDiff(const Options& options,
-                                      Platform& platform, Console& console) {
-  LoadPlan plan;
-  plan.directory = SuiteDirectory(platform.Environment(kSuiteVariable));
-  plan.backup = options.diff;
-  ConsoleLoadReport report(console, kOutput);
+// Opens the files of `plan` and loads the index, saying when it holds
+// more entries than are shown.
+Made<LoadedRun, LoadFailure> OpenAndIndex(Platform& platform, Console& console,
+                                          LoadReport& report,
+                                          const LoadPlan& plan) {
   Made<OpenedRun> opened = OpenRun(platform, report, plan);
   if (!opened) return opened.Ended();
   LoadedRun run(std::move(*opened));
@@ -418,7 +415,20 @@ Made<LoadedRun, LoadFailure> LoadDiff(const Options& options,
     console.Err(kAreasTooManyAreas,
                 static_cast<unsigned long>(run.index.fileEntries));
   }
-  if (const auto ended = ReadListOrBackup(platform, report, run, plan)) {
+  return run;
+}
+
+// Loads the suite and the backup of --diff, each field of the backup read.
+Made<LoadedRun, LoadFailure> LoadDiff(const Options& options,
+                                      Platform& platform, Console& console) {
+  LoadPlan plan;
+  plan.directory = SuiteDirectory(platform.Environment(kSuiteVariable));
+  plan.backup = options.diff;
+  ConsoleLoadReport report(console, kOutput);
+  Made<LoadedRun, LoadFailure> run =
+      OpenAndIndex(platform, console, report, plan);
+  if (!run) return run;
+  if (const auto ended = ReadListOrBackup(platform, report, *run, plan)) {
     return *ended;
   }
   return run;
@@ -547,8 +557,8 @@ Row RowOf(const AreaStep& step, const Options& options, Console& console,
 
 // The rows of the areas that the list names and the suite lacks, then the
 // summary of the whole table.
-void PrintMissingAndSummary(Console& console, Listing& listing,
-                            const LoadedRun& run, const Counts& counts) {
+void PrintMissingAndSummary(Listing& listing, const LoadedRun& run,
+                            const Counts& counts) {
   const long absent = ForEachAreaMissingFromSuite(
       run.index.entries, run.entries,
       [&](std::string_view tag, std::string_view description) {
@@ -559,8 +569,8 @@ void PrintMissingAndSummary(Console& console, Listing& listing,
         listing.Print(row);
       });
   const long suite = static_cast<long>(run.index.entries.size());
-  listing.Summary(console.Formatted(
-      kAreasSummary, LineEnds::kLf, suite, AreaWord(suite), counts.change,
+  listing.Summary(Console::Text(
+      kAreasSummary, suite, AreaWord(suite), counts.change,
       counts.same, counts.unlisted, counts.noRecord, counts.badOffset,
       counts.notReached, absent, AreaWord(absent)));
 }
@@ -579,16 +589,10 @@ Made<LoadedRun, ExitCode> LoadListing(const Options& options, Platform& platform
   // that can change a record are kept, as a run keeps them.
   plan.suiteTagsOnly = options.quiet;
   ConsoleLoadReport report(console, kOutput);
-  Made<OpenedRun> opened = OpenRun(platform, report, plan);
-  if (!opened) return ExitFor(opened.Ended());
-  LoadedRun run(std::move(*opened));
-  Made<AreaIndexTable> index = LoadIndex(report, run, plan, nullptr);
-  if (!index) return ExitFor(index.Ended());
-  run.index = std::move(*index);
-  if (run.index.overflow) {
-    console.Err(kAreasTooManyAreas,
-                static_cast<unsigned long>(run.index.fileEntries));
-  }
+  Made<LoadedRun, LoadFailure> loaded =
+      OpenAndIndex(platform, console, report, plan);
+  if (!loaded) return ExitFor(loaded.Ended());
+  LoadedRun& run = *loaded;
   // The gate foresees a run that could not even open the suite's files.
   if (options.check && !options.exportList) {
     for (const auto& [name, reason] : RefusedToARun(platform, directory)) {
@@ -600,7 +604,7 @@ Made<LoadedRun, ExitCode> LoadListing(const Options& options, Platform& platform
           ReadListOrBackup(platform, report, run, plan)) {
     return ExitFor(*ended);
   }
-  return run;
+  return std::move(run);
 }
 
 // kx_areas without --diff: the table, the gate or the export.
@@ -646,7 +650,7 @@ ExitCode TableGateOrExport(const Options& options, Platform& platform,
                     }
                   });
   // The areas the suite lacks, and the summary, are for the table alone.
-  if (listed && !options.quiet) PrintMissingAndSummary(console, listing, run, counts);
+  if (listed && !options.quiet) PrintMissingAndSummary(listing, run, counts);
   bool clean = runCouldOpen && counts.noRecord == 0 && counts.badOffset == 0 &&
                !run.noList;
   const std::optional<long> limit =

@@ -12,13 +12,12 @@ void ConsoleLoadReport::CannotOpen(const OpenFailure& failure) {
     case RunFile::kNamedRecords: Say(kAreasCannotOpenNamed, shown); break;
     case RunFile::kList: Say(kCannotFindList, shown); break;
   }
-  const SystemText name{failure.name};
-  const SystemText reason{failure.reason};
   if (failure.here.empty()) {
-    console_.Err(kSystemReason, output_.program, name, reason);
+    SayReason(failure.name, failure.reason);
   } else {
     console_.Err(failure.noSuite ? kOpenFailureNoSuite : kOpenFailureHere,
-                 output_.program, name, reason, SystemText{failure.here});
+                 output_.program, SystemText{failure.name},
+                 SystemText{failure.reason}, SystemText{failure.here});
   }
 }
 
@@ -26,8 +25,7 @@ void ConsoleLoadReport::IndexUnreadable(const std::string& directory,
                                         const std::string& name,
                                         const std::string& reason) {
   console_.Err(kIndexReadError, SystemText{directory});
-  console_.Err(kSystemReason, output_.program, SystemText{name},
-               SystemText{reason});
+  SayReason(name, reason);
 }
 
 void ConsoleLoadReport::InvalidLine(long number, const char* text) {
@@ -41,8 +39,7 @@ void ConsoleLoadReport::InvalidText(long number, const std::string& charset) {
 void ConsoleLoadReport::ListUnreadable(const std::string& shown,
                                        const std::string& reason) {
   console_.Err(kListReadError, SystemText{shown});
-  console_.Err(kSystemReason, output_.program, SystemText{shown},
-               SystemText{reason});
+  SayReason(shown, reason);
 }
 
 void ConsoleLoadReport::ListLooks(ListLook look) {
@@ -60,8 +57,7 @@ void ConsoleLoadReport::BackupUnreadable(const std::string& backup,
                                          const std::string& name,
                                          const std::string& reason) {
   console_.Err(kBackupReadError, SystemText{backup});
-  console_.Err(kSystemReason, output_.program, SystemText{name},
-               SystemText{reason});
+  SayReason(name, reason);
 }
 
 }  // namespace kx

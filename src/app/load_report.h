@@ -5,6 +5,7 @@
 
 #include "app/console.h"
 #include "app/exit_codes.h"
+#include "app/messages.h"
 #include "platform/platform.h"
 #include "run/run_load.h"
 
@@ -43,6 +44,13 @@ class ConsoleLoadReport : public LoadReport {
     } else {
       console_.Err(message, args...);
     }
+  }
+
+  // The name as the system has it and the system's reason, on standard
+  // error as the program's.
+  void SayReason(const std::string& name, const std::string& reason) {
+    console_.Err(kSystemReason, output_.program, SystemText{name},
+                 SystemText{reason});
   }
 
   Console& console_;

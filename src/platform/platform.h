@@ -203,6 +203,15 @@ struct Opened {
 };
 using OpenResult = Opened<RandomAccessFile>;
 using UpdateResult = Opened<UpdatableFile>;
+
+// What an open gave, its file taken as the interface `To` it also is (an
+// area file opened for update, as one read at offsets).
+template <typename To, typename From>
+[[nodiscard]] Opened<To> OpenedAs(Opened<From> opened) {
+  return Opened<To>{std::move(opened.file), std::move(opened.name),
+                    std::move(opened.reason), opened.relative,
+                    opened.notFound};
+}
 using StreamResult = Opened<ByteStream>;
 using AppendResult = Opened<AppendFile>;
 

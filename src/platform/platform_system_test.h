@@ -2,7 +2,6 @@
 #define KX_PLATFORM_PLATFORM_SYSTEM_TEST_H_
 
 #include <string>
-#include <utility>
 
 #include "platform/platform.h"
 
@@ -19,10 +18,7 @@ namespace kx::test {
 inline OpenResult OpenAreaFile(Platform& platform, const std::string& name,
                                bool forUpdate) {
   if (!forUpdate) return platform.Open(name);
-  UpdateResult opened = platform.OpenForUpdate(name);
-  return OpenResult{std::move(opened.file), std::move(opened.name),
-                    std::move(opened.reason), opened.relative,
-                    opened.notFound};
+  return OpenedAs<RandomAccessFile>(platform.OpenForUpdate(name));
 }
 
 }  // namespace kx::test

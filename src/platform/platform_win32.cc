@@ -97,6 +97,15 @@ LockResult LockHandle(HANDLE handle, bool wait) {
   return {LockState::kRefused, ErrorText(error)};
 }
 
+// The year, month, day, hour, minute and second of `time`, in that order,
+// as `format` places them.
+std::string TimeText(const SYSTEMTIME& time, const char* format) {
+  char text[32];
+  (void)std::snprintf(text, sizeof text, format, time.wYear, time.wMonth,
+                      time.wDay, time.wHour, time.wMinute, time.wSecond);
+  return text;
+}
+
 // The system's text for the failure that GetLastError tells.
 Done Failure() { return Done::Failed(ErrorText(::GetLastError())); }
 
@@ -650,11 +659,7 @@ class WindowsPlatform : public Platform {
   std::string LocalTime() override {
     SYSTEMTIME now;
     ::GetLocalTime(&now);
-    char text[32];
-    (void)std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u",
-                        now.wYear, now.wMonth, now.wDay, now.wHour,
-                        now.wMinute, now.wSecond);
-    return text;
+    return TimeText(now, "%04u-%02u-%02u %02u:%02u:%02u");
   }
 
   AppendResult OpenAppend(const std::string& name) override {
@@ -670,24 +675,18 @@ class WindowsPlatform : public Platform {
     if (kind == TIME_ZONE_ID_DAYLIGHT) bias += zone.DaylightBias;
     if (kind == TIME_ZONE_ID_STANDARD) bias += zone.StandardBias;
     const long offset = -bias;
-    char text[40];
-    (void)std::snprintf(text, sizeof text,
-                        "%04u-%02u-%02uT%02u:%02u:%02u%c%02ld:%02ld", now.wYear,
-                        now.wMonth, now.wDay, now.wHour, now.wMinute,
-                        now.wSecond, offset < 0 ? '-' : '+',
+    char offsetText[32];
+    (void)std::snprintf(offsetText, sizeof offsetText, "%c%02ld:%02ld",
+                        offset < 0 ? '-' : '+',
                         (offset < 0 ? -offset : offset) / 60,
                         (offset < 0 ? -offset : offset) % 60);
-    return text;
+    return TimeText(now, "%04u-%02u-%02uT%02u:%02u:%02u") + offsetText;
   }
 
   std::string UtcStamp() override {
     SYSTEMTIME now;
     ::GetSystemTime(&now);
-    char text[32];
-    (void)std::snprintf(text, sizeof text, "%04u%02u%02u-%02u%02u%02uZ",
-                        now.wYear, now.wMonth, now.wDay, now.wHour,
-                        now.wMinute, now.wSecond);
-    return text;
+    return TimeText(now, "%04u%02u%02u-%02u%02u%02uZ");
   }
 
   FileKind KindOf(const std::string& name, bool followLink) override {

@@ -50,9 +50,7 @@ OpenResult OpenAreaFile(Platform& platform, const std::string& name,
   if (!forUpdate) return platform.Open(name);
   UpdateResult opened = platform.OpenForUpdate(name);
   if (updatable != nullptr) *updatable = opened.file.get();
-  return OpenResult{std::move(opened.file), std::move(opened.name),
-                    std::move(opened.reason), opened.relative,
-                    opened.notFound};
+  return OpenedAs<RandomAccessFile>(std::move(opened));
 }
 
 // Opens AREAFILE.KXX, then AREAFILE.KX, in `directory`; with
