@@ -305,6 +305,10 @@ FolderListing MemoryPlatform::FolderNames(const std::string& name) {
   if (folders.count(name) == 0) {
     return {std::nullopt, "No such file or directory"};
   }
+  if (const auto found = unlistableFolders.find(name);
+      found != unlistableFolders.end()) {
+    return {std::nullopt, found->second};
+  }
   std::set<std::string> names;
   auto add = [&](const std::string& path) {
     if (!Within(path, name)) return;
@@ -320,9 +324,9 @@ FolderListing MemoryPlatform::FolderNames(const std::string& name) {
 FolderResult MemoryPlatform::Remove(const std::string& name) {
   if (files.erase(name) != 0 || links.erase(name) != 0) return FolderDone();
   if (folders.count(name) == 0) return Failed(false, "No such file or directory");
-  if (!FolderNames(name).names->empty()) {
-    return Failed(true, "Directory not empty");
-  }
+  const FolderListing listing = FolderNames(name);
+  if (!listing.names) return Failed(false, listing.reason.c_str());
+  if (!listing.names->empty()) return Failed(true, "Directory not empty");
   folders.erase(name);
   return FolderDone();
 }

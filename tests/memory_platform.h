@@ -122,8 +122,16 @@ class MemoryPlatform : public Platform {
                                           const std::string& to) override;
   [[nodiscard]] FolderListing FolderNames(const std::string& name) override;
   [[nodiscard]] FolderResult Remove(const std::string& name) override;
-  void SyncFolder(const std::string& name) override {
+  // A folder named in `unsyncableFolders` fails its sync with the reason
+  // given; `unlistableFolders` likewise fails its listing (as a listing cut
+  // short by an error does).
+  std::map<std::string, std::string> unsyncableFolders;
+  std::map<std::string, std::string> unlistableFolders;
+  [[nodiscard]] Done SyncFolder(const std::string& name) override {
     syncedFolders.push_back(name);
+    const auto found = unsyncableFolders.find(name);
+    return found == unsyncableFolders.end() ? Done{}
+                                            : Done::Failed(found->second);
   }
 
   // Interrupts: once noted, `interruption` is the one that came ("" for

@@ -186,6 +186,12 @@ std::string FolderOf(const std::string& name) {
   return at == 0 ? path.substr(0, 1) : path.substr(0, at);
 }
 
+// The last name of the path `name`: what follows its last separator.
+std::string LastName(const std::string& name) {
+  const std::size_t at = name.find_last_of("/\\");
+  return at == std::string::npos ? name : name.substr(at + 1);
+}
+
 // Whether the backup target of `options` is, or holds, the backup that
 // `options` restore from, by the system's identity of files.
 bool TargetHoldsRestoreSource(Platform& platform, const Options& options) {
@@ -202,9 +208,12 @@ bool TargetHoldsRestoreSource(Platform& platform, const Options& options) {
   }
   const std::optional<FileIdentity> target = platform.IdentityOf(options.backups);
   if (!target) return false;
-  const std::optional<FileIdentity> parent = platform.IdentityOf(
-      folder ? InFolder(source, "..") : FolderOf(source));
-  return target == parent || target == platform.IdentityOf(source);
+  // The folder that holds the backup restored from: the folder itself, or
+  // the one a records file stands in; --backups is refused as its parent.
+  const std::string holder = folder ? source : FolderOf(source);
+  return target == platform.IdentityOf(InFolder(holder, "..")) ||
+         target == platform.IdentityOf(holder) ||
+         target == platform.IdentityOf(source);
 }
 
 // Refuses, before anything is written, a backup target that would destroy
@@ -246,6 +255,22 @@ std::optional<ExitCode> RefusedTarget(Platform& platform, Console& console,
   return std::nullopt;
 }
 
+// Whether the log of `options` stands inside a folder of --backups, or is
+// a file of a backup folder (an AREAFILE.KX or AREAFILE.KXX in a folder of
+// that name form), which --keep would remove or which must never change.
+bool IsInBackupFolder(Platform& platform, const Options& options) {
+  const std::string folder = FolderOf(options.log);
+  if (!options.backups.empty()) {
+    const std::optional<FileIdentity> backups = platform.IdentityOf(options.backups);
+    if (backups && platform.IdentityOf(InFolder(folder, "..")) == backups) {
+      return true;
+    }
+  }
+  return IsBackupName(LastName(folder)) &&
+         (EqualIgnoringCase(LastName(options.log), kRecordFileName) ||
+          EqualIgnoringCase(LastName(options.log), kIndexFileName));
+}
+
 // Refuses a log that is one of the run's own files, a backup, or the
 // backup restored from: its lines would be appended to it. kFailure when
 // it did, having said why.
@@ -258,6 +283,9 @@ std::optional<ExitCode> RefusedLog(Platform& platform, Console& console,
   if (what == nullptr && !options.backup.empty() &&
       platform.IdentityOf(options.backup) == identity) {
     what = kTheBackup;
+  }
+  if (what == nullptr && IsInBackupFolder(platform, options)) {
+    what = kInABackupFolder;
   }
   if (what == nullptr) return std::nullopt;
   console.Err(kLogIsRunFile, SystemText{options.log}, what);
@@ -273,10 +301,25 @@ std::optional<ExitCode> UnusableTarget(Platform& platform, Console& console,
   const std::string& target =
       options.backup.empty() ? options.backups : options.backup;
   if (target.empty()) return std::nullopt;
-  const bool folder = !options.backups.empty() &&
-                      platform.KindOf(target, true) == FileKind::kFolder;
-  const std::string reason =
-      platform.FolderUnwritable(folder ? target : FolderOf(target));
+  bool folder = false;
+  std::string reason;
+  if (!options.backups.empty()) {
+    // The folder of backups is a folder, or a link to one, or is missing
+    // and made in its parent.
+    switch (platform.KindOf(target, true)) {
+      case FileKind::kFolder: folder = true; break;
+      case FileKind::kNone:
+        if (platform.KindOf(target, false) == FileKind::kLink) {
+          reason = kALinkToNothing;
+        }
+        break;
+      case FileKind::kRegular: reason = kAFileNoFolder; break;
+      default: reason = kNoFileNoFolder; break;
+    }
+  }
+  if (reason.empty()) {
+    reason = platform.FolderUnwritable(folder ? target : FolderOf(target));
+  }
   if (reason.empty()) return std::nullopt;
   console.Err(kBackupCannotBeMade, SystemText{target}, SystemText{reason});
   return ExitCode::kFailure;
@@ -320,16 +363,32 @@ long ChangesAhead(LoadedRun& run) {
 }
 
 // After a run with --keep that ended well: the folders of the backups but
-// the newest ones removed, and what was left or failed said.
-void KeepBackups(Platform& platform, Console& console, const Options& options) {
-  const std::optional<FileIdentity> spare =
-      options.restore.empty() ? std::nullopt
-                              : platform.IdentityOf(options.restore);
-  const KeptBackups kept =
-      KeepNewest(platform, options.backups, *options.keep, spare);
+// the newest ones removed, never the one this run made or restored from,
+// and what was removed, left or failed said. Gives the folders removed.
+std::vector<std::string> KeepBackups(Platform& platform, Console& console,
+                                     const Options& options,
+                                     const std::string& made) {
+  KeepSpared spared;
+  spared.made = made;
+  if (!options.restore.empty()) {
+    // The backup restored from, and the folder that holds it.
+    const std::string holder = IsBackupFolder(platform, options.restore)
+                                   ? options.restore
+                                   : FolderOf(options.restore);
+    for (const std::string& name : {options.restore, holder}) {
+      if (const auto identity = platform.IdentityOf(name)) {
+        spared.restored.push_back(*identity);
+      }
+    }
+  }
+  const KeptBackups kept = KeepNewest(platform, options.backups, *options.keep,
+                                      platform.UtcStamp(), spared);
   if (!kept.unreadable.empty()) {
     console.Err(kKeepUnreadable, SystemText{options.backups},
                 SystemText{kept.unreadable});
+  }
+  for (const std::string& name : kept.datedLater) {
+    console.Err(kKeepDatedLater, SystemText{name});
   }
   for (const std::string& name : kept.leftAlone) {
     console.Err(kKeepLeftAlone, SystemText{name});
@@ -337,6 +396,14 @@ void KeepBackups(Platform& platform, Console& console, const Options& options) {
   for (const auto& [name, reason] : kept.failed) {
     console.Err(kKeepFailed, SystemText{name}, SystemText{reason});
   }
+  for (const std::string& name : kept.removed) {
+    console.Err(kKeepRemoved, SystemText{name}, *options.keep);
+  }
+  if (!kept.unsynced.empty()) {
+    console.Err(kKeepUnsynced, SystemText{options.backups},
+                SystemText{kept.unsynced});
+  }
+  return kept.removed;
 }
 
 // Says how a walk that stopped before the end ended: at an entry whose
@@ -613,7 +680,6 @@ ExitCode EndRun(const Options& options, Platform& platform, Console& console,
   // A record the system could not read was left as it was, and said so:
   // the run went on, but it is no complete run.
   if (result.readFailures > 0) return ExitCode::kFailure;
-  if (!dryRun && options.keep) KeepBackups(platform, console, options);
   return ExitCode::kSuccess;
 }
 
@@ -666,32 +732,37 @@ ExitCode RunKxDesc(const std::vector<std::string>& args, Platform& platform) {
   std::optional<RunLog> log;
   BackupNotice notice;
   ExitCode code = RunCommandLine(
-      console, options, {"kx_desc", kUsage, kHelp, kVersion, kSlashHelp}, [&] {
-        // The backup is said last, whatever ended the run once it could be
-        // made: memory running out too.
-        try {
-          const ExitCode ran = Update(options, platform, console, log, notice);
-          PrintBackupNotice(console, options, notice);
-          return ran;
-        } catch (...) {
-          PrintBackupNotice(console, options, notice);
-          throw;
-        }
-      });
-  // The log's last line says how the run ended; a line that did not reach
-  // it is a failure of the run.
+      console, options, {"kx_desc", kUsage, kHelp, kVersion, kSlashHelp},
+      [&] { return Update(options, platform, console, log, notice); });
+  // Standard output is closed now, and its failure counted. A line that
+  // did not reach the log is a failure of the run too, said before the
+  // keep, which prunes only after a run that ended well in every way.
+  const char* interruption = platform.Interruption();
+  const bool logFailed = log && log->Failed();
+  auto logFailure = [&] {
+    console.Err(kLogWriteFailed, SystemText{log->Name()},
+                SystemText{log->FailureReason()});
+    if (code == ExitCode::kSuccess) code = ExitCode::kFailure;
+  };
+  if (logFailed) logFailure();
+  if (code == ExitCode::kSuccess && interruption == nullptr && options.keep &&
+      !options.dryRun) {
+    const std::vector<std::string> removed =
+        KeepBackups(platform, console, options, notice.made);
+    if (log) log->Removed(removed);
+  }
+  // The log's last line says how the run ended; when that line alone
+  // fails, what was pruned stays pruned, and the run's status says so.
   if (log) {
-    const char* interruption = platform.Interruption();
     const std::string how =
         interruption != nullptr
             ? Console::Text(kLogStopped, interruption)
             : Console::Text(kLogExit, static_cast<int>(code));
-    if (!log->Ended(how)) {
-      console.Err(kLogWriteFailed, SystemText{log->Name()},
-                  SystemText{log->FailureReason()});
-      if (code == ExitCode::kSuccess) code = ExitCode::kFailure;
-    }
+    if (!log->Ended(how) && !logFailed) logFailure();
   }
+  // The backup is said last, whatever ended the run once it could be
+  // made: memory running out too.
+  PrintBackupNotice(console, options, notice);
   // A run that an interrupt stopped ends as the interrupt asked, once
   // everything it had to say is out.
   (void)console.Flush();

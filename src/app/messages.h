@@ -41,6 +41,8 @@ inline constexpr Message<> kToWithoutExport{
     "option '--to' goes with '--export'"};
 inline constexpr Message<> kQuietWithoutCheck{
     "option '-q' goes with '--check'"};
+inline constexpr Message<Text> kOptionTwice{
+    "option '--%s' names one file and was given twice"};
 inline constexpr Message<> kBackupAndBackups{
     "'--backup' and '--backups' are one or the other"};
 inline constexpr Message<> kKeepWithoutBackups{
@@ -166,6 +168,7 @@ inline constexpr char kNoRegularFile[] = "a device, a FIFO or a socket";
 inline constexpr Message<Text, Text> kLogIsRunFile{
     "kx_desc: %s cannot be the log: it is %s; nothing was written\n"};
 inline constexpr char kTheBackup[] = "the backup";
+inline constexpr char kInABackupFolder[] = "a file of the backups' folders";
 inline constexpr char kTheRestoreSource[] = "the backup restored from";
 
 // Standard error, instead of a run, when --backup or --backups names the
@@ -180,6 +183,11 @@ inline constexpr Message<Text, Text> kBackupIsRestoreSource{
 // (the system's reason).
 inline constexpr Message<Text, Text> kBackupCannotBeMade{
     "kx_desc: the backup %s cannot be made: %s; nothing was written\n"};
+// The reasons of it when --backups names no folder, nor a name to make one.
+inline constexpr char kAFileNoFolder[] = "it is a file, not a folder";
+inline constexpr char kNoFileNoFolder[] =
+    "it is a device, a FIFO or a socket, not a folder";
+inline constexpr char kALinkToNothing[] = "it is a symbolic link to nothing";
 
 // Standard error, once, when another run holds AREAFILE.KX; this run then
 // waits for it to finish.
@@ -357,6 +365,17 @@ inline constexpr Message<Text, Text> kKeepFailed{
     "kx_desc: the old backup %s could not be removed: %s\n"};
 inline constexpr Message<Text, Text> kKeepUnreadable{
     "kx_desc: the backups in %s could not be read: %s; none was removed\n"};
+// Standard error, with --keep: an old folder removed (the N of --keep); a
+// folder dated later than this run (the clock stood ahead when it was
+// made), which is never counted or removed; removals that may not be on
+// the disk (the folder of backups, the system's reason).
+inline constexpr Message<Text, Number> kKeepRemoved{
+    "kx_desc: the old backup %s was removed (--keep %ld)\n"};
+inline constexpr Message<Text> kKeepDatedLater{
+    "kx_desc: %s is dated later than this run, so the clock stood ahead "
+    "when it was made; --keep left it as it is\n"};
+inline constexpr Message<Text, Text> kKeepUnsynced{
+    "kx_desc: the removals in %s may not be on the disk: %s\n"};
 // Standard error, last, with --backups, when the run wrote: the folder
 // that holds the index and the records as they were before it.
 inline constexpr Message<Text> kBackupMade{
@@ -371,8 +390,13 @@ inline constexpr Message<Text> kBackupMade{
 inline constexpr Message<Text, Text> kLogLine{"%s kx_desc %s\n"};
 inline constexpr Message<Number, Text, Text, Text> kLogWrote{
     "wrote entry %lu %s \"%s\" -> \"%s\""};
-inline constexpr Message<Text, Text, Text, Number, Number, Text, Text>
-    kLogEnded{"ended: %s%s \"%s\", %ld written, %ld changed, backup %s, %s"};
+inline constexpr Message<Text, Text, Text, Number, Number, Text, Text, Text>
+    kLogEnded{
+        "ended: %s%s \"%s\", %ld written, %ld changed, backup %s%s, %s"};
+// What the run's line notes before how it ended: the old backups that
+// --keep removed (each quoted), and that a line before it was lost.
+inline constexpr Message<Text> kLogRemoved{", removed %s"};
+inline constexpr Message<> kLogLineLost{", a line of this log was lost"};
 inline constexpr char kLogDryRun[] = "dry run, ";
 inline constexpr char kLogList[] = "list";
 inline constexpr char kLogRestoreFrom[] = "restore from";
@@ -416,7 +440,8 @@ inline constexpr const char* kMessageTable[] = {
     kOutOfMemory.Format(), kUnexpectedError.Format(), kFoundCount.Format(),
     kDryRunCount.Format(), kNothingListed.Format(), kBackupKept.Format(),
     kBackupNotMade.Format(), kNoBackupMade.Format(), kKeepLeftAlone.Format(),
-    kKeepFailed.Format(), kKeepUnreadable.Format(), kBackupMade.Format(),
+    kKeepFailed.Format(), kKeepUnreadable.Format(), kKeepRemoved.Format(),
+    kKeepDatedLater.Format(), kKeepUnsynced.Format(), kBackupMade.Format(),
     kOutputError.Format(), kLogWriteFailed.Format(),
 };
 

@@ -140,8 +140,19 @@ struct ReadWords {
   std::string badWait;
   std::string badLimit;
   std::string badKeep;
+  // An option naming a file that was given twice: which one is meant
+  // cannot be told, so neither silently wins.
+  const char* twice = nullptr;
   std::string problem;  // a word that is no option of the program's
 };
+
+// Sets the file name `field` of an option to `value`, noting in `words`
+// an option given twice.
+void TakeName(const KnownOption& option, const std::string& value,
+              std::string& field, ReadWords& words) {
+  if (!field.empty() && words.twice == nullptr) words.twice = option.longName;
+  field = value;
+}
 
 // Sets in `words` what `option` says, with `value` where it takes one.
 void Take(const KnownOption& option, const std::string& value,
@@ -151,15 +162,15 @@ void Take(const KnownOption& option, const std::string& value,
     case Name::kDryRun: options.dryRun = true; break;
     case Name::kVerbose: options.verbose = true; break;
     case Name::kChangedOnly: options.changedOnly = true; break;
-    case Name::kBackup: options.backup = value; break;
-    case Name::kBackups: options.backups = value; break;
+    case Name::kBackup: TakeName(option, value, options.backup, words); break;
+    case Name::kBackups: TakeName(option, value, options.backups, words); break;
     case Name::kKeep:
       options.keep = Count(value);
       if (!options.keep) words.badKeep = value;
       break;
-    case Name::kRestore: options.restore = value; break;
-    case Name::kDiff: options.diff = value; break;
-    case Name::kLog: options.log = value; break;
+    case Name::kRestore: TakeName(option, value, options.restore, words); break;
+    case Name::kDiff: TakeName(option, value, options.diff, words); break;
+    case Name::kLog: TakeName(option, value, options.log, words); break;
     case Name::kMaxChanges:
       options.maxChanges = Limit(value, options.maxChangesPercent);
       if (!options.maxChanges) words.badLimit = value;
@@ -174,7 +185,7 @@ void Take(const KnownOption& option, const std::string& value,
     case Name::kCheck: options.check = true; break;
     case Name::kQuiet: options.quiet = true; break;
     case Name::kExport: options.exportList = true; break;
-    case Name::kRecords: options.records = value; break;
+    case Name::kRecords: TakeName(option, value, options.records, words); break;
     case Name::kHelp: words.help = true; break;
     case Name::kVersion: words.version = true; break;
   }
@@ -327,6 +338,7 @@ std::string CombinationProblem(Program program, const ReadWords& words) {
   if (!words.badKeep.empty()) {
     return Console::Text(kBadKeep, words.badKeep);
   }
+  if (words.twice != nullptr) return Console::Text(kOptionTwice, words.twice);
   // -h and -V are answered whatever else the line says.
   if (words.help || words.version) return "";
   return Console::Text(*CombinationRefused(program, words));

@@ -5,10 +5,44 @@
 #include "app/console.h"
 #include "app/messages.h"
 #include "list/converted_list.h"
+#include "strings/utf8.h"
 
 namespace kx {
 
-std::string LoggedName(std::string_view name) { return ShownOnTerminal(name); }
+std::string LoggedText(std::string_view text) {
+  std::string logged;
+  logged.reserve(text.size());
+  for (const char c : text) {
+    if (c == '"' || c == '\\') logged.push_back('\\');
+    logged.push_back(c);
+  }
+  return logged;
+}
+
+std::string LoggedName(std::string_view name) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string logged;
+  logged.reserve(name.size());
+  while (!name.empty()) {
+    char32_t code = 0;
+    const std::size_t length = Utf8Sequence(name, code);
+    if (length == 0 || length > name.size()) {
+      const auto byte = static_cast<unsigned char>(name.front());
+      logged += "\\x";
+      logged.push_back(kHex[byte >> 4]);
+      logged.push_back(kHex[byte & 0xF]);
+    } else if (length > 1) {
+      logged.append(name.substr(0, length));
+    } else if (code < 0x20 || code == 0x7F) {
+      logged.push_back('?');
+    } else {
+      if (code == '"' || code == '\\') logged.push_back('\\');
+      logged.push_back(static_cast<char>(code));
+    }
+    name.remove_prefix(length == 0 || length > name.size() ? 1 : length);
+  }
+  return logged;
+}
 
 void RunLog::Wrote(std::size_t number, std::string_view tag,
                    std::string_view stored, std::string_view written,
@@ -16,7 +50,8 @@ void RunLog::Wrote(std::size_t number, std::string_view tag,
   ++written_;
   changed_ += changed;
   Append(Console::Text(kLogWrote, number, CodePage437ToUtf8(tag),
-                       CodePage437ToUtf8(stored), CodePage437ToUtf8(written)));
+                       LoggedText(CodePage437ToUtf8(stored)),
+                       LoggedText(CodePage437ToUtf8(written))));
 }
 
 void RunLog::From(const char* what, std::string name) {
@@ -24,12 +59,24 @@ void RunLog::From(const char* what, std::string name) {
   source_ = std::move(name);
 }
 
+void RunLog::Removed(const std::vector<std::string>& folders) {
+  for (const std::string& folder : folders) {
+    removed_ += Console::Text(kLogQuoted, LoggedName(folder));
+    removed_ += ' ';
+  }
+  if (!removed_.empty()) removed_.pop_back();
+}
+
 bool RunLog::Ended(const std::string& how) {
   const std::string backup =
       backup_.empty() ? Console::Text(kLogNoBackup)
                       : Console::Text(kLogQuoted, LoggedName(backup_));
+  std::string notes;
+  if (!removed_.empty()) notes += Console::Text(kLogRemoved, removed_);
+  if (failed_) notes += Console::Text(kLogLineLost);
   Append(Console::Text(kLogEnded, dryRun_ ? kLogDryRun : "", from_,
-                       LoggedName(source_), written_, changed_, backup, how));
+                       LoggedName(source_), written_, changed_, backup, notes,
+                       how));
   return !failed_;
 }
 

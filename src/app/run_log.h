@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -34,9 +35,16 @@ class RunLog {
   void BackupMade(std::string name) { backup_ = std::move(name); }
   void DryRun() { dryRun_ = true; }
 
+  // The old backups that --keep removed, named in the run's own line.
+  void Removed(const std::vector<std::string>& folders);
+
   // The run's own line, last: how it ended, "exit N" or "stopped by
-  // SIGTERM". True when every line reached the log.
+  // SIGTERM", after what else the run did and whether a line before it
+  // was lost. True when every line reached the log.
   bool Ended(const std::string& how);
+
+  // Whether a line could not be written so far.
+  [[nodiscard]] bool Failed() const { return failed_; }
 
   [[nodiscard]] const std::string& Name() const { return name_; }
   [[nodiscard]] const OpenedFile& File() const { return *file_; }
@@ -52,6 +60,7 @@ class RunLog {
   const char* from_ = "list";
   std::string source_;
   std::string backup_;
+  std::string removed_;
   bool dryRun_ = false;
   long written_ = 0;
   long changed_ = 0;
@@ -59,8 +68,16 @@ class RunLog {
   std::string reason_;
 };
 
-// `name`, as the system gives it, with each control byte as "?": a name
-// in a line of the log.
+// `text` (UTF-8) as a quoted text of the log: each `"` as `\"` and each
+// backslash as `\\`, so that the quotes around it end it.
+//   EXPECT_EQ(LoggedText("say \"hi\" \\o/"), "say \\\"hi\\\" \\\\o/");
+[[nodiscard]] std::string LoggedText(std::string_view text);
+
+// `name`, as the system gives it, as a quoted text of the log: its UTF-8
+// as it is, each control byte as "?", each byte that is no part of UTF-8
+// as "\xNN" (two lower-case hex digits), `"` and the backslash escaped as
+// LoggedText does, so that the log is UTF-8 whatever the name.
+//   EXPECT_EQ(LoggedName("caf\xE9.na"), "caf\\xe9.na");
 [[nodiscard]] std::string LoggedName(std::string_view name);
 
 }  // namespace kx

@@ -358,15 +358,17 @@ class Platform : public ConsoleStreams, public Clock {
   [[nodiscard]] virtual FolderResult RenameFolder(const std::string& from,
                                                   const std::string& to) = 0;
 
-  // The names in the folder `name` ("." and ".." left out).
+  // The names in the folder `name` ("." and ".." left out); none, with the
+  // system's reason, when it could not be read to its end.
   [[nodiscard]] virtual FolderListing FolderNames(const std::string& name) = 0;
 
   // Removes the file, or the empty folder, `name`.
   [[nodiscard]] virtual FolderResult Remove(const std::string& name) = 0;
 
   // Puts the names in the folder `name` on the disk, so that a file made
-  // or renamed there is found after a power loss.
-  virtual void SyncFolder(const std::string& name) = 0;
+  // or renamed there is found after a power loss; failed, with the
+  // system's reason, when the folder could not be opened or synced.
+  [[nodiscard]] virtual Done SyncFolder(const std::string& name) = 0;
 
   // From now on until the process ends, an interrupt (Ctrl-C, a hang-up,
   // a request to terminate; each one the process was not started to

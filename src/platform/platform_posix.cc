@@ -256,6 +256,18 @@ AppendResult OpenAppendFile(const std::string& name) {
   return result;
 }
 
+// Puts the names of the directory `directory` (a host name) on the disk.
+Done SyncDirectory(const std::string& directory) {
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Failure();
+  if (::fsync(fd) != 0) {
+    Done failed = Failure();
+    (void)::close(fd);
+    return failed;
+  }
+  return CloseDescriptor(fd) ? Done{} : Failure();
+}
+
 // The temporary file of the replacement being written, for the handler of
 // the interrupts: held in a fixed buffer, as a handler may not allocate.
 char interruptedTemporary[4096];
@@ -362,16 +374,12 @@ class PosixReplacement : public ReplacementFile {
     if (::rename(temporary_.c_str(), name_.c_str()) != 0) return Failure();
     committed_ = true;
     DisarmInterrupts();
-    // The rename is on the disk once the directory is.
+    // The rename is on the disk once the directory is: a replacement
+    // whose directory could not be synced may be lost with power.
     const std::size_t slash = name_.rfind('/');
     const std::string directory =
         slash == std::string::npos ? "." : slash == 0 ? "/" : name_.substr(0, slash);
-    const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      (void)::fsync(dir);
-      (void)::close(dir);
-    }
-    return {};
+    return SyncDirectory(directory);
   }
 
  private:
@@ -771,11 +779,18 @@ class PosixPlatform : public Platform {
     DIR* folder = ::opendir(HostFileName(name).c_str());
     if (folder == nullptr) return {std::nullopt, std::strerror(errno)};
     std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(folder)) {
+    // readdir gives null at the end and on an error alike; only errno
+    // tells them apart, so a listing cut short is never taken as whole.
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(folder);
+      if (entry == nullptr) break;
       const std::string entryName = entry->d_name;
       if (entryName != "." && entryName != "..") names.push_back(entryName);
     }
+    const int failure = errno;
     (void)::closedir(folder);
+    if (failure != 0) return {std::nullopt, std::strerror(failure)};
     return {std::move(names), ""};
   }
 
@@ -783,12 +798,8 @@ class PosixPlatform : public Platform {
     return FolderDone(::remove(HostFileName(name).c_str()) == 0);
   }
 
-  void SyncFolder(const std::string& name) override {
-    const int fd = ::open(HostFileName(name).c_str(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)::fsync(fd);
-    (void)::close(fd);
+  Done SyncFolder(const std::string& name) override {
+    return SyncDirectory(HostFileName(name));
   }
 
   void NoteInterrupts() override {

@@ -736,7 +736,13 @@ class WindowsPlatform : public Platform {
       const std::string entry = NarrowName(found.cFileName);
       if (entry != "." && entry != "..") names.push_back(entry);
     } while (::FindNextFileW(search, &found));
+    // FindNextFileW ends the listing with ERROR_NO_MORE_FILES; any other
+    // error cut it short.
+    const DWORD failure = ::GetLastError();
     (void)::FindClose(search);
+    if (failure != ERROR_NO_MORE_FILES) {
+      return {std::nullopt, ErrorText(failure)};
+    }
     return {std::move(names), ""};
   }
 
@@ -752,7 +758,7 @@ class WindowsPlatform : public Platform {
 
   // Windows writes a folder's names through with the files moved into it
   // (MOVEFILE_WRITE_THROUGH).
-  void SyncFolder(const std::string& /*name*/) override {}
+  Done SyncFolder(const std::string& /*name*/) override { return {}; }
 
   void NoteInterrupts() override {
     notingEvents = 1;

@@ -30,9 +30,11 @@ std::string NameOf(const std::string& stamp, int attempt) {
   return stamp + "-" + suffix;
 }
 
+// The length of a backup name's time, YYYYMMDD-HHMMSSZ.
+constexpr std::size_t kStampSize = 16;
+
 // A backup name in time order: the time, then the try.
 std::pair<std::string, long> SortKey(const std::string& name) {
-  constexpr std::size_t kStampSize = 16;  // YYYYMMDD-HHMMSSZ
   const long attempt =
       name.size() > kStampSize ? std::stol(name.substr(kStampSize + 1)) : 1;
   return {name.substr(0, kStampSize), attempt};
@@ -67,17 +69,48 @@ void RemoveHalfMade(Platform& platform, const std::string& folder) {
   (void)platform.Remove(folder);
 }
 
-// Whether the folder `path` holds only a run's two files.
-bool HoldsOnlyABackup(Platform& platform, const std::string& path) {
+// Whether the folder `path` holds only a run's two files, as regular
+// files; the system's reason when it could not be read.
+struct BackupContents {
+  bool onlyABackup = false;
+  std::string unreadable;
+};
+BackupContents ContentsOf(Platform& platform, const std::string& path,
+                          const std::vector<FileIdentity>& restored) {
   const FolderListing listing = platform.FolderNames(path);
-  if (!listing.names) return false;
+  if (!listing.names) return {false, listing.reason};
   for (const std::string& name : *listing.names) {
+    const std::string inside = InFolder(path, name);
     if ((name != kIndexFileName && name != kRecordFileName) ||
-        platform.KindOf(InFolder(path, name), false) != FileKind::kRegular) {
-      return false;
+        platform.KindOf(inside, false) != FileKind::kRegular) {
+      return {};
+    }
+    const std::optional<FileIdentity> identity = platform.IdentityOf(inside);
+    if (identity && std::find(restored.begin(), restored.end(), *identity) !=
+                        restored.end()) {
+      return {};
     }
   }
-  return true;
+  return {true, ""};
+}
+
+// Whether `path` is, by the system's identity, one of `restored`.
+bool IsRestored(Platform& platform, const std::string& path,
+                const std::vector<FileIdentity>& restored) {
+  const std::optional<FileIdentity> identity = platform.IdentityOf(path);
+  return identity && std::find(restored.begin(), restored.end(), *identity) !=
+                         restored.end();
+}
+
+// Removes the backup folder `path`: its two files, then itself.
+FolderResult RemoveBackup(Platform& platform, const std::string& path) {
+  for (const char* file : {kRecordFileName, kIndexFileName}) {
+    const std::string inside = InFolder(path, file);
+    if (platform.KindOf(inside, false) == FileKind::kNone) continue;
+    const FolderResult removed = platform.Remove(inside);
+    if (!removed.done) return removed;
+  }
+  return platform.Remove(path);
 }
 
 }  // namespace
@@ -145,13 +178,28 @@ MadeBackup MakeBackup(Platform& platform, const std::string& folder,
                              records, nullptr, 0, &records, made);
   }
   if (made.reason.empty()) {
-    platform.SyncFolder(building);
+    // A folder whose names may not be on the disk is no backup to rely on.
+    made.reason = platform.SyncFolder(building).reason;
+  }
+  if (made.reason.empty()) {
     for (int attempt = 1;; ++attempt) {
       const std::string name = InFolder(folder, NameOf(stamp, attempt));
       const FolderResult result = platform.RenameFolder(building, name);
       if (result.done) {
-        platform.SyncFolder(folder);
+        // Renamed, but only on the disk once `folder` is; a crash could
+        // otherwise leave the half-made name where the run said `name`.
+        if (const Done synced = platform.SyncFolder(folder); !synced) {
+          made.reason = synced.reason;
+          RemoveHalfMade(platform, name);
+          return made;
+        }
         made.name = name;
+        // Each file is named where it now stands.
+        for (auto& file : made.unlike) {
+          if (file.first.compare(0, building.size(), building) == 0) {
+            file.first = name + file.first.substr(building.size());
+          }
+        }
         return made;
       }
       if (!result.taken || attempt == kMostNames) {
@@ -165,18 +213,30 @@ MadeBackup MakeBackup(Platform& platform, const std::string& folder,
 }
 
 KeptBackups KeepNewest(Platform& platform, const std::string& folder,
-                       long keep, const std::optional<FileIdentity>& spare) {
+                       long keep, const std::string& now,
+                       const KeepSpared& spared) {
   KeptBackups kept;
   const FolderListing listing = platform.FolderNames(folder);
   kept.unreadable = listing.reason;
   if (!listing.names) return kept;
+  const std::size_t separator = spared.made.find_last_of("/\\");
+  const std::string made = separator == std::string::npos
+                               ? spared.made
+                               : spared.made.substr(separator + 1);
+  const std::string latest = (made.empty() ? now : made).substr(0, kStampSize);
   std::vector<std::string> backups;
   for (const std::string& name : *listing.names) {
-    if (IsBackupName(name) &&
-        platform.KindOf(InFolder(folder, name), false) == FileKind::kFolder) {
+    if (!IsBackupName(name) ||
+        platform.KindOf(InFolder(folder, name), false) != FileKind::kFolder) {
+      continue;
+    }
+    if (name.compare(0, kStampSize, latest) > 0) {
+      kept.datedLater.push_back(InFolder(folder, name));
+    } else {
       backups.push_back(name);
     }
   }
+  std::sort(kept.datedLater.begin(), kept.datedLater.end());
   std::sort(backups.begin(), backups.end(),
             [](const std::string& a, const std::string& b) {
               return SortKey(a) < SortKey(b);
@@ -186,26 +246,24 @@ KeptBackups KeepNewest(Platform& platform, const std::string& folder,
   backups.resize(backups.size() - newest);
   for (const std::string& name : backups) {
     const std::string path = InFolder(folder, name);
-    if (spare && platform.IdentityOf(path) == spare) continue;
-    if (!HoldsOnlyABackup(platform, path)) {
+    if (name == made || IsRestored(platform, path, spared.restored)) continue;
+    const BackupContents contents = ContentsOf(platform, path, spared.restored);
+    if (!contents.unreadable.empty()) {
+      kept.failed.emplace_back(path, contents.unreadable);
+      continue;
+    }
+    if (!contents.onlyABackup) {
       kept.leftAlone.push_back(path);
       continue;
     }
-    FolderResult removed;
-    for (const char* file : {kRecordFileName, kIndexFileName}) {
-      const std::string inside = InFolder(path, file);
-      if (platform.KindOf(inside, false) == FileKind::kNone) continue;
-      removed = platform.Remove(inside);
-      if (!removed.done) break;
-    }
-    if (removed.reason.empty()) removed = platform.Remove(path);
+    const FolderResult removed = RemoveBackup(platform, path);
     if (removed.done) {
       kept.removed.push_back(path);
     } else {
       kept.failed.emplace_back(path, removed.reason);
     }
   }
-  if (!kept.removed.empty()) platform.SyncFolder(folder);
+  if (!kept.removed.empty()) kept.unsynced = platform.SyncFolder(folder).reason;
   return kept;
 }
 

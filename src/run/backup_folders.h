@@ -46,20 +46,37 @@ struct MadeBackup {
                                     const std::string& index,
                                     RandomAccessFile& records);
 
+// What --keep must never remove, whatever its place among the folders:
+// the folder this run made, and the backup this run restored from, by the
+// system's identity of files (a folder, or a records file inside one), so
+// that no other name for it (a link, a bind mount) can reach it.
+struct KeepSpared {
+  std::string made;  // the folder this run made, as MakeBackup named it
+  std::vector<FileIdentity> restored;
+};
+
 struct KeptBackups {
   std::vector<std::string> removed;    // the folders removed, oldest first
   std::vector<std::string> leftAlone;  // old ones that hold something else
-  // Old ones that could not be removed, with the system's reason.
+  // Ones dated later than this run (the clock stood ahead when they were
+  // made): never counted among the newest, never removed.
+  std::vector<std::string> datedLater;
+  // Old ones that could not be removed or read, with the system's reason.
   std::vector<std::pair<std::string, std::string>> failed;
   std::string unreadable;  // why `folder` could not be read: "" when it was
+  std::string unsynced;    // why the removals may not be on the disk
 };
 
 // Removes the folders of `folder` that a run made, but the newest `keep`:
 // only folders (never a link) of that name form, holding only
-// AREAFILE.KXX and AREAFILE.KX; `spare` (a folder restored from) stays.
+// AREAFILE.KXX and AREAFILE.KX as regular files, oldest first. The newest
+// are counted in name order among the folders dated no later than `now`
+// (a UTC stamp, or the folder `spared.made`'s time); what `spared` names
+// stays whatever its place.
 [[nodiscard]] KeptBackups KeepNewest(Platform& platform,
                                      const std::string& folder, long keep,
-                                     const std::optional<FileIdentity>& spare);
+                                     const std::string& now,
+                                     const KeepSpared& spared);
 
 }  // namespace kx
 

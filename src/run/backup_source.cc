@@ -1,8 +1,8 @@
 #include "run/backup_source.h"
 
 #include <unordered_map>
-
 #include <utility>
+#include <vector>
 
 #include "strings/string_routines.h"
 #include "suite/suite.h"
@@ -84,13 +84,20 @@ BackupFields ReadBackupFields(BackupSource& source,
   } else {
     const AreaIndexTable own = LoadAreaIndex(*source.index);
     if (own.readFailed) return Failed(source.indexName, own.failure);
-    std::unordered_map<std::string, std::int32_t> first;
+    // The folder's offsets of each tag, in its index's order; the n-th
+    // entry of a tag in the suite pairs with the n-th of it in the folder,
+    // so that each entry of a repeated tag gets its own field back.
+    std::unordered_map<std::string, std::vector<std::int32_t>> byTag;
     for (const AreaIndexEntry& entry : own.entries) {
-      (void)first.emplace(UpperCased(entry.tag), entry.recordOffset);
+      byTag[UpperCased(entry.tag)].push_back(entry.recordOffset);
     }
+    std::unordered_map<std::string, std::size_t> seen;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      const auto found = first.find(UpperCased(entries[i].tag));
-      if (found != first.end()) offsets[i] = found->second;
+      const std::string tag = UpperCased(entries[i].tag);
+      const auto found = byTag.find(tag);
+      if (found == byTag.end()) continue;
+      const std::size_t nth = seen[tag]++;
+      if (nth < found->second.size()) offsets[i] = found->second[nth];
     }
   }
   for (std::size_t i = 0; i < entries.size(); ++i) {

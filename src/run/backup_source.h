@@ -40,8 +40,9 @@ struct BackupOpened {
 //  - A records file covers an entry when a whole record stands at the
 //    entry's record offset.
 //  - A folder covers an entry when its own index has an entry with the
-//    same tag (ASCII case ignored; the first of several counting) and a
-//    whole record stands at that entry's offset in its own records.
+//    same tag (ASCII case ignored; the n-th entry of a tag in `entries`
+//    pairs with the n-th of that tag in the folder's) and a whole record
+//    stands at that entry's offset in its own records.
 struct BackupFields {
   std::vector<std::optional<DescriptionField>> fields;
   bool readFailed = false;  // the backup could not be read: no fields
