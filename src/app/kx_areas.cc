@@ -210,17 +210,31 @@ void NameRewrittenByTheExport(Console& console,
   if (!list) return;
   const std::vector<AreaMatch> matches = MatchAreas(areas, list->entries);
   DryRunRecords kept(records);
+  // Why each entry would be rewritten; null where it would not.
+  std::vector<const char*> why(areas.size(), nullptr);
+  std::vector<std::int32_t> written;  // the offsets of the records written
   (void)WalkAreas(areas, WalkPlan{&matches, true, nullptr, -1}, kept,
                   [&](const AreaStep& step) {
                     if (step.outcome != AreaOutcome::kFound || !step.written) {
                       return;
                     }
                     const bool line = asLine[step.number - 1];
-                    console.Err(kExportWouldRewrite,
-                                static_cast<unsigned long>(step.number),
-                                step.entry->tag,
-                                line ? kExportBySharedRecord : kExportByTag);
+                    why[step.number - 1] = line ? kExportBySharedRecord : kExportByTag;
+                    written.push_back(step.entry->recordOffset);
                   });
+  // An area whose record another entry rewrites is rewritten too, though
+  // its own entry was walked while the record still held its text.
+  for (std::size_t i = 0; i < areas.size(); ++i) {
+    if (why[i] == nullptr && std::find(written.begin(), written.end(),
+                                       areas[i].recordOffset) != written.end()) {
+      why[i] = kExportBySharedRecord;
+    }
+  }
+  for (std::size_t i = 0; i < areas.size(); ++i) {
+    if (why[i] == nullptr) continue;
+    console.Err(kExportWouldRewrite, static_cast<unsigned long>(i + 1),
+                areas[i].tag, why[i]);
+  }
 }
 
 // The export's lines, each ending in CR LF: in code page 437 as the
@@ -241,7 +255,13 @@ class ExportWriter {
       return true;
     }
     std::string out;
-    if (!Encode(line + "\r\n", false, out)) return false;
+    if (!Encode(line, false, out)) {
+      // What was encoded of it is dropped: the set starts the next line
+      // from its initial state, as every line does.
+      encoder_->Restart();
+      return false;
+    }
+    EndLine(out);
     console_.OutBytes(out);
     return true;
   }
@@ -253,21 +273,28 @@ class ExportWriter {
       console_.OutCrLf(kExportComment, line);
       return;
     }
-    Text("%" + ShownOnTerminal(line) + "\r\n");
+    std::string out;
+    (void)Encode("%" + ShownOnTerminal(line), true, out);
+    EndLine(out);
+    console_.OutBytes(out);
   }
 
-  // The heading, a line with its CR LF.
-  void Text(const std::string& text) {
-    if (!Encoded()) {
-      console_.OutBytes(text);
-      return;
-    }
+  // The heading of an export in another set, a line without its end.
+  void Heading(const std::string& text) {
     std::string out;
     (void)Encode(text, true, out);
+    EndLine(out);
     console_.OutBytes(out);
   }
 
  private:
+  // Ends a line in the set's initial state, so that a reader that takes
+  // each line by itself (a comment, an area line) reads it as written.
+  void EndLine(std::string& out) {
+    encoder_->EndShift(out);
+    (void)Encode("\r\n", false, out);
+  }
+
   bool Encode(const std::string& text, bool replace, std::string& out) {
     for (const char c : text) {
       const char32_t code = CodePage437Character(static_cast<unsigned char>(c));
@@ -295,8 +322,11 @@ std::string ExportHeading(Platform& platform, const std::string& directory,
       if (static_cast<unsigned char>(c) >= 0x80) c = '?';
     }
   }
-  return Console::Text(LineEnds::kCrLf, kExportHeadingIn, dir, from,
-                       KX_VERSION, HeadingName(to), platform.LocalTime());
+  std::string heading = Console::Text(LineEnds::kLf, kExportHeadingIn, dir,
+                                      from, KX_VERSION, HeadingName(to),
+                                      platform.LocalTime());
+  heading.pop_back();  // its line end is the writer's
+  return heading;
 }
 
 // False when a record could not be read (the system's error), having
@@ -307,7 +337,7 @@ bool Export(Platform& platform, Console& console, const std::string& directory,
   bool whole = true;
   ExportWriter writer(console, to.empty() ? nullptr : platform.OpenEncoder(to));
   if (writer.Encoded()) {
-    writer.Text(ExportHeading(platform, directory, recordsName, to));
+    writer.Heading(ExportHeading(platform, directory, recordsName, to));
   } else {
     const std::string here = platform.CurrentDirectory();
     console.OutCrLf(kExportHeading,

@@ -188,8 +188,18 @@ class TextEncoder {
   virtual ~TextEncoder() = default;
 
   // Appends `code` as the set writes it to `out`; false, appending
-  // nothing, when the set has no such character.
+  // nothing and leaving the set's state as it was, when the set has no
+  // such character.
   [[nodiscard]] virtual bool Encode(char32_t code, std::string& out) = 0;
+
+  // A set with shift states (ISO-2022-JP): appends to `out` what returns
+  // it to its initial state, as a line must end in it. Nothing for a set
+  // without them.
+  virtual void EndShift(std::string& /*out*/) {}
+
+  // Takes the set back to its initial state with nothing written, for
+  // output that was made and then dropped.
+  virtual void Restart() {}
 };
 
 // What an open of a `File` gave.

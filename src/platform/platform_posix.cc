@@ -240,16 +240,27 @@ class PosixAppend : public PosixDescriptor<AppendFile> {
   }
 };
 
+// Why a FIFO that no program reads cannot take a log.
+constexpr char kUnreadFifoReason[] = "no program reads this FIFO";
+
 AppendResult OpenAppendFile(const std::string& name) {
   AppendResult result;
   result.name = HostFileName(name);
   result.relative = result.name.empty() || result.name[0] != '/';
-  const int fd = ::open(result.name.c_str(),
-                        O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC,
-                        0666);
+  // Opened without waiting: a FIFO that nothing reads would otherwise
+  // hold the run in its open for ever. Writes then wait as usual.
+  const int fd = ::open(
+      result.name.c_str(),
+      O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) {
     result.notFound = errno == ENOENT || errno == ENOTDIR;
+    result.reason = errno == ENXIO ? kUnreadFifoReason : std::strerror(errno);
+    return result;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     result.reason = std::strerror(errno);
+    (void)::close(fd);
     return result;
   }
   result.file = std::make_unique<PosixAppend>(fd);
@@ -492,7 +503,11 @@ class IconvDecoder : public TextDecoder {
 // A character set written by iconv from UTF-32, one character a call.
 class IconvEncoder : public TextEncoder {
  public:
-  explicit IconvEncoder(iconv_t converter) : converter_(converter) {}
+  // `shifts`: the set may have shift states. The sets of 16- and 32-bit
+  // units have none, and a reset would only make them write their byte
+  // order mark again.
+  IconvEncoder(iconv_t converter, bool shifts)
+      : converter_(converter), shifts_(shifts) {}
   ~IconvEncoder() override { (void)::iconv_close(converter_); }
   IconvEncoder(const IconvEncoder&) = delete;
   IconvEncoder& operator=(const IconvEncoder&) = delete;
@@ -506,17 +521,36 @@ class IconvEncoder : public TextEncoder {
     std::size_t inLeft = sizeof in;
     char* outAt = buffer;
     std::size_t outLeft = sizeof buffer;
+    // A character the set lacks stops the conversion before it, with
+    // nothing written and the state as it was.
     if (::iconv(converter_, &inAt, &inLeft, &outAt, &outLeft) ==
         static_cast<std::size_t>(-1)) {
-      (void)::iconv(converter_, nullptr, nullptr, nullptr, nullptr);
       return false;
     }
     out.append(buffer, static_cast<std::size_t>(outAt - buffer));
     return true;
   }
 
+  void EndShift(std::string& out) override {
+    if (!shifts_) return;
+    char buffer[16];
+    char* outAt = buffer;
+    std::size_t outLeft = sizeof buffer;
+    if (::iconv(converter_, nullptr, nullptr, &outAt, &outLeft) ==
+        static_cast<std::size_t>(-1)) {
+      Restart();
+      return;
+    }
+    out.append(buffer, static_cast<std::size_t>(outAt - buffer));
+  }
+
+  void Restart() override {
+    if (shifts_) (void)::iconv(converter_, nullptr, nullptr, nullptr, nullptr);
+  }
+
  private:
   iconv_t converter_;
+  const bool shifts_;
 };
 
 // Which standard streams the process was started without.
@@ -851,7 +885,7 @@ class PosixPlatform : public Platform {
   std::unique_ptr<TextEncoder> OpenEncoder(const std::string& charset) override {
     const iconv_t converter = ::iconv_open(charset.c_str(), "UTF-32LE");
     if (converter == reinterpret_cast<iconv_t>(-1)) return nullptr;
-    return std::make_unique<IconvEncoder>(converter);
+    return std::make_unique<IconvEncoder>(converter, CodeUnitSize(charset) == 1);
   }
 
   StreamResult OpenStandardInput() override {
