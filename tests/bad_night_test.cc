@@ -4,7 +4,6 @@
 // by one of the machine's.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -150,16 +149,8 @@ TEST_F(BadNight, ADeviceNamedAsTheBackupStaysADevice) {
   Place(BuildSuite({{"TOOLS", "old"}}), dir_, "");
   dir_.Write("FILEBONE.NA", "AREA TOOLS 1 X new\r\n");
   const std::string node = dir_.File("null.kx");
-  // The null device's numbers, 1 and 3, for a node of the test's own.
-  if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
-    GTEST_SKIP() << "no device node can be made here: " << std::strerror(errno);
-  }
-  const int opened = ::open(node.c_str(), O_WRONLY);
-  if (opened < 0) {
-    GTEST_SKIP() << "the node cannot be opened (a nodev mount?): "
-                 << std::strerror(errno);
-  }
-  (void)::close(opened);
+  const std::string why = MakeDeviceNode(node, 1, 3);
+  if (!why.empty()) GTEST_SKIP() << why;
   struct stat before;
   ASSERT_EQ(::lstat(node.c_str(), &before), 0);
   ASSERT_TRUE(S_ISCHR(before.st_mode));

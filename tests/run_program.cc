@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -344,6 +346,21 @@ RunResult RunProgram(const std::string& givenPath, const RunOptions& options) {
   result.standardError = ReadAll(err);
   if (copied) RemoveCopy(path);
   return result;
+}
+
+std::string MakeDeviceNode(const std::string& path, unsigned major,
+                           unsigned minor) {
+  if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(major, minor)) != 0) {
+    return std::string("no device node can be made here: ") +
+           std::strerror(errno);
+  }
+  const int opened = ::open(path.c_str(), O_WRONLY);
+  if (opened < 0) {
+    return std::string("the node cannot be opened (a nodev mount?): ") +
+           std::strerror(errno);
+  }
+  (void)::close(opened);
+  return "";
 }
 
 }  // namespace kx::test

@@ -105,6 +105,14 @@ struct RunResult {
 // the Windows programs give the Windows system's text (as wine gives it).
 [[nodiscard]] std::string SystemReason(const std::string& linuxReason);
 
+// Makes at `path` (in a test's own folder) a character device node with
+// the numbers `major`:`minor` of one of the machine's (1:3 the null device,
+// 1:7 the full one), so that a test shows a device without handing a
+// program one of the machine's. "" when it was made and can be opened;
+// otherwise why not (not root, a nodev mount), for the test to skip with.
+[[nodiscard]] std::string MakeDeviceNode(const std::string& path,
+                                         unsigned major, unsigned minor);
+
 }  // namespace kx::test
 
 #endif  // KX_TESTS_RUN_PROGRAM_H_

@@ -107,12 +107,12 @@ TEST_F(SafetyNet, ABackupOverTheSuiteOrTheListIsRefused) {
     cases.push_back({"link.kx", "the suite's AREAFILE.KX"});
     cases.push_back({"hard.kxx", "the suite's AREAFILE.KXX"});
     // A name in use by anything but a regular file would be replaced by
-    // the backup's rename: a device, a FIFO, a folder, a link elsewhere.
+    // the backup's rename: a FIFO, a folder, a link elsewhere (a device is
+    // shown by a node of the test's own, in bad_night_test.cc).
     dir_.Write("old.kx", "an older backup");
     ASSERT_EQ(::symlink("old.kx", dir_.File("other.kx").c_str()), 0);
     ASSERT_EQ(::mkfifo(dir_.File("fifo.kx").c_str(), 0644), 0);
     ASSERT_EQ(::mkdir(dir_.File("folder.kx").c_str(), 0755), 0);
-    cases.push_back({"/dev/null", "a device, a FIFO or a socket"});
     cases.push_back({"fifo.kx", "a device, a FIFO or a socket"});
     cases.push_back({"folder.kx", "a folder"});
     cases.push_back({"other.kx", "a symbolic link"});
@@ -129,9 +129,6 @@ TEST_F(SafetyNet, ABackupOverTheSuiteOrTheListIsRefused) {
   }
   EXPECT_EQ(Names("suite").size(), 2u);
   if (!WindowsPrograms()) {
-    struct stat null;
-    ASSERT_EQ(::stat("/dev/null", &null), 0);
-    EXPECT_TRUE(S_ISCHR(null.st_mode));
     EXPECT_EQ(dir_.Read("old.kx"), "an older backup");
     struct stat link;
     ASSERT_EQ(::lstat(dir_.File("other.kx").c_str(), &link), 0);

@@ -107,7 +107,17 @@ TEST_F(Unattended, ALogThatWouldHarmIsRefused) {
       {{"--log", "areafile.kxx"}, "the suite's AREAFILE.KXX"},
       {{"--log", "FILEBONE.NA"}, "the list"},
       {{"--log", "b.kx", "--backup", "b.kx"}, "the backup"},
+      {{"--log", "b.kx", "--restore", "b.kx"}, "the backup restored from"},
+      {{"--log", "bk/20261224-020000Z/night.log", "--backups", "bk"},
+       "a file of the backups' folders"},
+      {{"--log", "old/20261224-020000Z/AREAFILE.KX"},
+       "a file of the backups' folders"},
   };
+  for (const char* folder : {"bk", "bk/20261224-020000Z", "old",
+                             "old/20261224-020000Z"}) {
+    ASSERT_EQ(::mkdir(dir_.File(folder).c_str(), 0755), 0) << folder;
+  }
+  dir_.Write("old/20261224-020000Z/AREAFILE.KX", "an older backup");
   for (const auto& c : refused) {
     const RunResult run = Run(c.args);
     EXPECT_EQ(run.exitCode, 1) << c.what;
@@ -119,6 +129,8 @@ TEST_F(Unattended, ALogThatWouldHarmIsRefused) {
     EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KXX"), suite_.index)) << c.what;
   }
   EXPECT_EQ(dir_.Read("b.kx"), "an older backup");
+  EXPECT_EQ(dir_.Read("old/20261224-020000Z/AREAFILE.KX"), "an older backup");
+  EXPECT_TRUE(NamesIn(dir_.File("bk/20261224-020000Z")).empty());
 
   const RunResult unopened = Run({"--log", "nodir/desc.log"});
   EXPECT_EQ(unopened.exitCode, 1);
@@ -127,13 +139,16 @@ TEST_F(Unattended, ALogThatWouldHarmIsRefused) {
       << unopened.standardError;
   EXPECT_EQ(unopened.standardOutput.find("Reading"), std::string::npos);
 
-  if (WindowsPrograms()) return;  // no /dev/full there
-  const RunResult full = Run({"--log", "/dev/full"});
+  if (WindowsPrograms()) return;  // no device nodes there
+  // A full device of the test's own, never the machine's.
+  const std::string why = MakeDeviceNode(dir_.File("full.log"), 1, 7);
+  if (!why.empty()) GTEST_SKIP() << why;
+  const RunResult full = Run({"--log", "full.log"});
   EXPECT_EQ(full.exitCode, 1);
   EXPECT_NE(full.standardOutput.find("\xFE 2 FILEBONE areas found and changed"),
             std::string::npos);
   EXPECT_EQ(full.standardError,
-            "kx_desc: the log /dev/full could not be written: No space left on "
+            "kx_desc: the log full.log could not be written: No space left on "
             "device\r\n");
   EXPECT_EQ(DescriptionAt(dir_.Read("AREAFILE.KX"), kRecord), "Games galore");
 }

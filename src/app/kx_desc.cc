@@ -284,9 +284,7 @@ std::optional<ExitCode> RefusedLog(Platform& platform, Console& console,
       platform.IdentityOf(options.backup) == identity) {
     what = kTheBackup;
   }
-  if (what == nullptr && IsInBackupFolder(platform, options)) {
-    what = kInABackupFolder;
-  }
+
   if (what == nullptr) return std::nullopt;
   console.Err(kLogIsRunFile, SystemText{options.log}, what);
   return ExitCode::kFailure;
@@ -501,6 +499,11 @@ bool MakeRunBackup(Platform& platform, Console& console, const Options& options,
 std::optional<ExitCode> OpenLog(const Options& options, Platform& platform,
                                 Console& console, std::optional<RunLog>& log) {
   if (options.log.empty()) return std::nullopt;
+  // Refused before it is opened, which would make it there.
+  if (IsInBackupFolder(platform, options)) {
+    console.Err(kLogIsRunFile, SystemText{options.log}, kInABackupFolder);
+    return ExitCode::kFailure;
+  }
   AppendResult opened = platform.OpenAppend(options.log);
   if (!opened.file) {
     console.Err(kLogCannotOpen, SystemText{opened.name},
