@@ -172,5 +172,31 @@ TEST_F(BadNight, ADeviceNamedAsTheBackupStaysADevice) {
   }
 }
 
+// Zero bytes past the list's end are no part of it: the list ends at a
+// Ctrl-Z that opens a line (after a Ctrl-Z that ended one, after a piece
+// of 255 characters), and what follows is never read, so it can make no
+// list look like a binary file, nor fail the gate of an empty suite.
+TEST_F(BadNight, ZeroBytesPastTheListsEndAreNotCounted) {
+  Place(BuildSuite({}), dir_, "");
+  const std::string cases[] = {
+      std::string("bad\x1A\x1A\0", 6),
+      std::string(255, 'x') + std::string("\x1A\0", 2),
+      std::string("% comment\r\n\x1A\0\0", 14),
+  };
+  for (const std::string& list : cases) {
+    dir_.Write("FILEBONE.NA", list);
+    const RunResult run = Run(KX_DESC_PATH, {});
+    EXPECT_EQ(run.exitCode, 0) << HexDump(list);
+    EXPECT_EQ(run.standardError.find("zero bytes"), std::string::npos)
+        << HexDump(list) << run.standardError;
+    const RunResult gate = Run(KX_AREAS_PATH, {"--check", "-q"});
+    EXPECT_EQ(gate.exitCode, 0) << HexDump(list) << gate.standardError;
+  }
+  // A zero byte that the reader reads still names a list of no area line.
+  dir_.Write("FILEBONE.NA", std::string("bad\0\x1A", 5));
+  EXPECT_NE(Run(KX_DESC_PATH, {}).standardError.find("zero bytes"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace kx::test

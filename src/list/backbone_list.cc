@@ -139,6 +139,7 @@ std::optional<BackboneList> ReadBackboneList(ByteStream& list,
   char entry[kEntryMax + 1];
   long lineNumber = 0;
   long areas = 0;
+  bool heldZero = false;
   for (;;) {
     // Most lines are read where they stand in the block; the others are
     // copied, with every rule of text mode applied.
@@ -152,7 +153,10 @@ std::optional<BackboneList> ReadBackboneList(ByteStream& list,
       // The only line end a read can hold is its last character; a zero
       // byte before it ends the text there.
       if (line[length - 1] == '\n') line[--length] = '\0';
-      if (reader.LineHeldZero()) length = std::strlen(line);
+      if (reader.LineHeldZero()) {
+        heldZero = true;
+        length = std::strlen(line);
+      }
       text = line;
     }
     ++lineNumber;
@@ -185,7 +189,7 @@ std::optional<BackboneList> ReadBackboneList(ByteStream& list,
     reporter.ReadFailed(reader.Failure());
     return std::nullopt;
   }
-  return BackboneList{std::move(entries), std::move(kept), areas};
+  return BackboneList{std::move(entries), std::move(kept), areas, heldZero};
 }
 
 }  // namespace kx

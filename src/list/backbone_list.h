@@ -72,6 +72,9 @@ struct BackboneList {
   // entry in `entries` (from 1), or 0 for none.
   std::vector<std::int32_t> firstEntries;
   long areaLines = 0;  // the area lines of the list, kept or not
+  // Whether a line of the list (as text mode reads it, up to its end)
+  // held a zero byte.
+  bool heldZero = false;
 };
 
 // Reads `list` to its end in text mode and gives its BackboneEntry texts

@@ -28,7 +28,6 @@ ReadResult Utf8Watch::Read(void* buffer, std::size_t size) {
   const std::string_view bytes =
       ListPart(std::string_view(static_cast<const char*>(buffer), got.size));
   if (head_.size() < 3) head_.append(bytes.substr(0, 3 - head_.size()));
-  if (!zero_ && bytes.find('\0') != std::string_view::npos) zero_ = true;
   if (!judgeUtf8_) return got;
   // Once a byte is not UTF-8, the list is not, whatever follows.
   for (std::size_t at = 0; at < bytes.size() && !invalid_;) {

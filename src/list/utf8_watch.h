@@ -10,13 +10,13 @@
 
 // A list's bytes as they are read, watched for the signs of a list saved
 // as UTF-8, which a list read without --from takes as code page 437, of a
-// list saved as UTF-16, and of a file that is no text at all.
+// list saved as UTF-16.
 namespace kx {
 
 // Passes `source` through unchanged, whatever pieces its reads deliver.
 //   "\xEF\xBB\xBF..." starts with a byte-order mark
 //   "R\xC3\xA9seau" reads as UTF-8; "R\xE9seau" does not
-//   "\xFF\xFEA\0..." starts with a UTF-16 byte-order mark, and holds zeros
+//   "\xFF\xFEA\0..." starts with a UTF-16 byte-order mark
 // Without `judgeUtf8` (a list converted from a set named), its UTF-8 is
 // not judged.
 class Utf8Watch : public ByteStream {
@@ -41,9 +41,6 @@ class Utf8Watch : public ByteStream {
   // either byte order.
   [[nodiscard]] bool StartsWithUtf16Mark() const;
 
-  // Whether the list's bytes read so far hold a zero byte.
-  [[nodiscard]] bool HoldsZeroByte() const { return zero_; }
-
  private:
   // The part of `bytes` that belongs to the list: up to a Ctrl-Z that
   // opens a line, which ends it.
@@ -51,7 +48,6 @@ class Utf8Watch : public ByteStream {
 
   ByteStream& source_;
   const bool judgeUtf8_;
-  bool zero_ = false;
   char previous_ = '\n';  // the byte before the next one; a line opens first
   bool ended_ = false;    // the list's end was seen
   std::string head_;     // the first three bytes

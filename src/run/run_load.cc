@@ -101,14 +101,16 @@ std::unique_ptr<ByteStream> OpenList(Platform& platform, LoadReport& report,
 // no list, or like a list saved as UTF-8 when read as it is; true when it
 // looks like no list.
 bool ReportWatched(LoadReport& report, const Utf8Watch& watch,
-                   const std::string& charset, long areaLines) {
+                   const std::string& charset, const BackboneList& list) {
   // A wide set named reads what a UTF-16 list holds, zeros and all.
   if (CodeUnitSize(charset) == 1) {
     if (watch.StartsWithUtf16Mark()) {
       report.ListLooks(ListLook::kUtf16);
       return true;
     }
-    if (watch.HoldsZeroByte() && areaLines == 0) {
+    // Only what the reader read counts: a Ctrl-Z that ends the list ends
+    // it for this too.
+    if (list.heldZero && list.areaLines == 0) {
       report.ListLooks(ListLook::kNotText);
       return true;
     }
@@ -187,7 +189,7 @@ Made<ListRead> ReadList(Platform& platform, LoadReport& report,
     return LoadFailure::kUnreadable;
   }
   ListRead read;
-  read.noList = ReportWatched(report, watch, plan.charset, list->areaLines);
+  read.noList = ReportWatched(report, watch, plan.charset, *list);
   read.entries = std::move(list->entries);
   read.matches = MatchAreas(
       index.entries, read.entries,
