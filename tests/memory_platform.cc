@@ -236,7 +236,7 @@ std::optional<FileIdentity> MemoryPlatform::IdentityOf(
     const std::string& name) {
   const auto link = links.find(name);
   const std::string& file = link == links.end() ? name : link->second;
-  if (files.count(file) == 0) return std::nullopt;
+  if (files.count(file) == 0 && folders.count(file) == 0) return std::nullopt;
   const auto given = identityOf.find(file);
   if (given != identityOf.end()) return given->second;
   const auto known = identities_.emplace(file, identities_.size() + 1).first;

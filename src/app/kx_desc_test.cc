@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -1183,6 +1184,147 @@ TEST_F(KxDescTest, AnythingThatStopsTheWorkIsNamed) {
   EXPECT_EQ(platform_.standardError,
             "kx_desc: random_device could not be read; the work ended "
             "there\r\n");
+}
+
+// The keep prunes only once everything else has succeeded: each removal
+// is named before the backup notice, which stays last, and the log's own
+// line names the removals and the run's true status.
+TEST_F(KxDescTest, TheKeepPrunesLastAndOnlyAfterARunThatWentWell) {
+  auto withOldBackups = [&](MemoryPlatform& platform) {
+    LikeTheFixture(platform);
+    platform.folders.insert("bk");
+    for (const char* name : {"20261201-020000Z", "20261202-020000Z"}) {
+      const std::string folder = InFolder("bk", name);
+      platform.folders.insert(folder);
+      platform.files[InFolder(folder, "AREAFILE.KXX")] = suite_.index;
+      platform.files[InFolder(folder, "AREAFILE.KX")] = suite_.records;
+    }
+  };
+  const std::vector<std::string> job = {"--backups", "bk", "--keep", "2",
+                                        "--log", "kx.log"};
+  MemoryPlatform good;
+  withOldBackups(good);
+  ASSERT_EQ(RunKxDesc(job, good), ExitCode::kSuccess) << good.standardError;
+  EXPECT_EQ(good.standardError,
+            "kx_desc: the old backup bk/20261201-020000Z was removed (--keep "
+            "2)\r\nkx_desc: the index and the records as they were before this "
+            "run are in bk/20261224-020000Z\r\n");
+  const std::string& log = good.files["kx.log"];
+  EXPECT_NE(log.find("ended: list \"FILEBONE.NA\", 2 written, 2 changed, backup "
+                     "\"bk/20261224-020000Z\", removed \"bk/20261201-020000Z\", "
+                     "exit 0\n"),
+            std::string::npos)
+      << log;
+
+  // A log line lost, standard output's close failing, a dry run: exit 1
+  // or no writing run, and nothing is removed.
+  struct Case {
+    const char* what;
+    std::function<void(MemoryPlatform&)> fault;
+    std::vector<std::string> extra;
+    ExitCode code;
+  };
+  const Case cases[] = {
+      {"a log line lost",
+       [](MemoryPlatform& p) {
+         p.watched = "kx.log";
+         p.failAt = 1;
+       },
+       {}, ExitCode::kFailure},
+      {"standard output's close",
+       [](MemoryPlatform& p) { p.standardOutputCloseFails = true; }, {},
+       ExitCode::kFailure},
+      {"a dry run", [](MemoryPlatform&) {}, {"-n"}, ExitCode::kSuccess},
+  };
+  for (const Case& c : cases) {
+    MemoryPlatform platform;
+    withOldBackups(platform);
+    c.fault(platform);
+    std::vector<std::string> args = job;
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    EXPECT_EQ(RunKxDesc(args, platform), c.code) << c.what;
+    EXPECT_EQ(platform.folders.count("bk/20261201-020000Z"), 1u) << c.what;
+    EXPECT_EQ(platform.standardError.find("was removed"), std::string::npos)
+        << c.what;
+  }
+  MemoryPlatform lost;
+  withOldBackups(lost);
+  lost.watched = "kx.log";
+  lost.failAt = 1;
+  ASSERT_EQ(RunKxDesc(job, lost), ExitCode::kFailure);
+  EXPECT_NE(lost.files["kx.log"].find(
+                "\"bk/20261224-020000Z\", a line of this log was lost, exit 1\n"),
+            std::string::npos)
+      << lost.files["kx.log"];
+  // The notice is still the last line.
+  const std::string notice =
+      "kx_desc: the index and the records as they were before this run are in "
+      "bk/20261224-020000Z\r\n";
+  EXPECT_EQ(lost.standardError.substr(lost.standardError.size() - notice.size()),
+            notice);
+}
+
+// A backup folder gives each entry of a repeated tag its own field back:
+// the n-th entry of a tag pairs with the folder's n-th of it.
+TEST_F(KxDescTest, ARestoreGivesEachEntryOfARepeatedTagItsOwnText) {
+  const test::Suite before = BuildSuite(
+      {{"TOOLS", "first tools"}, {"OTHER", "other"}, {"tools", "second tools"}});
+  platform_.folders = {"bk", "bk/20261201-020000Z"};
+  platform_.files["bk/20261201-020000Z/AREAFILE.KXX"] = before.index;
+  platform_.files["bk/20261201-020000Z/AREAFILE.KX"] = before.records;
+  suite_ = BuildSuite({{"TOOLS", "changed"}, {"OTHER", "other"}, {"tools", "changed"}});
+  Place("S\\");
+  ASSERT_EQ(Run({"--restore", "bk/20261201-020000Z"}), ExitCode::kSuccess)
+      << platform_.standardError;
+  EXPECT_TRUE(SameBytes(platform_.files["S\\AREAFILE.KX"], before.records));
+}
+
+// --backups names a folder, or a name one can be made at: a file, a
+// device and a link to nothing are refused before anything is read, in a
+// dry run as in a run.
+TEST_F(KxDescTest, BackupsThatIsNoFolderIsRefusedBeforeAnythingIsRead) {
+  const struct {
+    const char* what;
+    std::function<void(MemoryPlatform&)> make;
+    std::string reason;
+  } cases[] = {
+      {"a file", [](MemoryPlatform& p) { p.files["bk"] = "a file"; },
+       "it is a file, not a folder"},
+      {"a link to nothing", [](MemoryPlatform& p) { p.links["bk"] = "gone"; },
+       "it is a symbolic link to nothing"},
+  };
+  for (const auto& c : cases) {
+    for (const char* mode : {"-n", "-c"}) {
+      MemoryPlatform platform;
+      LikeTheFixture(platform);
+      c.make(platform);
+      EXPECT_EQ(RunKxDesc({mode, "--backups", "bk"}, platform), ExitCode::kFailure)
+          << c.what;
+      EXPECT_EQ(platform.standardError, "kx_desc: the backup bk cannot be made: " +
+                                            c.reason + "; nothing was written\r\n")
+          << c.what;
+      EXPECT_EQ(platform.standardOutput.find("Reading"), std::string::npos);
+    }
+  }
+}
+
+// An option that names a file, given twice, is a usage error: neither
+// name silently wins.
+TEST_F(KxDescTest, AFileOptionGivenTwiceIsAUsageError) {
+  for (const char* option : {"--log", "--restore", "--backup", "--backups"}) {
+    MemoryPlatform platform;
+    LikeTheFixture(platform);
+    EXPECT_EQ(RunKxDesc({option, "a", option, "b"}, platform), ExitCode::kUsage)
+        << option;
+    EXPECT_EQ(platform.standardError.rfind(std::string("kx_desc: option '") +
+                                               option +
+                                               "' names one file and was given "
+                                               "twice\r\n",
+                                           0),
+              0u)
+        << platform.standardError;
+    EXPECT_TRUE(platform.opened.empty());
+  }
 }
 
 }  // namespace
