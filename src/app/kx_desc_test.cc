@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/kx_areas.h"
+#include "app/run_log.h"
 #include "fixture.h"
 #include "list/backbone_list.h"
 #include "memory_platform.h"
@@ -1205,14 +1206,16 @@ TEST_F(KxDescTest, TheKeepPrunesLastAndOnlyAfterARunThatWentWell) {
   MemoryPlatform good;
   withOldBackups(good);
   ASSERT_EQ(RunKxDesc(job, good), ExitCode::kSuccess) << good.standardError;
+  const std::string made = InFolder("bk", "20261224-020000Z");
+  const std::string old = InFolder("bk", "20261201-020000Z");
   EXPECT_EQ(good.standardError,
-            "kx_desc: the old backup bk/20261201-020000Z was removed (--keep "
-            "2)\r\nkx_desc: the index and the records as they were before this "
-            "run are in bk/20261224-020000Z\r\n");
+            "kx_desc: the old backup " + old + " was removed (--keep 2)\r\n"
+            "kx_desc: the index and the records as they were before this run "
+            "are in " + made + "\r\n");
   const std::string& log = good.files["kx.log"];
   EXPECT_NE(log.find("ended: list \"FILEBONE.NA\", 2 written, 2 changed, backup "
-                     "\"bk/20261224-020000Z\", removed \"bk/20261201-020000Z\", "
-                     "exit 0\n"),
+                     "\"" + LoggedName(made) + "\", removed \"" +
+                     LoggedName(old) + "\", exit 0\n"),
             std::string::npos)
       << log;
 
@@ -1243,7 +1246,7 @@ TEST_F(KxDescTest, TheKeepPrunesLastAndOnlyAfterARunThatWentWell) {
     std::vector<std::string> args = job;
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     EXPECT_EQ(RunKxDesc(args, platform), c.code) << c.what;
-    EXPECT_EQ(platform.folders.count("bk/20261201-020000Z"), 1u) << c.what;
+    EXPECT_EQ(platform.folders.count(old), 1u) << c.what;
     EXPECT_EQ(platform.standardError.find("was removed"), std::string::npos)
         << c.what;
   }
@@ -1252,14 +1255,14 @@ TEST_F(KxDescTest, TheKeepPrunesLastAndOnlyAfterARunThatWentWell) {
   lost.watched = "kx.log";
   lost.failAt = 1;
   ASSERT_EQ(RunKxDesc(job, lost), ExitCode::kFailure);
-  EXPECT_NE(lost.files["kx.log"].find(
-                "\"bk/20261224-020000Z\", a line of this log was lost, exit 1\n"),
+  EXPECT_NE(lost.files["kx.log"].find("\"" + LoggedName(made) +
+                                      "\", a line of this log was lost, exit 1\n"),
             std::string::npos)
       << lost.files["kx.log"];
   // The notice is still the last line.
   const std::string notice =
-      "kx_desc: the index and the records as they were before this run are in "
-      "bk/20261224-020000Z\r\n";
+      "kx_desc: the index and the records as they were before this run are in " +
+      made + "\r\n";
   EXPECT_EQ(lost.standardError.substr(lost.standardError.size() - notice.size()),
             notice);
 }
@@ -1269,12 +1272,13 @@ TEST_F(KxDescTest, TheKeepPrunesLastAndOnlyAfterARunThatWentWell) {
 TEST_F(KxDescTest, ARestoreGivesEachEntryOfARepeatedTagItsOwnText) {
   const test::Suite before = BuildSuite(
       {{"TOOLS", "first tools"}, {"OTHER", "other"}, {"tools", "second tools"}});
-  platform_.folders = {"bk", "bk/20261201-020000Z"};
-  platform_.files["bk/20261201-020000Z/AREAFILE.KXX"] = before.index;
-  platform_.files["bk/20261201-020000Z/AREAFILE.KX"] = before.records;
+  const std::string folder = InFolder("bk", "20261201-020000Z");
+  platform_.folders = {"bk", folder};
+  platform_.files[InFolder(folder, "AREAFILE.KXX")] = before.index;
+  platform_.files[InFolder(folder, "AREAFILE.KX")] = before.records;
   suite_ = BuildSuite({{"TOOLS", "changed"}, {"OTHER", "other"}, {"tools", "changed"}});
   Place("S\\");
-  ASSERT_EQ(Run({"--restore", "bk/20261201-020000Z"}), ExitCode::kSuccess)
+  ASSERT_EQ(Run({"--restore", folder}), ExitCode::kSuccess)
       << platform_.standardError;
   EXPECT_TRUE(SameBytes(platform_.files["S\\AREAFILE.KX"], before.records));
 }

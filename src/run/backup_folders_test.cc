@@ -69,25 +69,25 @@ TEST(KeepNewest, RemovesOnlyWhatARunMade) {
                    "20200102-000000Z", "20200103-000000Z", "20200104-000000Z",
                    "20200105-000000Z"});
   // A link where AREAFILE.KX should be, and a note beside a backup.
-  platform.files.erase("bk/20200102-000000Z/AREAFILE.KX");
-  platform.links["bk/20200102-000000Z/AREAFILE.KX"] = "elsewhere";
+  platform.files.erase(InFolder(InFolder("bk", "20200102-000000Z"), "AREAFILE.KX"));
+  platform.links[InFolder(InFolder("bk", "20200102-000000Z"), "AREAFILE.KX")] = "elsewhere";
   platform.files["elsewhere"] = "records of another suite";
-  platform.files["bk/20200103-000000Z/NOTE.TXT"] = "keep this";
+  platform.files[InFolder(InFolder("bk", "20200103-000000Z"), "NOTE.TXT")] = "keep this";
   // A link of the name form to a folder elsewhere.
   platform.folders.insert("far");
-  platform.links["bk/20191231-000000Z"] = "far";
+  platform.links[InFolder("bk", "20191231-000000Z")] = "far";
   const KeptBackups kept = KeepNewest(platform, "bk", 1, "20261224-020000Z", {});
   EXPECT_EQ(kept.removed, In({"20200104-000000Z"}));
   EXPECT_EQ(kept.leftAlone, In({"20200102-000000Z", "20200103-000000Z"}));
   EXPECT_TRUE(kept.failed.empty());
-  for (const char* name : {"bk/00-mine/AREAFILE.KX",
-                           "bk/20200101-000000X/AREAFILE.KX",
-                           "bk/20200101-000000Z-1/AREAFILE.KX", "elsewhere",
-                           "bk/20200103-000000Z/NOTE.TXT"}) {
+  for (const std::string& name : std::vector<std::string>{InFolder(InFolder("bk", "00-mine"), "AREAFILE.KX"),
+                           InFolder(InFolder("bk", "20200101-000000X"), "AREAFILE.KX"),
+                           InFolder(InFolder("bk", "20200101-000000Z-1"), "AREAFILE.KX"), "elsewhere",
+                           InFolder(InFolder("bk", "20200103-000000Z"), "NOTE.TXT")}) {
     EXPECT_EQ(platform.files.count(name), 1u) << name;
   }
   EXPECT_EQ(platform.folders.count("far"), 1u);
-  EXPECT_EQ(platform.links.count("bk/20191231-000000Z"), 1u);
+  EXPECT_EQ(platform.links.count(InFolder("bk", "20191231-000000Z")), 1u);
 }
 
 // The backup restored from stays, by identity: the folder reached by
@@ -97,14 +97,14 @@ TEST(KeepNewest, SparesTheRestoreSourceWhateverItsName) {
   const FileIdentity records{7, 2};
   MemoryPlatform platform =
       WithBackups({"20200101-000000Z", "20200102-000000Z", "20200103-000000Z"});
-  platform.identityOf["bk/20200101-000000Z"] = folder;
-  platform.identityOf["bk/20200102-000000Z/AREAFILE.KX"] = records;
+  platform.identityOf[InFolder("bk", "20200101-000000Z")] = folder;
+  platform.identityOf[InFolder(InFolder("bk", "20200102-000000Z"), "AREAFILE.KX")] = records;
   KeepSpared spared;
   spared.restored = {folder, records};
   const KeptBackups kept = KeepNewest(platform, "bk", 1, "20261224-020000Z", spared);
   EXPECT_TRUE(kept.removed.empty());
-  EXPECT_EQ(platform.folders.count("bk/20200101-000000Z"), 1u);
-  EXPECT_EQ(platform.folders.count("bk/20200102-000000Z"), 1u);
+  EXPECT_EQ(platform.folders.count(InFolder("bk", "20200101-000000Z")), 1u);
+  EXPECT_EQ(platform.folders.count(InFolder("bk", "20200102-000000Z")), 1u);
 }
 
 // A listing that fails removes nothing and says why; a backup that cannot
@@ -118,11 +118,11 @@ TEST(KeepNewest, FailuresAreSaid) {
   EXPECT_TRUE(kept.removed.empty());
   EXPECT_EQ(platform.folders.size(), 4u);
 
-  platform.unlistableFolders = {{"bk/20200101-000000Z", "Input/output error"}};
+  platform.unlistableFolders = {{InFolder("bk", "20200101-000000Z"), "Input/output error"}};
   platform.unsyncableFolders["bk"] = "No space left on device";
   kept = KeepNewest(platform, "bk", 1, "20261224-020000Z", {});
   ASSERT_EQ(kept.failed.size(), 1u);
-  EXPECT_EQ(kept.failed[0].first, "bk/20200101-000000Z");
+  EXPECT_EQ(kept.failed[0].first, InFolder("bk", "20200101-000000Z"));
   EXPECT_EQ(kept.removed, In({"20200102-000000Z"}));
   EXPECT_EQ(kept.unsynced, "No space left on device");
 }
@@ -131,7 +131,8 @@ TEST(KeepNewest, FailuresAreSaid) {
 // rename, is no backup: the run is told why, and no folder of the name
 // form is left.
 TEST(MakeBackup, AFolderThatCannotBeSyncedIsNoBackup) {
-  for (const char* unsynced : {"bk/.20261224-020000Z.new", "bk"}) {
+  for (const std::string& unsynced :
+       std::vector<std::string>{InFolder("bk", ".20261224-020000Z.new"), "bk"}) {
     MemoryPlatform platform;
     platform.folders.insert("bk");
     platform.files["S\\AREAFILE.KX"] = std::string(724, 'r');
@@ -148,9 +149,9 @@ TEST(MakeBackup, AFolderThatCannotBeSyncedIsNoBackup) {
   platform.files["S\\AREAFILE.KX"] = std::string(724, 'r');
   const auto records = platform.OpenReadOnly("S\\AREAFILE.KX");
   const MadeBackup made = MakeBackup(platform, "bk", "index", *records);
-  EXPECT_EQ(made.name, "bk/20261224-020000Z");
+  EXPECT_EQ(made.name, InFolder("bk", "20261224-020000Z"));
   EXPECT_EQ(platform.syncedFolders,
-            (std::vector<std::string>{"bk/.20261224-020000Z.new", "bk"}));
+            (std::vector<std::string>{InFolder("bk", ".20261224-020000Z.new"), "bk"}));
 }
 
 }  // namespace
