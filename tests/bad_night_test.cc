@@ -198,5 +198,45 @@ TEST_F(BadNight, ZeroBytesPastTheListsEndAreNotCounted) {
             std::string::npos);
 }
 
+// A list that starts with a UTF-16 mark is named as one, by a run and by
+// the gate, which refuses it, whatever 8-bit lines follow and whatever
+// narrow set --from names.
+TEST_F(BadNight, AUtf16MarkIsNamedWhateverFollows) {
+  Place(BuildSuite({{"TOOLS", "old tools"}}), dir_, "");
+  dir_.Write("FILEBONE.NA", "\xFF\xFE" "AREA TOOLS 1 X Caf\x82 tools\r\n");
+  const std::string said =
+      "the list starts with a UTF-16 byte-order mark; read it with --from "
+      "UTF-16";
+  std::vector<std::vector<std::string>> froms = {{}};
+  if (!WindowsPrograms()) froms.push_back({"--from", "CP850"});
+  for (const std::vector<std::string>& from : froms) {
+    std::vector<std::string> run = {"-n"};
+    run.insert(run.end(), from.begin(), from.end());
+    EXPECT_NE(Run(KX_DESC_PATH, run).standardError.find("kx_desc: " + said),
+              std::string::npos)
+        << from.size();
+    std::vector<std::string> gate = {"--check", "-q"};
+    gate.insert(gate.end(), from.begin(), from.end());
+    const RunResult checked = Run(KX_AREAS_PATH, gate);
+    EXPECT_EQ(checked.exitCode, 1) << from.size();
+    EXPECT_NE(checked.standardError.find("kx_areas: " + said), std::string::npos)
+        << checked.standardError;
+  }
+}
+
+// A dry run's log holds no line of a record written, and its own line
+// says it was a dry run.
+TEST_F(BadNight, ADryRunLogsItselfAsOne) {
+  Place(BuildSuite({{"TOOLS", "old tools"}}), dir_, "");
+  dir_.Write("FILEBONE.NA", "AREA TOOLS 1 X new tools\r\n");
+  ASSERT_EQ(Run(KX_DESC_PATH, {"-n", "--log", "kx.log"}).exitCode, 0);
+  const std::string log = dir_.Read("kx.log");
+  EXPECT_EQ(log.find("wrote entry"), std::string::npos) << log;
+  EXPECT_NE(log.find(" kx_desc ended: dry run, list \"FILEBONE.NA\", 0 written, "
+                     "0 changed, backup none, exit 0\n"),
+            std::string::npos)
+      << log;
+}
+
 }  // namespace
 }  // namespace kx::test
