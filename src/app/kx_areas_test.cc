@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -555,6 +557,54 @@ TEST(KxAreas, AFailedReadThroughFromEndsTheRun) {
               std::string::npos)
         << platform.standardError;
     EXPECT_EQ(platform.files["AREAFILE.KX"], suite.records);
+  }
+}
+
+// Every failure of --diff ends it with 255, never with 0 or 1: a backup
+// that covers none of the suite, standard output that fails, a record of
+// the suite that cannot be read. The export and the table end with 255 on
+// a record that cannot be read too.
+TEST(KxAreas, FailuresOfTheDiffAndTheExportAreNeverSuccess) {
+  const test::Suite suite = BuildSuite({{"ONE", "One area here"}, {"TWO", "Two"}});
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::function<void(MemoryPlatform&)> fault;
+  };
+  const Case cases[] = {
+      {"a backup that covers none", {"--diff", "b.kx"},
+       [](MemoryPlatform& p) { p.files["b.kx"] = "short"; }},
+      {"standard output failing", {"--diff", "b.kx"},
+       [](MemoryPlatform& p) { p.standardOutputFails = true; }},
+      {"a record read failing", {"--diff", "b.kx"},
+       [](MemoryPlatform& p) {
+         p.watched = "S\\AREAFILE.KX";
+         p.failAt = 1;
+       }},
+      {"a record read failing in the export", {"--export"},
+       [](MemoryPlatform& p) {
+         p.watched = "S\\AREAFILE.KX";
+         p.failAt = 1;
+       }},
+      {"a record read failing in the table", {},
+       [](MemoryPlatform& p) {
+         p.watched = "S\\AREAFILE.KX";
+         p.failAt = 1;
+       }},
+  };
+  for (const Case& c : cases) {
+    MemoryPlatform platform;
+    platform.environment = {{"KESTRIX", "S"}};
+    test::Place(suite, platform.files, "S\\");
+    platform.files["b.kx"] = WithDescription(suite.records, 0, "Another text");
+    c.fault(platform);
+    const ExitCode code = RunKxAreas(c.args, platform);
+    EXPECT_NE(code, ExitCode::kSuccess) << c.what;
+    if (!c.args.empty() && c.args[0] == "--diff") {
+      EXPECT_EQ(code, ExitCode::kCannotOpen) << c.what << ": "
+                                             << platform.standardError;
+    }
+    EXPECT_FALSE(platform.standardError.empty()) << c.what;
   }
 }
 
