@@ -248,6 +248,18 @@ TEST(KxAreas, AnExportInAnotherSetComesBackAsWritten) {
             "kx_areas: entry 2 (GAMES) is exported as a comment: it holds a "
             "character that the character set of --to lacks\n");
 
+  // A repeated tag whose first entry the set cannot carry: the next entry
+  // of the tag has the line, as a run would give it to both.
+  const test::Suite repeated = BuildSuite(
+      {{"BOXES", "Box \xCE drawn"}, {"boxes", "Boxes in words"}});
+  MemoryPlatform second;
+  test::Place(repeated, second.files, "");
+  ASSERT_EQ(Export({"--export", "--to", "ISO-8859-1"}, second), ExitCode::kSuccess);
+  EXPECT_NE(second.standardOutput.find("\r\n%AREA BOXES 0 - Box ? drawn\r\n"
+                                       "AREA boxes 0 - Boxes in words\r\n"),
+            std::string::npos)
+      << second.standardOutput;
+
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--to", "UTF-8"},
         std::vector<std::string>{"--export", "--to", "NO-SUCH-SET"}}) {
