@@ -549,6 +549,50 @@ TEST_F(TracedRun, TheBackupsFolderIsFlushedBeforeTheFirstRecordWrite) {
   EXPECT_LT(flush, write) << trace;
 }
 
+// A folder of --backups is put on the disk in two steps before the first
+// record is written: the new folder's names, then, after its rename, those
+// of DIR, so that a crash never leaves the half-made name where the run
+// said the backup was. A flush of DIR that fails is a backup that could
+// not be made: no record is written, and no folder of the name form stays.
+TEST_F(TracedRun, TheBackupsFolderIsOnTheDiskBeforeTheFirstRecordWrite) {
+  ASSERT_EQ(::mkdir(dir_.File("bk").c_str(), 0755), 0);
+  const RunResult made = Trace({"-e", "trace=renameat2,openat,fsync,pwrite64"},
+                               {"--backups", "bk"});
+  ASSERT_EQ(made.exitCode, 0) << made.standardOutput;
+  const std::string trace = dir_.Read("trace");
+  const std::size_t rename = trace.find("renameat2(");
+  ASSERT_NE(rename, std::string::npos) << trace;
+  const std::size_t open =
+      trace.find("\"bk\", O_RDONLY|O_CLOEXEC|O_DIRECTORY) = ", rename);
+  ASSERT_NE(open, std::string::npos) << trace;
+  const std::size_t equals = trace.find("= ", open);
+  const std::string fd =
+      trace.substr(equals + 2, trace.find('\n', equals) - equals - 2);
+  const std::size_t flush = trace.find("fsync(" + fd + ")", open);
+  const std::size_t write = trace.find("pwrite64(");
+  ASSERT_NE(flush, std::string::npos) << trace;
+  ASSERT_NE(write, std::string::npos) << trace;
+  EXPECT_LT(flush, write) << trace;
+  // The new folder's own flush comes before its rename.
+  const std::size_t building = trace.find(".new\", O_RDONLY|O_CLOEXEC|O_DIRECTORY");
+  ASSERT_NE(building, std::string::npos) << trace;
+  EXPECT_LT(building, rename) << trace;
+
+  dir_.Write("AREAFILE.KX", suite_.records);
+  const RunResult failed =
+      Trace({"-P", dir_.File("bk"), "-e", "trace=fsync", "-e",
+             "inject=fsync:error=EIO"},
+            {"--backups", "bk"});
+  EXPECT_EQ(failed.exitCode, 1) << failed.standardOutput;
+  EXPECT_NE(failed.standardOutput.find("kx_desc: the backup bk could not be "
+                                       "made: Input/output error; no record "
+                                       "was written\r\n"),
+            std::string::npos)
+      << failed.standardOutput;
+  EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), suite_.records));
+  EXPECT_EQ(NamesIn(dir_.File("bk")).size(), 1u);  // the first run's folder
+}
+
 // The backup is flushed to the disk before it is renamed into place; when
 // its flush or its rename fails, the backup is named with the
 // system's reason, no record is written, the old backup stays, and the new
@@ -618,6 +662,26 @@ TEST_F(TracedRun, ABackupWithoutTheRecordsPermissionsIsNamed) {
   struct stat info;
   ASSERT_EQ(::stat(dir_.File("b.kx").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  // In a folder of --backups, each file is named where it stands once the
+  // folder has its name, never under the name it was built under.
+  dir_.Write("AREAFILE.KX", suite_.records);
+  const RunResult folder = Trace(
+      {"-e", "trace=fchmod", "-e", "inject=fchmod:error=EPERM"},
+      {"--backups", "bk"});
+  EXPECT_EQ(folder.exitCode, 0) << folder.standardOutput;
+  const std::vector<std::string> made = NamesIn(dir_.File("bk"));
+  ASSERT_EQ(made.size(), 1u);
+  for (const char* file : {"AREAFILE.KXX", "AREAFILE.KX"}) {
+    EXPECT_NE(folder.standardOutput.find(
+                  "kx_desc: the backup bk/" + made[0] + "/" + file +
+                  " could not be given the permissions of AREAFILE.KX: "
+                  "Operation not permitted; only its owner may read it\r\n"),
+              std::string::npos)
+        << folder.standardOutput;
+  }
+  EXPECT_EQ(folder.standardOutput.find(".new"), std::string::npos)
+      << folder.standardOutput;
 }
 
 // With -v, a line is written once its record is; a record that cannot be

@@ -196,6 +196,30 @@ TEST(KxAreas, TheExportsHeadingIsOneLine) {
   EXPECT_EQ(list.substr(end + 2), "AREA ONE 0 - One area here\r\n");
   EXPECT_EQ(list.substr(0, end).find_first_of(std::string("\r\n\x1A\0", 4)),
             std::string::npos);
+
+  // In another set too, each name is cut to its last 67 characters after
+  // "...", so that the heading stays one line of the list.
+  MemoryPlatform encoded;
+  encoded.environment = platform.environment;
+  encoded.files = platform.files;
+  ASSERT_EQ(RunKxAreas({"--export", "--records", records, "--to", "UTF-8"},
+                       encoded),
+            ExitCode::kSuccess)
+      << encoded.standardError;
+  const std::string& heading = encoded.standardOutput;
+  const std::size_t headingEnd = heading.find("\r\n");
+  ASSERT_NE(headingEnd, std::string::npos);
+  EXPECT_LE(headingEnd, 255u) << heading;
+  std::string shown = directory + "\\";
+  shown[shown.find('\n')] = '?';
+  EXPECT_NE(heading.find("suite in ..." + shown.substr(shown.size() - 67) + ","),
+            std::string::npos)
+      << heading;
+  EXPECT_NE(heading.find("records from ..." + records.substr(records.size() - 67) +
+                         ","),
+            std::string::npos)
+      << heading;
+  EXPECT_EQ(heading.substr(headingEnd + 2), "AREA ONE 0 - One area here\r\n");
 }
 
 // --export --to: the list in another character set, which kx_desc --from
