@@ -69,7 +69,7 @@ class CapturingPlatform : public Platform {
     return {std::nullopt, "Read-only file system"};
   }
   FolderResult Remove(const std::string&) override { return Refused(); }
-  void SyncFolder(const std::string&) override {}
+  Done SyncFolder(const std::string&) override { return {}; }
   // No interrupt ever comes.
   void NoteInterrupts() override {}
   const char* Interruption() override { return nullptr; }
