@@ -130,7 +130,7 @@ TEST_F(BadNight, ALogFifoWithoutAReaderIsRefusedAtOnce) {
   if (WindowsPrograms()) GTEST_SKIP() << "no FIFO on Windows";
   const Suite suite = BuildSuite({{"TOOLS", "old"}});
   Place(suite, dir_, "");
-  dir_.Write("FILEBONE.NA", "AREA TOOLS 1 X new\r\n");
+  dir_.Write("FILEBONE.NA", "AREA TOOLS 1 X new tools\r\n");
   ASSERT_EQ(::mkfifo(dir_.File("log.fifo").c_str(), 0644), 0);
   const RunResult run = Run(KX_DESC_PATH, {"--log", "log.fifo"});
   EXPECT_EQ(run.exitCode, 1);
@@ -139,6 +139,25 @@ TEST_F(BadNight, ALogFifoWithoutAReaderIsRefusedAtOnce) {
             "this FIFO; nothing was read\r\n");
   EXPECT_EQ(run.standardOutput.find("Reading"), std::string::npos);
   EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), suite.records));
+
+  // With a reader, the FIFO takes the log's lines as a file does; so does
+  // a symbolic link to a log.
+  const int reader = ::open(dir_.File("log.fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const RunResult read = Run(KX_DESC_PATH, {"--log", "log.fifo"});
+  EXPECT_EQ(read.exitCode, 0) << read.standardError;
+  char lines[4096];
+  const ssize_t got = ::read(reader, lines, sizeof lines);
+  (void)::close(reader);
+  ASSERT_GT(got, 0);
+  EXPECT_NE(std::string(lines, static_cast<std::size_t>(got))
+                .find(" kx_desc wrote entry 1 TOOLS \"old\" -> \"new tools\"\n"),
+            std::string::npos);
+  ASSERT_EQ(::symlink("night.log", dir_.File("link.log").c_str()), 0);
+  Place(suite, dir_, "");
+  EXPECT_EQ(Run(KX_DESC_PATH, {"--log", "link.log"}).exitCode, 0);
+  EXPECT_NE(dir_.Read("night.log").find(" kx_desc wrote entry 1 TOOLS"),
+            std::string::npos);
 }
 
 // A device named as the backup is refused and stays a device: shown by a

@@ -262,6 +262,10 @@ TEST_F(GoingBack, ADiffNamesWhatDiffersFromABackup) {
                 "games\n"),
             std::string::npos)
       << after.standardOutput;
+  // A restore puts the whole field back, the bytes after the text too.
+  ASSERT_EQ(Run(KX_DESC_PATH, {"--restore", "b.kx"}).exitCode, 0);
+  EXPECT_TRUE(SameBytes(Records(), dir_.Read("b.kx")));
+  EXPECT_EQ(Run(KX_AREAS_PATH, {"--diff", "b.kx"}).exitCode, 0);
 }
 
 // Four writing nights and a quiet one under --keep 3: the newest three
