@@ -165,6 +165,13 @@ class MemoryPlatform : public Platform {
   [[nodiscard]] bool IsTerminal(Stream stream) override {
     return stream == Stream::kOut ? stdoutIsTerminal : stderrIsTerminal;
   }
+  // The journal: what goes to it is recorded as written, before the
+  // system's conversion.
+  bool stdoutIsJournal = false;
+  bool stderrIsJournal = false;
+  [[nodiscard]] bool IsJournal(Stream stream) override {
+    return stream == Stream::kOut ? stdoutIsJournal : stderrIsJournal;
+  }
   [[nodiscard]] std::size_t TerminalWidth() override {
     return stdoutIsTerminal ? terminalWidth : 0;
   }

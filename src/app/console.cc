@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "app/messages.h"
+
 namespace kx {
 namespace {
 
@@ -203,10 +205,42 @@ void Console::FormatSteps(const Steps& steps, const Arg* args,
   }
 }
 
+namespace {
+
+// The syslog priority that the journal is to give each line of the
+// message of `format` on `stream`: "" for none.
+const char* JournalPriority(Stream stream, const char* format) {
+  auto among = [format](const auto& table) {
+    return std::find(std::begin(table), std::end(table), format) !=
+           std::end(table);
+  };
+  if (among(kErrorMessages)) return "<3>";
+  if (stream == Stream::kOut) return "";
+  return among(kNoticeMessages) ? "<5>" : "<4>";
+}
+
+}  // namespace
+
+void Console::MarkLines(Stream stream, const char* priority, Pieces& pieces) {
+  bool& lineStart = journalLineStart_[stream == Stream::kOut ? 0 : 1];
+  for (Piece& piece : pieces) {
+    std::string marked;
+    marked.reserve(piece.bytes.size() + 8);
+    for (const char c : piece.bytes) {
+      if (c == '\r') continue;  // the journal's lines end in LF alone
+      if (lineStart && c != '\n') marked += priority;
+      marked += c;
+      lineStart = c == '\n';
+    }
+    piece.bytes = std::move(marked);
+  }
+}
+
 void Console::Write(Stream stream, const char* format, const Arg* args,
                     std::size_t count, LineEnds lineEnds) {
-  const bool crLf = lineEnds == LineEnds::kCrLf;
-  const bool terminal = streams_.IsTerminal(stream);
+  const bool journal = streams_.IsJournal(stream);
+  const bool crLf = lineEnds == LineEnds::kCrLf && !journal;
+  const bool terminal = streams_.IsTerminal(stream) || journal;
   if (stream == Stream::kOut && (outFailed_ || closed_)) return;
   if (!terminal) {
     // Bytes as they are: standard output into its block, standard error at
@@ -228,6 +262,7 @@ void Console::Write(Stream stream, const char* format, const Arg* args,
   std::string last;
   Format(format, args, count, true, crLf, last, &pieces);
   pieces.push_back({std::move(last), TextKind::kConsole});
+  if (journal) MarkLines(stream, JournalPriority(stream, format), pieces);
   if (stream == Stream::kErr) (void)Flush();
   for (const Piece& piece : pieces) {
     if (piece.bytes.empty()) continue;
@@ -242,14 +277,16 @@ void Console::Write(Stream stream, const char* format, const Arg* args,
 
 void Console::WriteOutBytes(std::string_view bytes, std::string_view end) {
   if (outFailed_ || closed_) return;
-  if (!streams_.IsTerminal(Stream::kOut)) {
+  const bool journal = streams_.IsJournal(Stream::kOut);
+  if (!journal && !streams_.IsTerminal(Stream::kOut)) {
     pending_.append(bytes);
     pending_.append(end);
     if (pending_.size() >= kBlockSize) (void)Flush();
     return;
   }
-  std::string line(bytes);
-  line.append(end);
+  Pieces pieces{{std::string(bytes).append(end), TextKind::kConsole}};
+  if (journal) MarkLines(Stream::kOut, "", pieces);
+  const std::string& line = pieces[0].bytes;
   if (line.empty()) return;
   Done written = streams_.Write(Stream::kOut, line, TextKind::kConsole);
   if (!written) {

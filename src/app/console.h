@@ -195,6 +195,10 @@ class Console {
              std::size_t count, LineEnds lineEnds);
   // `bytes`, then `end`, to standard output as they are.
   void WriteOutBytes(std::string_view bytes, std::string_view end);
+  // For the journal: each line of `pieces` begun with `priority` ("<3>"),
+  // its carriage returns left out, so that each line is one entry of the
+  // journal with that priority.
+  void MarkLines(Stream stream, const char* priority, Pieces& pieces);
 
   ConsoleStreams& streams_;
   const LineEnds lineEnds_;
@@ -203,6 +207,9 @@ class Console {
   bool closed_ = false;  // standard output is closed: nothing more goes to it
   std::string outReason_;
   bool terminalLineOpen_ = false;  // characters since the terminal's line end
+  // Whether the next byte to the journal, on standard output and on
+  // standard error, begins a line.
+  bool journalLineStart_[2] = {true, true};
   std::vector<std::pair<const char*, Steps>> parsed_;  // by the format's place
 };
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/messages.h"
 #include "memory_platform.h"
 
 namespace kx {
@@ -90,6 +91,40 @@ TEST(Console, KeepsTheOrderOfTheStreamsAndEndsTheLineOfDots) {
   EXPECT_EQ(platform.standardOutput, "one\r\n");
   EXPECT_EQ(platform.standardError, "two\r\n");
   EXPECT_EQ(platform.terminal, "..\r\n");
+}
+
+// In the journal each line is an entry of its own: LF line ends, no
+// carriage return, no control, and each line of standard error begun with
+// its priority: an error's, a notice's, a warning's. Standard output's
+// lines carry one only for an error.
+TEST(Console, TheJournalGetsLinesWithTheirPriorities) {
+  MemoryPlatform platform;
+  platform.stdoutIsJournal = true;
+  platform.stderrIsJournal = true;
+  {
+    Console console(platform, LineEnds::kCrLf);
+    console.Out(kFoundCount, 3L);
+    console.Out(kCannotOpenIndex, SystemText{""});
+    console.Err(kWriteError, SystemText{"/srv/"});
+    console.Err(kBackupMade, SystemText{"bk/x"});
+    console.Err(kNothingListed, "kx_desc\x1b[2J");
+    console.OutLine("a\r\nb");
+  }
+  EXPECT_EQ(platform.standardOutput,
+            "\n\xFE 3 FILEBONE areas found and changed\n<3>Cannot open "
+            "AREAFILE.KXX\na\nb\n");
+  EXPECT_EQ(platform.standardError,
+            "\n<3>Error writing /srv/AREAFILE.KX\n"
+            "<5>kx_desc: the index and the records as they were before this "
+            "run are in bk/x\n"
+            "<4>kx_desc?[2J: the list names none of the suite's areas\n");
+  // A stream that is no journal is as it was.
+  MemoryPlatform file;
+  {
+    Console console(file, LineEnds::kCrLf);
+    console.Err(kWriteError, SystemText{"/srv/"});
+  }
+  EXPECT_EQ(file.standardError, "\r\nError writing /srv/AREAFILE.KX\r\n");
 }
 
 }  // namespace

@@ -676,6 +676,36 @@ inline constexpr const char* kAreasMessageTable[] = {
     kUnexpectedError.Format(), kOutputError.Format(),
 };
 
+// In the journal, each line of a message carries a priority: an error's
+// (3) for the messages that say a run failed or was refused, a notice's
+// (5) for those that only say what was done, a warning's (4) for every
+// other message of standard error; standard output's other lines carry
+// none (the service's own, information).
+inline constexpr const char* kErrorMessages[] = {
+    kUsageProblem.Format(), kCannotOpenIndex.Format(),
+    kCannotOpenRecords.Format(), kAreasCannotOpenNamed.Format(),
+    kCannotFindList.Format(), kSystemReason.Format(), kOpenFailureHere.Format(),
+    kOpenFailureNoSuite.Format(), kLogCannotOpen.Format(),
+    kLogIsRunFile.Format(), kBackupIsRunFile.Format(),
+    kBackupIsRestoreSource.Format(), kBackupCannotBeMade.Format(),
+    kLockGaveUp.Format(), kIndexReadError.Format(), kListReadError.Format(),
+    kBackupReadError.Format(), kListInUtf16.Format(), kNotATextList.Format(),
+    kRestoreCoversNone.Format(), kTooManyChanges.Format(), kRecordUnreadable.Format(),
+    kSeekError.Format(), kBadOffsetOne.Format(), kBadOffsetMany.Format(),
+    kBadOffsetDryOne.Format(), kBadOffsetDryMany.Format(),
+    kBackupFailed.Format(), kWriteError.Format(), kRecordNotWrittenOne.Format(),
+    kRecordNotWrittenMany.Format(), kChangeLimitReached.Format(),
+    kStoppedOne.Format(), kStoppedMany.Format(), kOutOfMemory.Format(),
+    kUnexpectedError.Format(), kOutputError.Format(), kLogWriteFailed.Format(),
+    kCheckBadOffset.Format(), kCheckNoRecord.Format(),
+    kCheckNoRecordIn.Format(), kCheckTooManyChanges.Format(),
+    kCheckRefused.Format(), kDiffCoversNone.Format(),
+};
+inline constexpr const char* kNoticeMessages[] = {
+    kWaitingForLock.Format(), kBackupKept.Format(), kBackupNotMade.Format(),
+    kNoBackupMade.Format(), kKeepRemoved.Format(), kBackupMade.Format(),
+};
+
 }  // namespace kx
 
 #endif  // KX_APP_MESSAGES_H_

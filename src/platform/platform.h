@@ -259,6 +259,12 @@ class ConsoleStreams {
   // Whether `stream` is a terminal.
   [[nodiscard]] virtual bool IsTerminal(Stream stream) = 0;
 
+  // Whether `stream` is the system's journal (a service's output that the
+  // service manager keeps as text lines). Write shows what goes to it as
+  // a UTF-8 terminal shows it; the console ends its lines in LF and marks
+  // a warning's or an error's lines with their priority.
+  [[nodiscard]] virtual bool IsJournal(Stream /*stream*/) { return false; }
+
   // The width in columns of the terminal that standard output is; 0 when
   // it is none, or its width cannot be told.
   [[nodiscard]] virtual std::size_t TerminalWidth() = 0;
@@ -266,8 +272,9 @@ class ConsoleStreams {
   // Writes `bytes` to `stream` at once; failed unless all of them were
   // written. On a terminal they are shown in the terminal's own character
   // set, as `kind` says they are to be read: a character that set lacks is
-  // shown as "?", and no byte reaches the terminal as a control. Elsewhere
-  // they go out as they are. A stream that the process was started without
+  // shown as "?", and no byte reaches the terminal as a control; in the
+  // journal, as a UTF-8 terminal shows them. Elsewhere they go out as they
+  // are. A stream that the process was started without
   // takes nothing: standard output then always fails, standard error never
   // does.
   [[nodiscard]] virtual Done Write(Stream stream, std::string_view bytes,

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -661,13 +662,40 @@ class TerminalCharacters {
   std::string high_[0x80];
 };
 
+// Whether the descriptor `fd` is the stream that the service manager
+// connected to the journal: JOURNAL_STREAM holds "DEVICE:INODE" of that
+// stream, and a descriptor is it when its own device and inode match (a
+// stream redirected elsewhere by the service does not).
+bool IsJournalStream(int fd) {
+  const char* value = std::getenv("JOURNAL_STREAM");
+  if (value == nullptr || *value == '\0') return false;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long device = std::strtoull(value, &end, 10);
+  if (errno != 0 || end == value || *end != ':') return false;
+  const char* inodeText = end + 1;
+  const unsigned long long inode = std::strtoull(inodeText, &end, 10);
+  if (errno != 0 || end == inodeText || *end != '\0') return false;
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return false;
+  return static_cast<unsigned long long>(info.st_dev) == device &&
+         static_cast<unsigned long long>(info.st_ino) == inode;
+}
+
 class PosixPlatform : public Platform {
  public:
   PosixPlatform()
       : stdoutIsTerminal_(::isatty(STDOUT_FILENO) == 1),
-        stderrIsTerminal_(::isatty(STDERR_FILENO) == 1) {
+        stderrIsTerminal_(::isatty(STDERR_FILENO) == 1),
+        stdoutIsJournal_(!stdoutIsTerminal_ && !closedAtStart[STDOUT_FILENO] &&
+                         IsJournalStream(STDOUT_FILENO)),
+        stderrIsJournal_(!stderrIsTerminal_ && !closedAtStart[STDERR_FILENO] &&
+                         IsJournalStream(STDERR_FILENO)) {
     if (stdoutIsTerminal_ || stderrIsTerminal_) {
       characters_ = std::make_unique<TerminalCharacters>(TerminalCodeset());
+    }
+    if (stdoutIsJournal_ || stderrIsJournal_) {
+      journalCharacters_ = std::make_unique<TerminalCharacters>("UTF-8");
     }
   }
 
@@ -914,6 +942,10 @@ class PosixPlatform : public Platform {
     return stream == Stream::kOut ? stdoutIsTerminal_ : stderrIsTerminal_;
   }
 
+  bool IsJournal(Stream stream) override {
+    return stream == Stream::kOut ? stdoutIsJournal_ : stderrIsJournal_;
+  }
+
   std::size_t TerminalWidth() override {
     winsize size{};
     if (!stdoutIsTerminal_ || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
@@ -932,10 +964,14 @@ class PosixPlatform : public Platform {
       return Done::Failed("it was closed when the program started");
     }
     bool written;
-    if (IsTerminal(stream) && characters_) {
+    const TerminalCharacters* shownAs =
+        IsTerminal(stream) ? characters_.get()
+        : IsJournal(stream) ? journalCharacters_.get()
+                            : nullptr;
+    if (shownAs != nullptr) {
       const std::string shown = kind == TextKind::kSystem
-                                    ? characters_->ConvertName(bytes)
-                                    : characters_->Convert(bytes);
+                                    ? shownAs->ConvertName(bytes)
+                                    : shownAs->Convert(bytes);
       written = WriteAll(fd, shown.data(), shown.size());
     } else {
       written = WriteAll(fd, bytes.data(), bytes.size());
@@ -985,7 +1021,10 @@ class PosixPlatform : public Platform {
 
   const bool stdoutIsTerminal_;
   const bool stderrIsTerminal_;
+  const bool stdoutIsJournal_;
+  const bool stderrIsJournal_;
   std::unique_ptr<TerminalCharacters> characters_;
+  std::unique_ptr<TerminalCharacters> journalCharacters_;
   bool terminalTried_ = false;
   int terminal_ = -1;
 };
