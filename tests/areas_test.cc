@@ -167,7 +167,7 @@ TEST(KxAreas, ReportsAMissingSuiteASecondListAndABadCommandLine) {
   EXPECT_EQ(usage.exitCode, 2);
   EXPECT_EQ(usage.standardError,
             "kx_areas: option '--tsv' takes no value\n"
-            "Usage: kx_areas [-h] [-V] [-t] [--check [-q] [--max-changes N]] [--export [--to CHARSET]] [--records FILE] [--from CHARSET] [--] [list | --diff BACKUP]\n");
+            "Usage: kx_areas [-h] [-V] [-t] [--check [-q] [--max-changes N] [--log FILE]] [--export [--to CHARSET]] [--records FILE] [--from CHARSET] [--] [list | --diff BACKUP]\n");
   EXPECT_EQ(usage.standardOutput, "");
 }
 

@@ -209,14 +209,16 @@ namespace {
 
 // The syslog priority that the journal is to give each line of the
 // message of `format` on `stream`: "" for none.
+template <typename Table>
+bool Among(const Table& table, const char* format) {
+  return std::find(std::begin(table), std::end(table), format) !=
+         std::end(table);
+}
+
 const char* JournalPriority(Stream stream, const char* format) {
-  auto among = [format](const auto& table) {
-    return std::find(std::begin(table), std::end(table), format) !=
-           std::end(table);
-  };
-  if (among(kErrorMessages)) return "<3>";
+  if (Among(kErrorMessages, format)) return "<3>";
   if (stream == Stream::kOut) return "";
-  return among(kNoticeMessages) ? "<5>" : "<4>";
+  return Among(kNoticeMessages, format) ? "<5>" : "<4>";
 }
 
 }  // namespace
@@ -238,6 +240,17 @@ void Console::MarkLines(Stream stream, const char* priority, Pieces& pieces) {
 
 void Console::Write(Stream stream, const char* format, const Arg* args,
                     std::size_t count, LineEnds lineEnds) {
+  if (witness_ != nullptr && Among(kErrorMessages, format)) {
+    // One line: its line ends as spaces, and none at its edges.
+    std::string text;
+    Format(format, args, count, false, false, text, nullptr);
+    for (char& c : text) {
+      if (c == '\n' || c == '\r') c = ' ';
+    }
+    const std::size_t from = text.find_first_not_of(' ');
+    const std::size_t to = text.find_last_not_of(' ');
+    if (from != std::string::npos) witness_->Error(text.substr(from, to - from + 1));
+  }
   const bool journal = streams_.IsJournal(stream);
   const bool crLf = lineEnds == LineEnds::kCrLf && !journal;
   const bool terminal = streams_.IsTerminal(stream) || journal;

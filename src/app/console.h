@@ -17,6 +17,15 @@
 // shown in its own characters.
 namespace kx {
 
+// Hears each error that a console writes (a message that says a run
+// failed or was refused), as its text on one line: the reason that a log
+// gives for a night that did not run.
+class ErrorWitness {
+ public:
+  virtual ~ErrorWitness() = default;
+  virtual void Error(std::string_view text) = 0;
+};
+
 enum class LineEnds {
   kCrLf,  // every "\n" written out as CR LF, as the console platform did
   kLf,    // the host's own line ends
@@ -105,6 +114,10 @@ class Console {
   // Writes out what standard output holds and closes it; false once any
   // write of it, or its close, has failed. Nothing more goes to it then.
   [[nodiscard]] bool Close();
+
+  // From now on, each error written is told to `witness` too (null: to
+  // none).
+  void HearErrors(ErrorWitness* witness) { witness_ = witness; }
 
   // The system's text for the first write of standard output that failed.
   [[nodiscard]] const std::string& OutputReason() const { return outReason_; }
@@ -202,6 +215,7 @@ class Console {
 
   ConsoleStreams& streams_;
   const LineEnds lineEnds_;
+  ErrorWitness* witness_ = nullptr;
   std::string pending_;  // standard output not yet written out
   bool outFailed_ = false;
   bool closed_ = false;  // standard output is closed: nothing more goes to it

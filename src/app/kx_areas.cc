@@ -19,6 +19,7 @@
 #include "app/options.h"
 #include "app/program.h"
 #include "app/load_report.h"
+#include "app/run_log.h"
 #include "run/run_load.h"
 #include "list/backbone_list.h"
 #include "list/converted_list.h"
@@ -702,6 +703,60 @@ ExitCode TableGateOrExport(const Options& options, Platform& platform,
   return options.check && !clean ? ExitCode::kFailure : ExitCode::kSuccess;
 }
 
+// kx_areas --check --log: the log, opened before anything is read, unless
+// it is one of the files the gate reads, which its line would be appended
+// to. kFailure when it cannot be opened, having said why.
+std::optional<ExitCode> OpenGateLog(const Options& options, Platform& platform,
+                                    Console& console, std::optional<RunLog>& log) {
+  if (options.log.empty()) return std::nullopt;
+  const std::string directory =
+      SuiteDirectory(platform.Environment(kSuiteVariable));
+  if (const std::optional<FileIdentity> identity =
+          platform.IdentityOf(options.log)) {
+    const std::string list = options.list.value_or("");
+    const struct {
+      std::string name;
+      const char* what;
+    } read[] = {{directory + kRecordFileName, kSuiteRecordsFile},
+                {directory + kIndexFileName, kSuiteIndexFile},
+                {list == "-" ? "" : list, kTheList},
+                {options.records, kTheRecordsRead}};
+    for (const auto& file : read) {
+      if (!file.name.empty() && platform.IdentityOf(file.name) == identity) {
+        console.Err(kLogIsRunFile, "kx_areas", SystemText{options.log},
+                    file.what);
+        return ExitCode::kFailure;
+      }
+    }
+  }
+  AppendResult opened = platform.OpenAppend(options.log);
+  if (!opened.file) {
+    console.Err(kLogCannotOpen, "kx_areas", SystemText{opened.name},
+                SystemText{opened.reason});
+    return ExitCode::kFailure;
+  }
+  log.emplace(platform, "kx_areas", std::move(opened.file), opened.name);
+  return std::nullopt;
+}
+
+// The first error kx_areas gave, without the program's name before it: the
+// reason its log gives for a night it refused.
+class FirstError : public ErrorWitness {
+ public:
+  void Error(std::string_view text) override {
+    if (!text_.empty()) return;
+    constexpr std::string_view kOwnName = "kx_areas: ";
+    if (text.substr(0, kOwnName.size()) == kOwnName) {
+      text.remove_prefix(kOwnName.size());
+    }
+    text_ = std::string(text);
+  }
+  [[nodiscard]] const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
 }  // namespace
 
 std::string TsvField(const std::string& field) {
@@ -739,9 +794,26 @@ ExitCode RunKxAreas(const std::vector<std::string>& args, Platform& platform) {
   if (!problem.empty()) options = UsageError(problem);
   // The table is what kx_areas is for: one it could not write is a failure.
   if (options.diff.empty()) {
-    return RunCommandLine(console, options,
-                          {"kx_areas", kAreasUsage, kAreasHelp, kAreasVersion, kAreasSlashHelp},
-                          [&] { return TableGateOrExport(options, platform, console); });
+    // With --check --log, a night that the gate refuses is logged too, with
+    // its first reason, so that the log holds every night.
+    std::optional<RunLog> log;
+    FirstError first;
+    console.HearErrors(&first);
+    const ExitCode code = RunCommandLine(
+        console, options,
+        {"kx_areas", kAreasUsage, kAreasHelp, kAreasVersion, kAreasSlashHelp},
+        [&] {
+          if (const auto refused = OpenGateLog(options, platform, console, log)) {
+            return *refused;
+          }
+          return TableGateOrExport(options, platform, console);
+        });
+    if (log && code != ExitCode::kSuccess &&
+        !log->Refused(first.Text(), static_cast<int>(code))) {
+      console.Err(kLogWriteFailed, "kx_areas", SystemText{log->Name()},
+                  SystemText{log->FailureReason()});
+    }
+    return code;
   }
   // A diff's 1 says that something differs, so every failure is 255: a
   // script that restores on 1 never restores on the strength of a failure.

@@ -644,5 +644,60 @@ TEST(KxAreas, FailuresOfTheDiffAndTheExportAreNeverSuccess) {
   }
 }
 
+// kx_areas --check --log appends one line for a night it refuses, with
+// its first reason and its exit status, and none for a night it lets
+// through; the log is no file the gate reads, and goes with --check alone.
+TEST(KxAreas, TheGateLogsANightItRefuses) {
+  const test::Suite suite = BuildSuite({{"ONE", "One"}, {"TWO", "Two"}});
+  auto gate = [&](const std::vector<std::string>& args, MemoryPlatform& platform) {
+    platform.environment = {{"KESTRIX", "S"}};
+    test::Place(suite, platform.files, "S\\");
+    platform.files["FILEBONE.NA"] =
+        "AREA ONE 1 X First area here\nAREA TWO 1 X Second area here\n";
+    return Areas(args, platform);
+  };
+  MemoryPlatform refused;
+  EXPECT_EQ(gate({"--check", "-q", "--max-changes", "1", "--log", "kx.log"}, refused),
+            ExitCode::kFailure);
+  EXPECT_EQ(refused.files["kx.log"],
+            "2026-12-24T03:00:00+01:00 kx_areas refused: a run would give 2 "
+            "areas a new description, over the limit of 1, exit 1\n");
+
+  MemoryPlatform passed;
+  EXPECT_EQ(gate({"--check", "-q", "--log", "kx.log"}, passed), ExitCode::kSuccess);
+  EXPECT_EQ(passed.files["kx.log"], "");
+
+  MemoryPlatform missing;
+  EXPECT_EQ(gate({"--check", "--log", "kx.log"}, missing), ExitCode::kSuccess);
+  missing.files.erase("S\\AREAFILE.KXX");
+  EXPECT_EQ(Areas({"--check", "--log", "kx.log"}, missing), ExitCode::kCannotOpen);
+  EXPECT_EQ(missing.files["kx.log"],
+            "2026-12-24T03:00:00+01:00 kx_areas refused: Cannot open "
+            "S\\\\AREAFILE.KXX, exit 255\n");
+
+  MemoryPlatform list;
+  EXPECT_EQ(gate({"--check", "--log", "FILEBONE.NA"}, list), ExitCode::kFailure);
+  EXPECT_EQ(list.standardError,
+            "kx_areas: FILEBONE.NA cannot be the log: it is the list; nothing "
+            "was written\n");
+
+  MemoryPlatform alone;
+  EXPECT_EQ(gate({"--log", "kx.log"}, alone), ExitCode::kUsage);
+  EXPECT_NE(alone.standardError.find("option '--log' goes with '--check'"),
+            std::string::npos);
+  EXPECT_EQ(alone.files.count("kx.log"), 0u);
+
+  // A line that cannot be written is said, and the refusal stands.
+  MemoryPlatform lost;
+  lost.watched = "kx.log";
+  lost.failAt = 1;
+  EXPECT_EQ(gate({"--check", "-q", "--max-changes", "1", "--log", "kx.log"}, lost),
+            ExitCode::kFailure);
+  EXPECT_NE(lost.standardError.find("kx_areas: the log /host/kx.log could not be "
+                                    "written: Input/output error\n"),
+            std::string::npos)
+      << lost.standardError;
+}
+
 }  // namespace
 }  // namespace kx

@@ -286,7 +286,7 @@ std::optional<ExitCode> RefusedLog(Platform& platform, Console& console,
   }
 
   if (what == nullptr) return std::nullopt;
-  console.Err(kLogIsRunFile, SystemText{options.log}, what);
+  console.Err(kLogIsRunFile, "kx_desc", SystemText{options.log}, what);
   return ExitCode::kFailure;
 }
 
@@ -501,16 +501,17 @@ std::optional<ExitCode> OpenLog(const Options& options, Platform& platform,
   if (options.log.empty()) return std::nullopt;
   // Refused before it is opened, which would make it there.
   if (IsInBackupFolder(platform, options)) {
-    console.Err(kLogIsRunFile, SystemText{options.log}, kInABackupFolder);
+    console.Err(kLogIsRunFile, "kx_desc", SystemText{options.log},
+                kInABackupFolder);
     return ExitCode::kFailure;
   }
   AppendResult opened = platform.OpenAppend(options.log);
   if (!opened.file) {
-    console.Err(kLogCannotOpen, SystemText{opened.name},
+    console.Err(kLogCannotOpen, "kx_desc", SystemText{opened.name},
                 SystemText{opened.reason});
     return ExitCode::kFailure;
   }
-  log.emplace(platform, std::move(opened.file), opened.name);
+  log.emplace(platform, "kx_desc", std::move(opened.file), opened.name);
   if (!options.restore.empty()) {
     log->From(kLogRestoreFrom, options.restore);
   } else {
@@ -743,7 +744,7 @@ ExitCode RunKxDesc(const std::vector<std::string>& args, Platform& platform) {
   const char* interruption = platform.Interruption();
   const bool logFailed = log && log->Failed();
   auto logFailure = [&] {
-    console.Err(kLogWriteFailed, SystemText{log->Name()},
+    console.Err(kLogWriteFailed, "kx_desc", SystemText{log->Name()},
                 SystemText{log->FailureReason()});
     if (code == ExitCode::kSuccess) code = ExitCode::kFailure;
   };

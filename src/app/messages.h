@@ -39,6 +39,8 @@ inline constexpr Message<> kMaxChangesWithoutCheck{
     "option '--max-changes' goes with '--check'"};
 inline constexpr Message<> kToWithoutExport{
     "option '--to' goes with '--export'"};
+inline constexpr Message<> kLogWithoutCheck{
+    "option '--log' goes with '--check'"};
 inline constexpr Message<> kQuietWithoutCheck{
     "option '-q' goes with '--check'"};
 inline constexpr Message<Text> kOptionTwice{
@@ -147,8 +149,8 @@ inline constexpr char kStandardOutputName[] = "standard output";
 
 // Standard error, instead of a run, when the log of --log (its name as
 // the system has it) cannot be opened, and why; nothing is read then.
-inline constexpr Message<Text, Text> kLogCannotOpen{
-    "kx_desc: the log %s cannot be opened: %s; nothing was read\n"};
+inline constexpr Message<Text, Text, Text> kLogCannotOpen{
+    "%s: the log %s cannot be opened: %s; nothing was read\n"};
 
 // Standard error, instead of a run, when --backup names one of the run's
 // own files (the name as given, then which file it is).
@@ -157,6 +159,7 @@ inline constexpr Message<Text, Text> kBackupIsRunFile{
 inline constexpr char kSuiteRecordsFile[] = "the suite's AREAFILE.KX";
 inline constexpr char kSuiteIndexFile[] = "the suite's AREAFILE.KXX";
 inline constexpr char kTheList[] = "the list";
+inline constexpr char kTheRecordsRead[] = "the records read";
 // The same, when the name is in use by something that is no regular file,
 // which a backup renamed over it would destroy.
 inline constexpr char kALink[] = "a symbolic link";
@@ -165,8 +168,8 @@ inline constexpr char kNoRegularFile[] = "a device, a FIFO or a socket";
 // Standard error, instead of a run, when --log names one of the run's own
 // files, a backup, or the backup restored from (the name as given, then
 // which file it is).
-inline constexpr Message<Text, Text> kLogIsRunFile{
-    "kx_desc: %s cannot be the log: it is %s; nothing was written\n"};
+inline constexpr Message<Text, Text, Text> kLogIsRunFile{
+    "%s: %s cannot be the log: it is %s; nothing was written\n"};
 inline constexpr char kTheBackup[] = "the backup";
 inline constexpr char kInABackupFolder[] = "a file of the backups' folders";
 inline constexpr char kTheRestoreSource[] = "the backup restored from";
@@ -387,7 +390,7 @@ inline constexpr Message<Text> kBackupMade{
 // as it was and as written, in UTF-8), and the run's end (a dry run's
 // mark, what the run read and its name, records written, of those
 // changed, the backup made or none, how it ended).
-inline constexpr Message<Text, Text> kLogLine{"%s kx_desc %s\n"};
+inline constexpr Message<Text, Text, Text> kLogLine{"%s %s %s\n"};
 inline constexpr Message<Number, Text, Text, Text> kLogWrote{
     "wrote entry %lu %s \"%s\" -> \"%s\""};
 inline constexpr Message<Text, Text, Text, Number, Number, Text, Text, Text>
@@ -404,11 +407,16 @@ inline constexpr Message<Text> kLogQuoted{"\"%s\""};
 inline constexpr Message<> kLogNoBackup{"none"};
 inline constexpr Message<Text> kLogStopped{"stopped by %s"};
 inline constexpr Message<Number> kLogExit{"exit %d"};
+// The line of kx_areas --check --log for a night it refused: the first
+// reason it gave (its first error, as standard error showed it), and its
+// exit status.
+inline constexpr Message<Text, Number> kLogRefused{"refused: %s, exit %d"};
+inline constexpr char kLogNoReason[] = "no reason was given";
 
 // Standard error, at the very end, when a line of the log (its name as
 // the system has it) could not be written, and why.
-inline constexpr Message<Text, Text> kLogWriteFailed{
-    "kx_desc: the log %s could not be written: %s\n"};
+inline constexpr Message<Text, Text, Text> kLogWriteFailed{
+    "%s: the log %s could not be written: %s\n"};
 
 // Standard error, at the very end, when standard output could not be
 // written.
@@ -459,7 +467,8 @@ inline constexpr const char* kMessageTable[] = {
 // The usage line is kAreasUsage (in app/options.h); the help follows it.
 inline constexpr Message<> kAreasHelp{
     "Lists the areas of the suite in KESTRIX; with a backbone list (- for\n"
-    "standard input), shows what kx_desc would do with it. Writes nothing.\n"
+    "standard input), shows what kx_desc would do with it. Writes nothing\n"
+    "but the log of --check --log.\n"
     "  -t, --tsv        tab-separated values with a header line, for scripts\n"
     "  --check          exit 1 when a run with the list would be refused,\n"
     "                   stop at a bad offset, skip an area or match no area;\n"
@@ -467,6 +476,8 @@ inline constexpr Message<> kAreasHelp{
     "  -q, --quiet      with --check: print the reasons only\n"
     "  --max-changes N  with --check: exit 1 when a run would give more than\n"
     "                   N areas (N%%: N percent) a new description\n"
+    "  --log FILE       with --check: append a line to FILE (kx_desc's log)\n"
+    "                   for a night refused, with the reason\n"
     "  --export         write the suite's areas as a list that kx_desc reads\n"
     "                   (CR LF line ends), to edit descriptions as text\n"
     "  --records FILE   read the records from FILE (a backup) in place of\n"
@@ -660,7 +671,8 @@ inline constexpr char kStatusMissing[] = "missing";
 // table that its manual page's DIAGNOSTICS must list.
 inline constexpr const char* kAreasMessageTable[] = {
     kUsageProblem.Format(), kAreasUsage.Format(), kIgnoredList.Format(),
-    kIgnoredLists.Format(), kCannotOpenIndex.Format(),
+    kIgnoredLists.Format(), kLogCannotOpen.Format(), kLogIsRunFile.Format(),
+    kCannotOpenIndex.Format(),
     kCannotOpenRecords.Format(), kAreasCannotOpenNamed.Format(),
     kCannotFindList.Format(), kSystemReason.Format(), kOpenFailureHere.Format(),
     kOpenFailureNoSuite.Format(), kIndexReadError.Format(),
@@ -673,7 +685,7 @@ inline constexpr const char* kAreasMessageTable[] = {
     kExportNotRead.Format(), kExportBadOffset.Format(),
     kExportWouldRewrite.Format(), kDiffNoRecord.Format(),
     kDiffNotCovered.Format(), kDiffCoversNone.Format(), kOutOfMemory.Format(),
-    kUnexpectedError.Format(), kOutputError.Format(),
+    kUnexpectedError.Format(), kOutputError.Format(), kLogWriteFailed.Format(),
 };
 
 // In the journal, each line of a message carries a priority: an error's

@@ -44,7 +44,7 @@ constexpr KnownOption kOptions[] = {
     {Name::kDiff, '\0', "diff", true, false, true},
     {Name::kRecords, '\0', "records", true, false, true},
     {Name::kMaxChanges, '\0', "max-changes", true, true, true},
-    {Name::kLog, '\0', "log", true, true, false},
+    {Name::kLog, '\0', "log", true, true, true},
     {Name::kHelp, 'h', "help", false, true, true},
     {Name::kVersion, 'V', "version", false, true, true},
 };
@@ -306,6 +306,9 @@ const Message<>* CombinationRefused(Program program, const ReadWords& words) {
     return &kToWithoutExport;
   }
   if (options.quiet && !options.check) return &kQuietWithoutCheck;
+  if (!options.log.empty() && program == Program::kKxAreas && !options.check) {
+    return &kLogWithoutCheck;
+  }
   if (!options.backup.empty() && !options.backups.empty()) {
     return &kBackupAndBackups;
   }

@@ -28,7 +28,8 @@ inline constexpr Message<> kUsage{
     "[--max-changes N] [--log FILE] [--from CHARSET] [--] "
     "[list | --restore BACKUP]\n"};
 inline constexpr Message<> kAreasUsage{
-    "Usage: kx_areas [-h] [-V] [-t] [--check [-q] [--max-changes N]] "
+    "Usage: kx_areas [-h] [-V] [-t] [--check [-q] [--max-changes N] "
+    "[--log FILE]] "
     "[--export [--to CHARSET]] [--records FILE] [--from CHARSET] [--] "
     "[list | --diff BACKUP]\n"};
 
@@ -52,7 +53,9 @@ struct Options {
   // kx_desc --restore BACKUP: the descriptions from BACKUP (a records file
   // or a backup folder) instead of a list; "" for none.
   std::string restore;
-  std::string log;           // kx_desc --log FILE: the text log; "" for none
+  // --log FILE: the text log of kx_desc, and of kx_areas --check; "" for
+  // none.
+  std::string log;
   // kx_desc --wait SECONDS: how long to wait for another run; none waits
   // for as long as it takes.
   std::optional<long> waitSeconds;

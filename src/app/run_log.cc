@@ -80,9 +80,17 @@ bool RunLog::Ended(const std::string& how) {
   return !failed_;
 }
 
+bool RunLog::Refused(std::string_view reason, int status) {
+  Append(Console::Text(kLogRefused,
+                       reason.empty() ? std::string(kLogNoReason)
+                                      : LoggedName(reason),
+                       status));
+  return !failed_;
+}
+
 void RunLog::Append(const std::string& text) {
   const std::string line =
-      Console::Text(kLogLine, platform_.LocalTimestamp(), text);
+      Console::Text(kLogLine, platform_.LocalTimestamp(), program_, text);
   Done appended = file_->Append(line);
   if (!appended && !failed_) {
     failed_ = true;

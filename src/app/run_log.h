@@ -21,8 +21,13 @@ namespace kx {
 
 class RunLog {
  public:
-  RunLog(Platform& platform, std::unique_ptr<AppendFile> file, std::string name)
-      : platform_(platform), file_(std::move(file)), name_(std::move(name)) {}
+  // The log of `program` ("kx_desc", "kx_areas"), which each line names.
+  RunLog(Platform& platform, const char* program,
+         std::unique_ptr<AppendFile> file, std::string name)
+      : platform_(platform),
+        program_(program),
+        file_(std::move(file)),
+        name_(std::move(name)) {}
 
   // The record of entry `number` was written: `stored` (characters of code
   // page 437) is what it held, `written` what it holds now.
@@ -43,6 +48,11 @@ class RunLog {
   // was lost. True when every line reached the log.
   bool Ended(const std::string& how);
 
+  // kx_areas --check: the one line of a night it refused, with the first
+  // reason it gave (the console's text) and its exit status. True when it
+  // reached the log.
+  bool Refused(std::string_view reason, int status);
+
   // Whether a line could not be written so far.
   [[nodiscard]] bool Failed() const { return failed_; }
 
@@ -55,6 +65,7 @@ class RunLog {
   void Append(const std::string& text);
 
   Platform& platform_;
+  const char* const program_;
   std::unique_ptr<AppendFile> file_;
   const std::string name_;
   const char* from_ = "list";
