@@ -665,7 +665,9 @@ TEST_F(EndToEnd, ASuiteOnALongPathWorks) {
       Run({"--backup", path + "/backup.kx", "--", path + "/FILEBONE.NA"},
           {"KESTRIX=" + path});
   EXPECT_EQ(result.exitCode, 0) << result.standardError;
-  EXPECT_EQ(result.standardError, "");
+  EXPECT_EQ(result.standardError,
+            "kx_desc: the records as they were before this run are in " +
+                ShownHostName(path + "/backup.kx") + "\r\n");
   EXPECT_TRUE(SameBytes(dir_.Read(relative + "/AREAFILE.KX"), UpdatedRecords()));
   EXPECT_TRUE(SameBytes(dir_.Read(relative + "/backup.kx"), suite_.records));
 }

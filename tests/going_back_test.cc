@@ -4,6 +4,7 @@
 // stopped by a signal that leaves the record of what it did.
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/file.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -447,6 +448,43 @@ TEST_F(GoingBack, AStoppedRunLeavesItsRecord) {
             std::string::npos)
       << log;
   EXPECT_EQ(log.find("AREA5:"), std::string::npos) << log;
+}
+
+// A signal while the run waits for another run's lock (this test holds
+// it): the wait ends, nothing is written, the stop is said and logged, and
+// the program ends by the signal.
+TEST_F(GoingBack, ASignalWhileWaitingForTheLockWritesNothing) {
+  if (WindowsPrograms()) {
+    GTEST_SKIP() << "the Windows program's calls cannot be traced under wine";
+  }
+  const Suite suite = BuildSuite({{"TOOLS", "old tools"}});
+  dir_.Write("AREAFILE.KXX", suite.index);
+  dir_.Write("AREAFILE.KX", suite.records);
+  dir_.Write("FILEBONE.NA", "AREA TOOLS 1 X Disk and file tools\r\n");
+  dir_.Write("out", "");
+  const int held = ::open(dir_.File("AREAFILE.KX").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  // The blocking wait: a flock without LOCK_NB.
+  auto isWait = [](std::uint64_t nr, const std::uint64_t* args) {
+    return nr == SYS_flock && (args[1] & LOCK_NB) == 0;
+  };
+  const TracedEnd end = SignalAt(KX_DESC_PATH, dir_.path(), {"--log", "night.log"},
+                                 isWait, 1, SIGTERM, dir_.File("out"));
+  (void)::close(held);
+  EXPECT_EQ(end.seen, 1);
+  EXPECT_TRUE(WIFSIGNALED(end.status) && WTERMSIG(end.status) == SIGTERM)
+      << "status " << end.status;
+  const std::string out = dir_.Read("out");
+  EXPECT_NE(out.find("kx_desc: stopped by SIGTERM while waiting for the lock; "
+                     "nothing was written\r\n"),
+            std::string::npos)
+      << out;
+  EXPECT_TRUE(SameBytes(dir_.Read("AREAFILE.KX"), suite.records));
+  EXPECT_NE(dir_.Read("night.log").find(
+                "backup none, stopped by SIGTERM while waiting for the lock\n"),
+            std::string::npos)
+      << dir_.Read("night.log");
 }
 
 }  // namespace

@@ -71,6 +71,11 @@ class MemoryFile : public MemoryHandle<UpdatableFile> {
     platform_.locks.push_back((wait ? "wait " : "try ") + name_);
     if (platform_.lockRefused) return {LockState::kRefused, kIoError};
     if (platform_.lockHeld && !wait) return {LockState::kHeld, ""};
+    if (wait && !platform_.interruptWhileWaiting.empty() &&
+        platform_.notingInterrupts) {
+      platform_.interruption = platform_.interruptWhileWaiting;
+      return {LockState::kInterrupted, ""};
+    }
     return {LockState::kLocked, ""};
   }
 

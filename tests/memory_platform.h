@@ -44,6 +44,9 @@ class MemoryPlatform : public Platform {
   // logged as "try NAME" or "wait NAME".
   bool lockHeld = false;
   bool lockRefused = false;
+  // An interrupt (by name) that comes while a run waits for the lock,
+  // once interrupts are noted: the wait ends with it.
+  std::string interruptWhileWaiting;
   std::vector<std::string> locks;
 
   // Operations on the file named `watched`: each is logged ("read 724 at

@@ -33,41 +33,57 @@ constexpr ProgramOutput kOutput{Stream::kOut, "kx_desc"};
 // How often a bounded wait for the lock looks again.
 constexpr std::int64_t kLockPollMilliseconds = 50;
 
+// How the wait for the lock ended.
+enum class LockWait {
+  kHad,      // locked, or the system cannot lock the file (said)
+  kGaveUp,   // --wait ran out (said)
+  kStopped,  // an interrupt came while the run waited (said)
+};
+
 // Holds AREAFILE.KX for this run alone, so that two runs on one suite never
 // mix their records: a run that finds it held says so once and waits, for
-// at most `waitSeconds` (none: for as long as it takes). False when it gave
-// up, having said so.
-bool LockRecords(Clock& clock, UpdatableFile& records,
-                 const std::string& recordsName, Console& console,
-                 const std::string& directory,
-                 std::optional<long> waitSeconds) {
+// at most `waitSeconds` (none: for as long as it takes), or until an
+// interrupt, which ends the run with nothing written.
+LockWait LockRecords(Platform& platform, UpdatableFile& records,
+                     const std::string& recordsName, Console& console,
+                     const std::string& directory,
+                     std::optional<long> waitSeconds) {
   LockResult lock = records.Lock(false);
   if (lock.state == LockState::kHeld) {
-    auto giveUp = [&] {
+    if (waitSeconds && *waitSeconds == 0) {
       console.Err(kLockGaveUp, SystemText{directory}, *waitSeconds);
-      return false;
-    };
-    if (waitSeconds && *waitSeconds == 0) return giveUp();
+      return LockWait::kGaveUp;
+    }
     console.Err(kWaitingForLock, SystemText{directory});
     if (!waitSeconds) {
       lock = records.Lock(true);
     } else {
       const std::int64_t deadline =
-          clock.Milliseconds() + std::int64_t{*waitSeconds} * 1000;
-      while (lock.state == LockState::kHeld) {
-        const std::int64_t left = deadline - clock.Milliseconds();
-        if (left <= 0) return giveUp();
-        clock.Sleep(std::min(left, kLockPollMilliseconds));
+          platform.Milliseconds() + std::int64_t{*waitSeconds} * 1000;
+      while (lock.state == LockState::kHeld &&
+             platform.Interruption() == nullptr) {
+        const std::int64_t left = deadline - platform.Milliseconds();
+        if (left <= 0) {
+          console.Err(kLockGaveUp, SystemText{directory}, *waitSeconds);
+          return LockWait::kGaveUp;
+        }
+        platform.Sleep(std::min(left, kLockPollMilliseconds));
         lock = records.Lock(false);
       }
     }
+  }
+  // An interrupt that came just as the lock was had stops the run as well:
+  // nothing is written yet.
+  if (const char* interruption = platform.Interruption()) {
+    console.Err(kStoppedWaiting, interruption);
+    return LockWait::kStopped;
   }
   if (lock.state != LockState::kLocked) {
     console.Err(kCannotLock, SystemText{directory});
     console.Err(kSystemReason, "kx_desc", SystemText{recordsName},
                 SystemText{lock.reason});
   }
-  return true;
+  return LockWait::kHad;
 }
 
 // Which of `run`'s own files has `identity`: the area files, the list, and
@@ -166,6 +182,8 @@ void PrintBackupNotice(Console& console, const Options& options,
                        const BackupNotice& notice) {
   if (notice.state == BackupState::kMade && !notice.made.empty()) {
     console.Err(kBackupMade, SystemText{notice.made});
+  } else if (notice.state == BackupState::kMade) {
+    console.Err(kBackupFileMade, SystemText{options.backup});
   } else if (notice.state == BackupState::kNotMade && !options.backup.empty()) {
     console.Err(notice.existed ? kBackupKept : kBackupNotMade,
                 SystemText{options.backup});
@@ -549,13 +567,19 @@ std::optional<ExitCode> GuardRun(const Options& options, Platform& platform,
   if (!options.backup.empty() || !options.backups.empty()) {
     notice.state = BackupState::kNotMade;
   }
-  if (!LockRecords(platform, *run.files.updatable, run.files.recordsName,
-                   console, directory, options.waitSeconds)) {
-    return ExitCode::kFailure;
-  }
-  // Under the lock, an interrupt stops the walk between two entries, so
-  // that every record is whole and every change is reported.
+  // From the wait for the lock on, an interrupt is noted: during the wait
+  // it ends the run with nothing written; under the lock it stops the walk
+  // between two entries, so that every record is whole and every change is
+  // reported.
   platform.NoteInterrupts();
+  switch (LockRecords(platform, *run.files.updatable, run.files.recordsName,
+                      console, directory, options.waitSeconds)) {
+    case LockWait::kHad: return std::nullopt;
+    case LockWait::kGaveUp: return ExitCode::kFailure;
+    case LockWait::kStopped:
+      if (log) log->StoppedWaiting();
+      return ExitCode::kFailure;
+  }
   return std::nullopt;
 }
 
@@ -759,9 +783,9 @@ ExitCode RunKxDesc(const std::vector<std::string>& args, Platform& platform) {
   // fails, what was pruned stays pruned, and the run's status says so.
   if (log) {
     const std::string how =
-        interruption != nullptr
-            ? Console::Text(kLogStopped, interruption)
-            : Console::Text(kLogExit, static_cast<int>(code));
+        interruption == nullptr ? Console::Text(kLogExit, static_cast<int>(code))
+        : log->WasWaiting()     ? Console::Text(kLogStoppedWaiting, interruption)
+                                : Console::Text(kLogStopped, interruption);
     if (!log->Ended(how) && !logFailed) logFailure();
   }
   // The backup is said last, whatever ended the run once it could be

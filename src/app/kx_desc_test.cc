@@ -670,7 +670,9 @@ TEST_F(KxDescTest, ABackupIsTheFileBeforeTheRun) {
   ASSERT_EQ(Run({"--backup", "old.kx"}), ExitCode::kSuccess);
   EXPECT_TRUE(SameBytes(platform_.files["old.kx"], suite_.records));
   EXPECT_NE(platform_.files["S\\AREAFILE.KX"], suite_.records);
-  EXPECT_EQ(platform_.standardError, "");
+  EXPECT_EQ(platform_.standardError,
+            "kx_desc: the records as they were before this run are in "
+            "old.kx\r\n");
   // It is made just before the first record is written, after that
   // record was read.
   EXPECT_EQ(platform_.operations,
@@ -1328,6 +1330,38 @@ TEST_F(KxDescTest, AFileOptionGivenTwiceIsAUsageError) {
               0u)
         << platform.standardError;
     EXPECT_TRUE(platform.opened.empty());
+  }
+}
+
+// An interrupt while the run waits for another run's lock ends the wait:
+// nothing is written, the stop is said and logged, and the program ends by
+// the interrupt; so with a bounded wait.
+TEST_F(KxDescTest, AnInterruptWhileWaitingForTheLockWritesNothing) {
+  for (const bool bounded : {false, true}) {
+    MemoryPlatform platform;
+    LikeTheFixture(platform);
+    platform.lockHeld = true;
+    if (bounded) {
+      platform.interruption = "SIGTERM";
+    } else {
+      platform.interruptWhileWaiting = "SIGTERM";
+    }
+    std::vector<std::string> args = {"--log", "kx.log"};
+    if (bounded) args.insert(args.end(), {"--wait", "60"});
+    EXPECT_EQ(RunKxDesc(args, platform), ExitCode::kFailure) << bounded;
+    EXPECT_EQ(platform.standardError,
+              "Waiting for another run to finish with S\\AREAFILE.KX\r\n"
+              "kx_desc: stopped by SIGTERM while waiting for the lock; nothing "
+              "was written\r\n")
+        << bounded;
+    EXPECT_EQ(platform.endedBy, "SIGTERM") << bounded;
+    EXPECT_TRUE(SameBytes(platform.files["S\\AREAFILE.KX"], suite_.records));
+    const std::string& log = platform.files["kx.log"];
+    EXPECT_NE(log.find("ended: list \"FILEBONE.NA\", 0 written, 0 changed, "
+                       "backup none, stopped by SIGTERM while waiting for the "
+                       "lock\n"),
+              std::string::npos)
+        << log;
   }
 }
 

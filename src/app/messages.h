@@ -330,6 +330,11 @@ inline constexpr Message<Text, Number, Text> kStoppedOne{
 inline constexpr Message<Text, Number, Text, Number> kStoppedMany{
     "kx_desc: stopped by %s at entry %lu (%s); %ld areas were rewritten "
     "before it\n"};
+// Standard error, when an interrupt (by its name) came while the run
+// waited for another run's lock: the run ends with nothing written.
+inline constexpr Message<Text> kStoppedWaiting{
+    "kx_desc: stopped by %s while waiting for the lock; nothing was "
+    "written\n"};
 inline constexpr Message<> kOutOfMemory{"\nNot enough memory\n"};
 // Standard error, when anything else stopped the work (the program's name,
 // what the library said): the system could not give what the program asked
@@ -384,6 +389,9 @@ inline constexpr Message<Text, Text> kKeepUnsynced{
 inline constexpr Message<Text> kBackupMade{
     "kx_desc: the index and the records as they were before this run are in "
     "%s\n"};
+// The same with --backup: the file (as named) that holds the records.
+inline constexpr Message<Text> kBackupFileMade{
+    "kx_desc: the records as they were before this run are in %s\n"};
 
 // The lines of the log of --log, each after the local time and the
 // program (kLogLine): a record written (entry number, tag, the description
@@ -406,6 +414,8 @@ inline constexpr char kLogRestoreFrom[] = "restore from";
 inline constexpr Message<Text> kLogQuoted{"\"%s\""};
 inline constexpr Message<> kLogNoBackup{"none"};
 inline constexpr Message<Text> kLogStopped{"stopped by %s"};
+inline constexpr Message<Text> kLogStoppedWaiting{
+    "stopped by %s while waiting for the lock"};
 inline constexpr Message<Number> kLogExit{"exit %d"};
 // The line of kx_areas --check --log for a night it refused: the first
 // reason it gave (its first error, as standard error showed it), and its
@@ -433,7 +443,8 @@ inline constexpr const char* kMessageTable[] = {
     kOpenFailureNoSuite.Format(), kLogIsRunFile.Format(),
     kBackupIsRunFile.Format(), kBackupIsRestoreSource.Format(),
     kBackupCannotBeMade.Format(), kWaitingForLock.Format(),
-    kLockGaveUp.Format(), kCannotLock.Format(), kIndexReadError.Format(),
+    kLockGaveUp.Format(), kStoppedWaiting.Format(), kCannotLock.Format(),
+    kIndexReadError.Format(),
     kTooManyAreas.Format(), kReadingNamed.Format(), kReadingDefault.Format(),
     kInvalidText.Format(), kInvalidLine.Format(), kListReadError.Format(),
     kBackupReadError.Format(), kListInUtf16.Format(), kNotATextList.Format(),
@@ -450,7 +461,7 @@ inline constexpr const char* kMessageTable[] = {
     kBackupNotMade.Format(), kNoBackupMade.Format(), kKeepLeftAlone.Format(),
     kKeepFailed.Format(), kKeepUnreadable.Format(), kKeepRemoved.Format(),
     kKeepDatedLater.Format(), kKeepUnsynced.Format(), kBackupMade.Format(),
-    kOutputError.Format(), kLogWriteFailed.Format(),
+    kBackupFileMade.Format(), kOutputError.Format(), kLogWriteFailed.Format(),
 };
 
 // "area" or "areas", and "was" or "were", as `count` asks.
@@ -707,15 +718,16 @@ inline constexpr const char* kErrorMessages[] = {
     kBadOffsetDryOne.Format(), kBadOffsetDryMany.Format(),
     kBackupFailed.Format(), kWriteError.Format(), kRecordNotWrittenOne.Format(),
     kRecordNotWrittenMany.Format(), kChangeLimitReached.Format(),
-    kStoppedOne.Format(), kStoppedMany.Format(), kOutOfMemory.Format(),
-    kUnexpectedError.Format(), kOutputError.Format(), kLogWriteFailed.Format(),
-    kCheckBadOffset.Format(), kCheckNoRecord.Format(),
+    kStoppedOne.Format(), kStoppedMany.Format(), kStoppedWaiting.Format(),
+    kOutOfMemory.Format(), kUnexpectedError.Format(), kOutputError.Format(),
+    kLogWriteFailed.Format(), kCheckBadOffset.Format(), kCheckNoRecord.Format(),
     kCheckNoRecordIn.Format(), kCheckTooManyChanges.Format(),
     kCheckRefused.Format(), kDiffCoversNone.Format(),
 };
 inline constexpr const char* kNoticeMessages[] = {
     kWaitingForLock.Format(), kBackupKept.Format(), kBackupNotMade.Format(),
     kNoBackupMade.Format(), kKeepRemoved.Format(), kBackupMade.Format(),
+    kBackupFileMade.Format(),
 };
 
 }  // namespace kx

@@ -53,6 +53,10 @@ class RunLog {
   // reached the log.
   bool Refused(std::string_view reason, int status);
 
+  // The run was stopped while it waited for the lock.
+  void StoppedWaiting() { waiting_ = true; }
+  [[nodiscard]] bool WasWaiting() const { return waiting_; }
+
   // Whether a line could not be written so far.
   [[nodiscard]] bool Failed() const { return failed_; }
 
@@ -73,6 +77,7 @@ class RunLog {
   std::string backup_;
   std::string removed_;
   bool dryRun_ = false;
+  bool waiting_ = false;
   long written_ = 0;
   long changed_ = 0;
   bool failed_ = false;

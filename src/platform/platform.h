@@ -55,6 +55,9 @@ enum class LockState {
   kLocked,     // this process now holds the lock
   kHeld,       // another process holds it (only when not waiting)
   kRefused,    // the system cannot lock this file
+  // An interrupt noted (NoteInterrupts) ended the wait before the lock
+  // was had.
+  kInterrupted,
 };
 
 struct LockResult {
@@ -100,9 +103,10 @@ class UpdatableFile : public RandomAccessFile {
   [[nodiscard]] virtual Done Sync() = 0;
 
   // Takes an exclusive advisory lock on the file, held until it is closed.
-  // With `wait`, waits while another process holds it; without, reports
-  // kHeld at once. What cannot be locked reports kRefused, with the
-  // system's reason.
+  // With `wait`, waits while another process holds it, until an interrupt
+  // once interrupts are noted (kInterrupted); without, reports kHeld at
+  // once. What cannot be locked reports kRefused, with the system's
+  // reason.
   [[nodiscard]] virtual LockResult Lock(bool wait) = 0;
 };
 

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <ctime>
 
 #include "strings/string_routines.h"
@@ -50,6 +51,9 @@ LockResult LockDescriptor(int fd, bool wait) {
     return {LockState::kRefused, std::strerror(errno)};
   }
 }
+
+// Waits for the lock of `fd`; an interrupt noted ends the wait.
+LockResult WaitForLock(int fd);
 
 // The system's text for the failure that errno tells.
 Done Failure() { return Done::Failed(std::strerror(errno)); }
@@ -145,7 +149,9 @@ class PosixFile : public PosixDescriptor<UpdatableFile> {
     return {};
   }
 
-  LockResult Lock(bool wait) override { return LockDescriptor(fd_, wait); }
+  LockResult Lock(bool wait) override {
+    return wait ? WaitForLock(fd_) : LockDescriptor(fd_, false);
+  }
 };
 
 // Anything read once from start to end: a pipe, a FIFO, a device, or a
@@ -309,6 +315,42 @@ bool notingInterrupts = false;
 
 extern "C" void NoteInterrupt(int signal) {
   if (notedInterrupt == 0) notedInterrupt = signal;
+}
+
+LockResult WaitForLock(int fd) {
+  if (!notingInterrupts) return LockDescriptor(fd, true);
+  // For the wait, the noting handler restarts nothing, so that an
+  // interrupt ends the blocked flock with EINTR.
+  struct sigaction before[std::size(kInterrupts)] = {};
+  bool changed[std::size(kInterrupts)] = {};
+  for (std::size_t i = 0; i < std::size(kInterrupts); ++i) {
+    if (::sigaction(kInterrupts[i], nullptr, &before[i]) != 0 ||
+        before[i].sa_handler != NoteInterrupt) {
+      continue;
+    }
+    struct sigaction waiting = before[i];
+    waiting.sa_flags &= ~SA_RESTART;
+    changed[i] = ::sigaction(kInterrupts[i], &waiting, nullptr) == 0;
+  }
+  LockResult result;
+  for (;;) {
+    if (notedInterrupt != 0) {
+      result = {LockState::kInterrupted, ""};
+      break;
+    }
+    if (::flock(fd, LOCK_EX) == 0) {
+      result = {LockState::kLocked, ""};
+      break;
+    }
+    if (errno != EINTR) {
+      result = {LockState::kRefused, std::strerror(errno)};
+      break;
+    }
+  }
+  for (std::size_t i = 0; i < std::size(kInterrupts); ++i) {
+    if (changed[i]) (void)::sigaction(kInterrupts[i], &before[i], nullptr);
+  }
+  return result;
 }
 
 // Makes an interrupt remove `temporary` before it ends the process. An
