@@ -17,10 +17,18 @@ configure_file("${KX_SOURCE_DIR}/packaging/systemd/kx-desc@.service.in"
                "${generated}/kx-desc@.service" @ONLY)
 configure_file("${KX_SOURCE_DIR}/packaging/systemd/kx-desc@.timer"
                "${generated}/kx-desc@.timer" COPYONLY)
+configure_file("${KX_SOURCE_DIR}/packaging/systemd/kx-desc@.path"
+               "${generated}/kx-desc@.path" COPYONLY)
 configure_file("${KX_SOURCE_DIR}/packaging/systemd/example.conf"
                "${generated}/example.conf" @ONLY)
 file(INSTALL "${generated}/kx-desc@.service" "${generated}/kx-desc@.timer"
-     DESTINATION "${prefix}/lib/systemd/system"
+     "${generated}/kx-desc@.path" DESTINATION "${prefix}/lib/systemd/system"
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 file(INSTALL "${generated}/example.conf" DESTINATION "${KX_CONF_DIR}"
+     FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+# The rotation of the runs' logs, beside the conf: /etc/logrotate.d for the
+# prefix /usr, where logrotate reads it.
+get_filename_component(etc "${KX_CONF_DIR}" DIRECTORY)
+file(INSTALL "${KX_SOURCE_DIR}/packaging/logrotate/kx-desc"
+     DESTINATION "${etc}/logrotate.d"
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)

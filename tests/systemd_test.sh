@@ -14,7 +14,8 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 units=$prefix/lib/systemd/system
 for file in "$units/kx-desc@.service" "$units/kx-desc@.timer" \
-            "$prefix/etc/kx-desc/example.conf"; do
+            "$units/kx-desc@.path" "$prefix/etc/kx-desc/example.conf" \
+            "$prefix/etc/logrotate.d/kx-desc"; do
   [ -f "$file" ] || { echo "not installed: $file"; exit 1; }
 done
 # Nothing outside the prefix.
@@ -29,9 +30,16 @@ check=$work/check
 mkdir "$check"
 cp "$units/kx-desc@.service" "$check/kx-desc@example.service"
 cp "$units/kx-desc@.timer" "$check/kx-desc@example.timer"
+cp "$units/kx-desc@.path" "$check/kx-desc@example.path"
 MANPATH=$prefix/share/man SYSTEMD_LOG_LEVEL=notice \
   systemd-analyze verify "$check/kx-desc@example.service" \
-                         "$check/kx-desc@example.timer"
+                         "$check/kx-desc@example.timer" \
+                         "$check/kx-desc@example.path"
+# The gate fails the unit: it is no condition that would skip the night.
+grep -q "^ExecStartPre=$prefix/bin/kx_areas --check " "$units/kx-desc@.service"
+if grep -n '^ExecCondition=' "$units/kx-desc@.service"; then
+  echo "the gate must fail the unit, not skip the night"; exit 1
+fi
 echo "the units verify"
 schedule=$(sed -n 's/^OnCalendar=//p' "$units/kx-desc@.timer")
 systemd-analyze calendar "$schedule" >/dev/null
@@ -41,8 +49,8 @@ echo "the timer's schedule is $schedule"
 exposure=$(systemd-analyze security --offline=yes "$check/kx-desc@example.service" 2>&1 |
            sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p')
 echo "exposure: $exposure"
-awk -v e="$exposure" 'BEGIN { exit !(e != "" && e + 0 <= 2.0) }' ||
-  { echo "the service is exposed more than 2.0"; exit 1; }
+awk -v e="$exposure" 'BEGIN { exit !(e != "" && e + 0 <= 1.0) }' ||
+  { echo "the service is exposed more than 1.0"; exit 1; }
 
 # The manual page's cron line, with the programs of this prefix, run as
 # cron runs it: PATH=/usr/bin:/bin, from sh.

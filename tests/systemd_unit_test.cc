@@ -1,8 +1,8 @@
-// The nightly service as systemd runs it: its own ExecCondition= and
+// The nightly service as systemd runs it: its own ExecStartPre= and
 // ExecStart= lines, with the conf file's values put in as systemd puts
 // them in ("${VAR}" one word, "$VAR" split at blanks, "$$" a dollar) and
-// systemd's rule for the condition (0 runs, 1 to 254 skip the night, 255
-// or a signal fail the unit), over four nights.
+// systemd's rule for them (any exit status but 0, or a signal, fails the
+// unit and ends it there), over four nights.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -97,7 +97,7 @@ std::vector<std::string> Expanded(const std::vector<std::string>& words,
   return out;
 }
 
-enum class Night { kRan, kSkipped, kFailed };
+enum class Night { kRan, kRefused, kFailed };
 
 class NightlyService : public ::testing::Test {
  protected:
@@ -144,13 +144,10 @@ class NightlyService : public ::testing::Test {
       options.args.assign(argv.begin() + 1, argv.end());
       return RunProgram(argv[0], options);
     };
-    const RunResult condition = run(UnitLine(unit_, "ExecCondition"));
-    conditionError_ = condition.standardError;
-    if (condition.exitCode == 255 || condition.exitCode > 255 ||
-        condition.exitCode < 0) {
-      return Night::kFailed;
-    }
-    if (condition.exitCode != 0) return Night::kSkipped;
+    const RunResult gate = run(UnitLine(unit_, "ExecStartPre"));
+    conditionError_ = gate.standardError;
+    // The gate's failure fails the unit; the run is not started.
+    if (gate.exitCode != 0) return Night::kRefused;
     const RunResult start = run(UnitLine(unit_, "ExecStart"));
     startError_ = start.standardError;
     return start.exitCode == 0 ? Night::kRan : Night::kFailed;
@@ -184,25 +181,38 @@ TEST_F(NightlyService, FourNights) {
       dir_.Read("state/kx-desc/suite/" + folders[0] + "/AREAFILE.KX"), suite_.records));
   EXPECT_NE(dir_.Read("log/kx-desc/suite.log").find("exit 0\n"), std::string::npos);
 
-  // A list that names none of the suite's areas fails the gate: the night
-  // is skipped, and nothing is written.
+  // A list that names none of the suite's areas fails the gate, and so
+  // the unit: nothing is written, and the log says why.
   const std::string afterFirst = dir_.Read("suite/AREAFILE.KX");
   dir_.Write("lists/FILEBONE.NA", "AREA OTHER 1 X Another network's area\r\n");
-  EXPECT_EQ(RunNight(ConfText(suite, "100%")), Night::kSkipped) << conditionError_;
+  EXPECT_EQ(RunNight(ConfText(suite, "100%")), Night::kRefused) << conditionError_;
   EXPECT_NE(conditionError_.find("the list names none of the suite's areas"),
             std::string::npos);
   EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), afterFirst));
+  EXPECT_NE(dir_.Read("log/kx-desc/suite.log")
+                .find(" kx_areas refused: the list names none of the suite's "
+                      "areas, exit 1\n"),
+            std::string::npos)
+      << dir_.Read("log/kx-desc/suite.log");
 
-  // A typo in the conf is a usage error: the unit fails, it is no skip.
+  // A typo in the conf is a usage error: the unit fails.
   dir_.Write("lists/FILEBONE.NA", "AREA TOOLS 1 X Tools once more\r\n");
-  EXPECT_EQ(RunNight(ConfText(suite, "1O")), Night::kFailed);
+  EXPECT_EQ(RunNight(ConfText(suite, "1O")), Night::kRefused);
   EXPECT_NE(conditionError_.find("option '--max-changes' needs"), std::string::npos)
       << conditionError_;
   EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), afterFirst));
 
-  // A suite that is not there fails the unit too.
-  EXPECT_EQ(RunNight(ConfText(dir_.File("gone"), "100%")), Night::kFailed);
+  // A suite that is not there fails the unit too, and is logged.
+  EXPECT_EQ(RunNight(ConfText(dir_.File("gone"), "100%")), Night::kRefused);
   EXPECT_NE(conditionError_.find("AREAFILE.KXX"), std::string::npos) << conditionError_;
+  EXPECT_NE(dir_.Read("log/kx-desc/suite.log").find(" kx_areas refused: Cannot open "),
+            std::string::npos);
+
+  // A night with nothing to change passes the gate and writes nothing.
+  dir_.Write("lists/FILEBONE.NA",
+             "AREA TOOLS 1 X Disk and file tools\r\nAREA GAMES 1 X Games galore\r\n");
+  EXPECT_EQ(RunNight(ConfText(suite, "0")), Night::kRan) << conditionError_ << startError_;
+  EXPECT_TRUE(SameBytes(dir_.Read("suite/AREAFILE.KX"), afterFirst));
 }
 
 }  // namespace

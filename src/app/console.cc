@@ -239,8 +239,9 @@ void Console::MarkLines(Stream stream, const char* priority, Pieces& pieces) {
 }
 
 void Console::Write(Stream stream, const char* format, const Arg* args,
-                    std::size_t count, LineEnds lineEnds) {
-  if (witness_ != nullptr && Among(kErrorMessages, format)) {
+                    std::size_t count, LineEnds lineEnds, bool error) {
+  error = error || Among(kErrorMessages, format);
+  if (witness_ != nullptr && error) {
     // One line: its line ends as spaces, and none at its edges.
     std::string text;
     Format(format, args, count, false, false, text, nullptr);
@@ -275,7 +276,9 @@ void Console::Write(Stream stream, const char* format, const Arg* args,
   std::string last;
   Format(format, args, count, true, crLf, last, &pieces);
   pieces.push_back({std::move(last), TextKind::kConsole});
-  if (journal) MarkLines(stream, JournalPriority(stream, format), pieces);
+  if (journal) {
+    MarkLines(stream, error ? "<3>" : JournalPriority(stream, format), pieces);
+  }
   if (stream == Stream::kErr) (void)Flush();
   for (const Piece& piece : pieces) {
     if (piece.bytes.empty()) continue;

@@ -69,6 +69,17 @@ class Console {
     Send(Stream::kErr, lineEnds_, message, args...);
   }
 
+  // The same for a message that here says why the work is refused, though
+  // elsewhere it only warns: in the journal and to the witness of errors,
+  // it is an error.
+  template <typename... Kinds, typename... Args>
+  void ErrRefusal(const Message<Kinds...>& message, const Args&... args) {
+    Message<Kinds...>::template CheckArguments<Args...>();
+    const std::array<Arg, sizeof...(Args)> list{Argument(args)...};
+    Write(Stream::kErr, message.Format(), list.data(), list.size(), lineEnds_,
+          true);
+  }
+
   // `message` with `args` as a text that goes elsewhere (a problem, a
   // line of the log, a heading), each "\n" as CR LF with `lineEnds`
   // kCrLf, with no console: its format is read at each call.
@@ -128,8 +139,9 @@ class Console {
             const Args&... args) {
     Message<Kinds...>::template CheckArguments<Args...>();
     const std::array<Arg, sizeof...(Args)> list{Argument(args)...};
-    Write(stream, message.Format(), list.data(), list.size(), lineEnds);
+    Write(stream, message.Format(), list.data(), list.size(), lineEnds, false);
   }
+
 
   // An argument of a message: a text, valid while the message is written,
   // or a number.
@@ -205,7 +217,7 @@ class Console {
   // what it is; elsewhere, standard output into its block and standard
   // error at once.
   void Write(Stream stream, const char* format, const Arg* args,
-             std::size_t count, LineEnds lineEnds);
+             std::size_t count, LineEnds lineEnds, bool error);
   // `bytes`, then `end`, to standard output as they are.
   void WriteOutBytes(std::string_view bytes, std::string_view end);
   // For the journal: each line of `pieces` begun with `priority` ("<3>"),

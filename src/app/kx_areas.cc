@@ -692,7 +692,7 @@ ExitCode TableGateOrExport(const Options& options, Platform& platform,
     clean = false;
   }
   if (listed && NamesNoArea(run.matches)) {
-    if (options.check) console.Err(kNothingListed, "kx_areas");
+    if (options.check) console.ErrRefusal(kNothingListed, "kx_areas");
     clean = false;
   }
   (void)run.files.records->Close();
