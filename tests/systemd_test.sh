@@ -52,22 +52,48 @@ echo "exposure: $exposure"
 awk -v e="$exposure" 'BEGIN { exit !(e != "" && e + 0 <= 1.0) }' ||
   { echo "the service is exposed more than 1.0"; exit 1; }
 
-# The manual page's cron line, with the programs of this prefix, run as
-# cron runs it: PATH=/usr/bin:/bin, from sh.
-job=$(sed -n 's/^30 2 \* \* \* //p' "$(dirname "$0")/../man/kx_desc.1" | head -1)
+# The manual page's cron lines, with the programs of this prefix, run as
+# cron runs them: PATH=/usr/bin:/bin, from sh. The example's first night
+# changes more than the limit allows: the gate refuses it and logs why;
+# the first run by hand, as the page describes it, makes it; the next
+# night passes the gate and changes nothing.
+page=$(dirname "$0")/../man/kx_desc.1
+job=$(sed -n 's/^30 2 \* \* \* //p' "$page" | head -1)
 [ -n "$job" ] || { echo "no cron line in the manual page"; exit 1; }
-crontab_path=$(sed -n 's/^PATH=//p' "$(dirname "$0")/../man/kx_desc.1" | head -1)
+first=$(sed -n 's/^\.Dl \(cd \/srv\/lists .*kx_desc.*\)$/\1/p' "$page" | head -1)
+[ -n "$first" ] || { echo "no first run in the manual page"; exit 1; }
+crontab_path=$(sed -n 's/^PATH=//p' "$page" | head -1)
 mkdir -p "$work/srv/lists" "$work/srv/suite"
 cp "$(dirname "$0")/../examples/suite/"* "$work/srv/suite/"
 cp "$(dirname "$0")/../examples/FILEBONE.NA" "$work/srv/lists/"
-job=${job//\/srv/$work/srv}
-job=${job//\/usr\/local/$prefix}
+# The page's roff escapes as the page shows them; cron hands "\%" to sh,
+# which makes it "%".
+job=${job//\\e/\\}
+first=${first//\\-/-}
+for name in job first; do
+  line=${!name}
+  line=${line//\/srv/$work/srv}
+  line=${line//\/usr\/local/$prefix}
+  printf -v "$name" '%s' "$line"
+done
 crontab_path=${crontab_path//\/usr\/local/$prefix}
-env -i HOME="$work" PATH=/usr/bin:/bin ${crontab_path:+PATH=$crontab_path} \
-  /bin/sh -c "$job" </dev/null
-grep -q "FILEBONE areas found and changed" "$work/srv/lists/desc.log" ||
+cron() {
+  env -i HOME="$work" PATH=/usr/bin:/bin ${crontab_path:+PATH=$crontab_path} \
+    /bin/sh -c "$1" </dev/null
+}
+if cron "$job"; then echo "the first night was not refused"; exit 1; fi
+grep -q "kx_areas refused: a run would give 9 areas a new description, over the limit of 3, exit 1" \
+  "$work/srv/lists/kx-desc.log" ||
+  { echo "the first night was not refused and logged:"; cat "$work/srv/lists/kx-desc.log" "$work/srv/lists/desc.log"; exit 1; }
+cron "$first" > "$work/first.out" 2>&1 ||
+  { echo "the first run by hand failed:"; cat "$work/first.out"; exit 1; }
+cron "$job"
+grep -q "0 FILEBONE areas found and changed" "$work/srv/lists/desc.log" ||
   { echo "the cron job did not run:"; cat "$work/srv/lists/desc.log"; exit 1; }
+grep -q "kx_desc ended: list \"FILEBONE.NA\", 0 written, 0 changed, backup none, exit 0" \
+  "$work/srv/lists/kx-desc.log" ||
+  { echo "the cron job's run is not in its log:"; cat "$work/srv/lists/kx-desc.log"; exit 1; }
 if grep -q "not found" "$work/srv/lists/desc.log"; then
   echo "the cron job did not find the programs:"; cat "$work/srv/lists/desc.log"; exit 1
 fi
-echo "the cron line runs with cron's PATH"
+echo "the cron lines run with cron's PATH"
