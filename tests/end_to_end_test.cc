@@ -519,7 +519,7 @@ TEST_F(EndToEnd, TheDocumentedNightlyJobLogsItsErrors) {
   }
   ASSERT_NE(job, "") << "no cron line in the manual page";
   for (const char* option : {"--check", "--wait", "-c", "--backups", "--keep",
-                             "2>&1"}) {
+                             "--max-changes", "--log", "2>&1"}) {
     EXPECT_NE(job.find(option), std::string::npos) << option;
   }
   auto replace = [&](const std::string& from, const std::string& to) {
@@ -528,6 +528,11 @@ TEST_F(EndToEnd, TheDocumentedNightlyJobLogsItsErrors) {
       job.replace(at, from.size(), to);
     }
   };
+  // The page's roff escape, as the page shows it: a crontab's "\%", which
+  // sh reads as "%"; a suite of two areas gets a limit that lets both
+  // change.
+  replace("\\e%", "\\%");
+  replace("--max-changes 25\\%", "--max-changes 100\\%");
   replace("/srv/lists", dir_.File("lists"));
   replace("/srv/suite", dir_.File("suite"));
   replace("/srv/backup", dir_.File("backup"));
