@@ -1,0 +1,90 @@
+#include "run/backup_source.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "memory_platform.h"
+#include "suite/suite.h"
+
+namespace kx {
+namespace {
+
+using test::BuildSuite;
+using test::kRecord;
+using test::MemoryPlatform;
+
+std::vector<AreaIndexEntry> Entries(
+    const std::vector<std::pair<std::string, std::int32_t>>& areas) {
+  std::vector<AreaIndexEntry> entries;
+  for (const auto& [tag, offset] : areas) entries.push_back({tag, offset, false});
+  return entries;
+}
+
+std::string TextOf(const std::optional<DescriptionField>& field) {
+  return field ? std::string(FieldText(*field)) : "(none)";
+}
+
+// A records file pairs by the current offsets: a whole record covers, a
+// record cut short or a negative offset does not.
+TEST(ReadBackupFields, ARecordsFilePairsByOffset) {
+  MemoryPlatform platform;
+  const test::Suite backup = BuildSuite({{"A", "first"}, {"B", "second"}});
+  platform.files["b.kx"] = backup.records.substr(0, kRecord + 100);
+  BackupOpened opened = OpenBackup(platform, "b.kx");
+  ASSERT_TRUE(opened.source);
+  BackupSource source = std::move(*opened.source);
+  const BackupFields fields = ReadBackupFields(
+      source, Entries({{"B", 0}, {"A", kRecord}, {"C", -1}}));
+  ASSERT_FALSE(fields.readFailed);
+  EXPECT_EQ(TextOf(fields.fields[0]), "first");
+  EXPECT_EQ(TextOf(fields.fields[1]), "(none)");
+  EXPECT_EQ(TextOf(fields.fields[2]), "(none)");
+}
+
+// A folder pairs by tag through its own index, case ignored, the n-th
+// entry of a tag with the folder's n-th; one past them is not covered.
+TEST(ReadBackupFields, AFolderPairsEachEntryOfATagWithItsOwn) {
+  MemoryPlatform platform;
+  const test::Suite backup = BuildSuite(
+      {{"TOOLS", "tools one", kRecord * 2}, {"GAMES", "games", kRecord},
+       {"tools", "tools two", 0}});
+  const std::string folder = "bk";
+  platform.folders.insert(folder);
+  platform.files[InFolder(folder, "AREAFILE.KXX")] = backup.index;
+  platform.files[InFolder(folder, "AREAFILE.KX")] = backup.records;
+  BackupOpened opened = OpenBackup(platform, folder);
+  ASSERT_TRUE(opened.source);
+  BackupSource source = std::move(*opened.source);
+  const BackupFields fields = ReadBackupFields(
+      source, Entries({{"Tools", 0}, {"games", 0}, {"TOOLS", 0}, {"TOOLS", 0},
+                       {"OTHER", 0}}));
+  ASSERT_FALSE(fields.readFailed);
+  EXPECT_EQ(TextOf(fields.fields[0]), "tools one");
+  EXPECT_EQ(TextOf(fields.fields[1]), "games");
+  EXPECT_EQ(TextOf(fields.fields[2]), "tools two");
+  EXPECT_EQ(TextOf(fields.fields[3]), "(none)");
+  EXPECT_EQ(TextOf(fields.fields[4]), "(none)");
+}
+
+// A read that fails gives no fields, with the file and the reason.
+TEST(ReadBackupFields, AFailedReadGivesNone) {
+  MemoryPlatform platform;
+  platform.files["b.kx"] = BuildSuite({{"A", "first"}}).records;
+  platform.watched = "b.kx";
+  platform.failAt = 1;
+  BackupOpened opened = OpenBackup(platform, "b.kx");
+  ASSERT_TRUE(opened.source);
+  BackupSource source = std::move(*opened.source);
+  const BackupFields fields = ReadBackupFields(source, Entries({{"A", 0}}));
+  EXPECT_TRUE(fields.readFailed);
+  EXPECT_EQ(fields.failedName, "/host/b.kx");
+  EXPECT_EQ(fields.reason, "Input/output error");
+  // A backup that is not there is the open's failure.
+  EXPECT_FALSE(OpenBackup(platform, "none.kx").source);
+}
+
+}  // namespace
+}  // namespace kx
