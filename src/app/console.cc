@@ -207,14 +207,18 @@ void Console::FormatSteps(const Steps& steps, const Arg* args,
 
 namespace {
 
-// The syslog priority that the journal is to give each line of the
-// message of `format` on `stream`: "" for none.
+// Whether `format` is one of the formats of `table`, by its text: a
+// format's address is not the same in every part of the program (string
+// literals are merged only where the compiler chooses to).
 template <typename Table>
 bool Among(const Table& table, const char* format) {
-  return std::find(std::begin(table), std::end(table), format) !=
-         std::end(table);
+  const std::string_view text(format);
+  return std::any_of(std::begin(table), std::end(table),
+                     [text](const char* known) { return text == known; });
 }
 
+// The syslog priority that the journal is to give each line of the
+// message of `format` on `stream`: "" for none.
 const char* JournalPriority(Stream stream, const char* format) {
   if (Among(kErrorMessages, format)) return "<3>";
   if (stream == Stream::kOut) return "";
@@ -240,7 +244,10 @@ void Console::MarkLines(Stream stream, const char* priority, Pieces& pieces) {
 
 void Console::Write(Stream stream, const char* format, const Arg* args,
                     std::size_t count, LineEnds lineEnds, bool error) {
-  error = error || Among(kErrorMessages, format);
+  const bool journal = streams_.IsJournal(stream);
+  // Whether it is an error is asked only where someone listens.
+  error = error || ((witness_ != nullptr || journal) &&
+                    Among(kErrorMessages, format));
   if (witness_ != nullptr && error) {
     // One line: its line ends as spaces, and none at its edges.
     std::string text;
@@ -252,7 +259,6 @@ void Console::Write(Stream stream, const char* format, const Arg* args,
     const std::size_t to = text.find_last_not_of(' ');
     if (from != std::string::npos) witness_->Error(text.substr(from, to - from + 1));
   }
-  const bool journal = streams_.IsJournal(stream);
   const bool crLf = lineEnds == LineEnds::kCrLf && !journal;
   const bool terminal = streams_.IsTerminal(stream) || journal;
   if (stream == Stream::kOut && (outFailed_ || closed_)) return;

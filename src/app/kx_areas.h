@@ -8,6 +8,9 @@
 #include "app/exit_codes.h"
 #include "platform/platform.h"
 
+// kx_areas, the read-only companion: the suite's areas as a table, the
+// gate a nightly run asks before it writes, the suite as a list to edit,
+// and what differs from a backup.
 namespace kx {
 
 // Runs kx_areas: prints the areas of the suite named by KESTRIX as a table

@@ -7,6 +7,9 @@
 #include "app/exit_codes.h"
 #include "platform/platform.h"
 
+// kx_desc, the program proper: a run that brings the suite's area
+// descriptions into line with a backbone list, a dry run of it, and a
+// restore from a backup.
 namespace kx {
 
 // Runs kx_desc: opens AREAFILE.KXX and AREAFILE.KX in the suite directory

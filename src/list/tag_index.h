@@ -11,6 +11,9 @@
 #include "list/text_list.h"
 #include "strings/keyed_hash.h"
 
+// Where the suite's tags stand in a list: a set of the suite's tags under a
+// keyed hash, and for each of them the list's first entry, so that a run
+// looks each area up in constant time.
 namespace kx {
 
 // How the sets hash a word: with `hash`, under `key`. By default the

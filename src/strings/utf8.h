@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+// UTF-8 as the programs read it: one sequence at a time, a whole text into
+// code points, and the width of a character set's code unit.
 namespace kx {
 
 // The UTF-8 sequence at the start of `bytes` (not empty): its length, with

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// The lowest set bit of a word, counted one bit at a time: the plain
+// build's half of bit_scan.h, for any compiler.
 namespace kx {
 
 // The number of zero bits below the lowest one of `bits` (not 0), counted

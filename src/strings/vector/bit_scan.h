@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// The lowest set bit of a word, by the compilers' builtin: the vector
+// build's half of bit_scan.h (the plain build has its own).
 namespace kx {
 
 // The number of zero bits below the lowest one of `bits` (not 0), by the
