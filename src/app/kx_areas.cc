@@ -729,13 +729,9 @@ std::optional<ExitCode> OpenGateLog(const Options& options, Platform& platform,
       }
     }
   }
-  AppendResult opened = platform.OpenAppend(options.log);
-  if (!opened.file) {
-    console.Err(kLogCannotOpen, "kx_areas", SystemText{opened.name},
-                SystemText{opened.reason});
+  if (!OpenRunLog(platform, console, "kx_areas", options.log, log)) {
     return ExitCode::kFailure;
   }
-  log.emplace(platform, "kx_areas", std::move(opened.file), opened.name);
   return std::nullopt;
 }
 

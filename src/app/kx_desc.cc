@@ -523,13 +523,9 @@ std::optional<ExitCode> OpenLog(const Options& options, Platform& platform,
                 kInABackupFolder);
     return ExitCode::kFailure;
   }
-  AppendResult opened = platform.OpenAppend(options.log);
-  if (!opened.file) {
-    console.Err(kLogCannotOpen, "kx_desc", SystemText{opened.name},
-                SystemText{opened.reason});
+  if (!OpenRunLog(platform, console, "kx_desc", options.log, log)) {
     return ExitCode::kFailure;
   }
-  log.emplace(platform, "kx_desc", std::move(opened.file), opened.name);
   if (!options.restore.empty()) {
     log->From(kLogRestoreFrom, options.restore);
   } else {

@@ -44,6 +44,18 @@ std::string LoggedName(std::string_view name) {
   return logged;
 }
 
+bool OpenRunLog(Platform& platform, Console& console, const char* program,
+                const std::string& name, std::optional<RunLog>& log) {
+  AppendResult opened = platform.OpenAppend(name);
+  if (!opened.file) {
+    console.Err(kLogCannotOpen, program, SystemText{opened.name},
+                SystemText{opened.reason});
+    return false;
+  }
+  log.emplace(platform, program, std::move(opened.file), opened.name);
+  return true;
+}
+
 void RunLog::Wrote(std::size_t number, std::string_view tag,
                    std::string_view stored, std::string_view written,
                    bool changed) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +84,15 @@ class RunLog {
   bool failed_ = false;
   std::string reason_;
 };
+
+class Console;
+
+// Opens the log `name` of `program` ("kx_desc", "kx_areas") into `log`,
+// to append to (made when missing); false when it cannot be opened, having
+// said why on `console`.
+[[nodiscard]] bool OpenRunLog(Platform& platform, Console& console,
+                              const char* program, const std::string& name,
+                              std::optional<RunLog>& log);
 
 // `text` (UTF-8) as a quoted text of the log: each `"` as `\"` and each
 // backslash as `\\`, so that the quotes around it end it.
