@@ -670,6 +670,8 @@ TEST(KxAreas, TheGateLogsANightItRefuses) {
   MemoryPlatform missing;
   EXPECT_EQ(gate({"--check", "--log", "kx.log"}, missing), ExitCode::kSuccess);
   missing.files.erase("S\\AREAFILE.KXX");
+  missing.standardOutput.clear();
+  missing.standardError.clear();
   EXPECT_EQ(Areas({"--check", "--log", "kx.log"}, missing), ExitCode::kCannotOpen);
   EXPECT_EQ(missing.files["kx.log"],
             "2026-12-24T03:00:00+01:00 kx_areas refused: Cannot open "

@@ -82,6 +82,9 @@ bool WriteConsoleText(HANDLE console, std::string_view bytes,
 // while a run holds it.
 constexpr DWORD kLockOffsetHigh = 0x40000000;
 
+// Waits for the lock of `handle`; a console event noted ends the wait.
+LockResult WaitForLock(HANDLE handle);
+
 LockResult LockHandle(HANDLE handle, bool wait) {
   OVERLAPPED at{};
   at.OffsetHigh = kLockOffsetHigh;
@@ -201,7 +204,9 @@ class WindowsFile : public WindowsHandle<UpdatableFile> {
     return {};
   }
 
-  LockResult Lock(bool wait) override { return LockHandle(handle_, wait); }
+  LockResult Lock(bool wait) override {
+    return wait ? WaitForLock(handle_) : LockHandle(handle_, false);
+  }
 
  private:
   static OVERLAPPED At(std::uint64_t position) {
@@ -306,6 +311,19 @@ BOOL WINAPI NoteConsoleEvent(DWORD event) {
                                      0);
   ::Sleep(INFINITE);
   return TRUE;
+}
+
+// Once the events are noted, the wait looks for the lock every 50 ms, so
+// that an event ends it: the handler's thread waits for the main thread,
+// which a blocked LockFileEx would hold for as long as the other run.
+LockResult WaitForLock(HANDLE handle) {
+  if (notingEvents == 0) return LockHandle(handle, true);
+  for (;;) {
+    if (notedEvent != 0) return {LockState::kInterrupted, ""};
+    const LockResult lock = LockHandle(handle, false);
+    if (lock.state != LockState::kHeld) return lock;
+    ::Sleep(50);
+  }
 }
 
 BOOL WINAPI RemoveTemporaryOnInterrupt(DWORD /*event*/) {
