@@ -39,8 +39,8 @@ class CapturingPlatform : public Platform {
   std::unique_ptr<TextDecoder> OpenDecoder(const std::string&) override {
     return nullptr;
   }
-  ReplacementResult CreateReplacement(const std::string&,
-                                      const RandomAccessFile&) override {
+  ReplacementResult CreateReplacement(
+      const std::string&, const std::optional<FileAttributes>&) override {
     return {};
   }
   std::optional<FileIdentity> IdentityOf(const std::string&) override {

@@ -37,6 +37,11 @@ class MemoryFile : public MemoryHandle<UpdatableFile> {
  public:
   using MemoryHandle::MemoryHandle;
 
+  // Files here have no mode.
+  std::optional<FileAttributes> Attributes() const override {
+    return std::nullopt;
+  }
+
   ReadResult ReadAt(std::int64_t offset, void* buffer,
                     std::size_t size) override {
     if (platform_.Operation(name_, "read " + std::to_string(size) + " at " +
@@ -224,8 +229,8 @@ AppendResult MemoryPlatform::OpenAppend(const std::string& name) {
   return result;
 }
 
-ReplacementResult MemoryPlatform::CreateReplacement(const std::string& name,
-                                                   const RandomAccessFile& /*like*/) {
+ReplacementResult MemoryPlatform::CreateReplacement(
+    const std::string& name, const std::optional<FileAttributes>& /*like*/) {
   ReplacementResult result;
   result.name = "/host/" + name;
   if (!replacementDirectoryMissing.empty() &&

@@ -77,7 +77,8 @@ class MemoryPlatform : public Platform {
   // One whose name begins with `replacementDirectoryMissing` cannot be
   // made.
   [[nodiscard]] ReplacementResult CreateReplacement(
-      const std::string& name, const RandomAccessFile& like) override;
+      const std::string& name,
+      const std::optional<FileAttributes>& like) override;
   bool replacementFails = false;
   std::string replacementDirectoryMissing;
 

@@ -113,7 +113,8 @@ const char* RunFileOf(const std::optional<FileIdentity>& identity,
 // with the permissions of `records`; says why when it cannot.
 bool BackUp(Platform& platform, Console& console, RandomAccessFile& records,
             const std::string& name) {
-  ReplacementResult backup = platform.CreateReplacement(name, records);
+  ReplacementResult backup =
+      platform.CreateReplacement(name, records.Attributes());
   auto fail = [&](const std::string& reason) {
     console.Err(kBackupFailed, SystemText{backup.name}, SystemText{reason});
     return false;

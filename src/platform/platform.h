@@ -79,10 +79,23 @@ class OpenedFile {
   [[nodiscard]] virtual Done Close() = 0;
 };
 
+// The permissions and owner of a file, which a file made in its likeness
+// takes where files have them (POSIX).
+struct FileAttributes {
+  std::uint32_t mode = 0;   // the permission bits, set-id and sticky bits
+  std::uint32_t owner = 0;  // user and group ids
+  std::uint32_t group = 0;
+};
+
 // An area file opened to be read: read at offsets that every call names,
 // so nothing is remembered from one call to the next.
 class RandomAccessFile : public OpenedFile {
  public:
+  // Its permissions and owner, as a new file in its likeness is to get
+  // them; none where files have none (Windows: access lists) or the system
+  // cannot tell them.
+  [[nodiscard]] virtual std::optional<FileAttributes> Attributes() const = 0;
+
   // Reads up to `size` bytes from `offset` on, until `size` bytes, the end
   // of the file or an error. A negative offset reads nothing and fails.
   [[nodiscard]] virtual ReadResult ReadAt(std::int64_t offset, void* buffer,
@@ -347,13 +360,14 @@ class Platform : public ConsoleStreams, public Clock {
   [[nodiscard]] virtual AppendResult OpenAppend(const std::string& name) = 0;
 
   // Starts writing a new file in place of `name` (which need not exist).
-  // Where files have a mode (POSIX), it gets the mode of the open file
-  // `like`, and its owner and group where this process may give them (the
-  // result's `unlike` says why not, when the mode could not be given);
-  // where they have access lists (Windows), the one that its folder gives
+  // Where files have a mode (POSIX), it gets the mode of `like` (a file's
+  // Attributes), and its owner and group where this process may give them
+  // (the result's `unlike` says why not, when the mode could not be given);
+  // without `like`, the mode a new file of this process gets. Where files
+  // have access lists (Windows), it gets the one that its folder gives
   // every new file.
   [[nodiscard]] virtual ReplacementResult CreateReplacement(
-      const std::string& name, const RandomAccessFile& like) = 0;
+      const std::string& name, const std::optional<FileAttributes>& like) = 0;
 
   // The identity of the file that `name` names, as Open would find it;
   // none when there is no such file.

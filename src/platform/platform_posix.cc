@@ -103,6 +103,14 @@ class PosixFile : public PosixDescriptor<UpdatableFile> {
  public:
   using PosixDescriptor::PosixDescriptor;
 
+  std::optional<FileAttributes> Attributes() const override {
+    struct stat info;
+    if (!Status(info)) return std::nullopt;
+    return FileAttributes{static_cast<std::uint32_t>(info.st_mode & 07777),
+                          static_cast<std::uint32_t>(info.st_uid),
+                          static_cast<std::uint32_t>(info.st_gid)};
+  }
+
   ReadResult ReadAt(std::int64_t offset, void* buffer,
                     std::size_t size) override {
     if (offset < 0) return {0, true, std::strerror(EINVAL)};
@@ -447,10 +455,8 @@ class PosixReplacement : public ReplacementFile {
 // far as this process may: the owner and group first, since changing them
 // may clear the set-id bits of the mode.
 // Gives why the permissions could not be given; "" when they were.
-std::string TakeAttributes(int fd, const RandomAccessFile& like) {
-  const auto* model = dynamic_cast<const PosixFile*>(&like);
-  struct stat info;
-  if (model == nullptr || !model->Status(info)) {
+std::string TakeAttributes(int fd, const std::optional<FileAttributes>& like) {
+  if (!like) {
     // mkstemp makes the file for its owner alone; without a model it gets
     // the permissions a file made by this process would have.
     const mode_t mask = ::umask(0);
@@ -459,15 +465,19 @@ std::string TakeAttributes(int fd, const RandomAccessFile& like) {
   }
   // Only root may give a file away; anyone may give it a group of their
   // own. What cannot be given stays as made.
-  if (::fchown(fd, info.st_uid, info.st_gid) != 0 &&
-      ::fchown(fd, static_cast<uid_t>(-1), info.st_gid) != 0) {
+  const auto owner = static_cast<uid_t>(like->owner);
+  const auto group = static_cast<gid_t>(like->group);
+  if (::fchown(fd, owner, group) != 0 &&
+      ::fchown(fd, static_cast<uid_t>(-1), group) != 0) {
     errno = 0;
   }
-  return ::fchmod(fd, info.st_mode & 07777) == 0 ? "" : std::strerror(errno);
+  return ::fchmod(fd, static_cast<mode_t>(like->mode & 07777)) == 0
+             ? ""
+             : std::strerror(errno);
 }
 
-ReplacementResult CreateReplacementFile(const std::string& name,
-                                        const RandomAccessFile& like) {
+ReplacementResult CreateReplacementFile(
+    const std::string& name, const std::optional<FileAttributes>& like) {
   ReplacementResult result;
   result.name = HostFileName(name);
   const std::size_t slash = result.name.rfind('/');
@@ -765,8 +775,9 @@ class PosixPlatform : public Platform {
     return OpenStreamFile(name);
   }
 
-  ReplacementResult CreateReplacement(const std::string& name,
-                                      const RandomAccessFile& like) override {
+  ReplacementResult CreateReplacement(
+      const std::string& name,
+      const std::optional<FileAttributes>& like) override {
     return CreateReplacementFile(name, like);
   }
 

@@ -157,6 +157,11 @@ class WindowsFile : public WindowsHandle<UpdatableFile> {
  public:
   using WindowsHandle::WindowsHandle;
 
+  // Files here have access lists, which a new file takes from its folder.
+  std::optional<FileAttributes> Attributes() const override {
+    return std::nullopt;
+  }
+
   ReadResult ReadAt(std::int64_t offset, void* buffer,
                     std::size_t size) override {
     if (offset < 0) return {0, true, "Invalid argument"};
@@ -643,8 +648,9 @@ class WindowsPlatform : public Platform {
     return OpenStreamFile(name);
   }
 
-  ReplacementResult CreateReplacement(const std::string& name,
-                                      const RandomAccessFile& /*like*/) override {
+  ReplacementResult CreateReplacement(
+      const std::string& name,
+      const std::optional<FileAttributes>& /*like*/) override {
     return CreateReplacementFile(name);
   }
 

@@ -130,7 +130,8 @@ TEST(SystemPlatform, DISABLED_InterruptHelper) {
   Platform& platform = SystemPlatform();
   const OpenResult like = platform.Open(name);
   ASSERT_NE(like.file, nullptr);
-  ReplacementResult replacement = platform.CreateReplacement(name, *like.file);
+  ReplacementResult replacement =
+      platform.CreateReplacement(name, like.file->Attributes());
   ASSERT_NE(replacement.file, nullptr) << replacement.reason;
   ASSERT_TRUE(replacement.file->Write("half a backup", 13));
   if (!::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0)) ::ExitProcess(77);

@@ -46,7 +46,7 @@ std::string WriteWhole(Platform& platform, const std::string& name,
                        const RandomAccessFile& like, const char* data,
                        std::size_t size, RandomAccessFile* records,
                        MadeBackup& made) {
-  ReplacementResult file = platform.CreateReplacement(name, like);
+  ReplacementResult file = platform.CreateReplacement(name, like.Attributes());
   if (!file.file) return file.reason;
   if (!file.unlike.empty()) made.unlike.emplace_back(file.name, file.unlike);
   if (records != nullptr) {
