@@ -9,5 +9,7 @@ int main(int argc, char** argv) {
   kx::PrepareProcess();
   kx::Platform& platform = kx::SystemPlatform();
   const kx::ExitCode code = kx::RunKxDesc(args, platform);
+  // A run that an interrupt stopped ends as the interrupt asked.
+  platform.EndByInterruption();
   return static_cast<int>(code);
 }

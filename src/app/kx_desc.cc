@@ -788,10 +788,9 @@ ExitCode RunKxDesc(const std::vector<std::string>& args, Platform& platform) {
   // The backup is said last, whatever ended the run once it could be
   // made: memory running out too.
   PrintBackupNotice(console, options, notice);
-  // A run that an interrupt stopped ends as the interrupt asked, once
-  // everything it had to say is out.
+  // Everything the run had to say is out; a run that an interrupt stopped
+  // is ended by it in main.
   (void)console.Flush();
-  platform.EndByInterruption();
   return code;
 }
 

@@ -16,7 +16,9 @@ namespace kx {
 // named by KESTRIX and the list file (the operand, or FILEBONE.NA), loads the
 // index, reads the list and rewrites the description of every area the list
 // names; with -n, says what it would rewrite and writes nothing. `args` are
-// the command-line words after the program's name.
+// the command-line words after the program's name. A run that an
+// interrupt stopped returns too, its output written: the caller then ends
+// the process by it (Platform::EndByInterruption).
 [[nodiscard]] ExitCode RunKxDesc(const std::vector<std::string>& args,
                                  Platform& platform);
 

@@ -992,7 +992,8 @@ TEST_F(KxDescTest, AnInterruptStopsTheWalkBetweenEntries) {
       }
     };
     EXPECT_EQ(RunKxDesc({"-v"}, platform), ExitCode::kFailure);
-    EXPECT_EQ(platform.endedBy, interruption);
+    ASSERT_NE(platform.Interruption(), nullptr);
+    EXPECT_STREQ(platform.Interruption(), interruption);
     EXPECT_EQ(platform.standardError,
               std::string("kx_desc: stopped by ") + interruption +
                   " at entry 2 (OTHER); 1 area was rewritten before it\r\n");
@@ -1354,7 +1355,8 @@ TEST_F(KxDescTest, AnInterruptWhileWaitingForTheLockWritesNothing) {
               "kx_desc: stopped by SIGTERM while waiting for the lock; nothing "
               "was written\r\n")
         << bounded;
-    EXPECT_EQ(platform.endedBy, "SIGTERM") << bounded;
+    ASSERT_NE(platform.Interruption(), nullptr) << bounded;
+    EXPECT_STREQ(platform.Interruption(), "SIGTERM") << bounded;
     EXPECT_TRUE(SameBytes(platform.files["S\\AREAFILE.KX"], suite_.records));
     const std::string& log = platform.files["kx.log"];
     EXPECT_NE(log.find("ended: list \"FILEBONE.NA\", 0 written, 0 changed, "
