@@ -4,28 +4,44 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <string>
 
-#include "list/text_mode.h"
+#include "platform/platform.h"
 
 namespace kx::test {
 
-// A source for TextModeReader that hands out `bytes`, which must outlive it,
-// at most `chunk` bytes per call. With `failAtEnd`, the call after the last
-// byte reports a read error instead of the end.
-inline TextModeReader::Source BytesSource(
-    const std::string& bytes,
-    std::size_t chunk = std::numeric_limits<std::size_t>::max(),
-    bool failAtEnd = false) {
-  auto at = std::make_shared<std::size_t>(0);
-  return [&bytes, chunk, at, failAtEnd](char* buffer, std::size_t size) {
-    const std::size_t n = std::min({size, chunk, bytes.size() - *at});
-    std::memcpy(buffer, bytes.data() + *at, n);
-    *at += n;
-    return ReadResult{n, n == 0 && failAtEnd, n == 0 && failAtEnd ? "Input/output error" : ""};
-  };
-}
+// A stream for TextModeReader that hands out `bytes`, which must outlive
+// it, at most `chunk` bytes per read. With `failAtEnd`, the read after the
+// last byte reports a read error instead of the end. `Reads` counts the
+// reads asked for.
+class BytesSource : public ByteStream {
+ public:
+  explicit BytesSource(const std::string& bytes,
+                       std::size_t chunk = std::numeric_limits<std::size_t>::max(),
+                       bool failAtEnd = false)
+      : bytes_(bytes), chunk_(chunk), failAtEnd_(failAtEnd) {}
+
+  [[nodiscard]] ReadResult Read(void* buffer, std::size_t size) override {
+    ++reads_;
+    const std::size_t n = std::min({size, chunk_, bytes_.size() - at_});
+    std::memcpy(buffer, bytes_.data() + at_, n);
+    at_ += n;
+    const bool failed = n == 0 && failAtEnd_;
+    return ReadResult{n, failed, failed ? "Input/output error" : ""};
+  }
+  [[nodiscard]] std::optional<FileIdentity> Identity() const override {
+    return std::nullopt;
+  }
+  [[nodiscard]] Done Close() override { return {}; }
+  [[nodiscard]] std::size_t Reads() const { return reads_; }
+
+ private:
+  const std::string& bytes_;
+  const std::size_t chunk_;
+  const bool failAtEnd_;
+  std::size_t at_ = 0;
+  std::size_t reads_ = 0;
+};
 
 }  // namespace kx::test
 

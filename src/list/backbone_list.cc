@@ -128,9 +128,7 @@ std::optional<BackboneList> ReadBackboneList(ByteStream& list,
   std::vector<std::int32_t> kept(keep != nullptr ? keep->Count() : 0, 0);
   // The entries a list of every line would hold, for its limit.
   std::int64_t accepted = 0;
-  TextModeReader reader([&list](char* buffer, std::size_t size) {
-    return list.Read(buffer, size);
-  });
+  TextModeReader reader(list);
   // The line buffer: at most 255 characters of a line and the terminator,
   // and room to look at the last of them eight at a time.
   constexpr std::size_t kLineBufferSize = 256;

@@ -18,14 +18,14 @@ std::size_t TextModeReader::Find(char c, std::size_t from) const {
              : static_cast<std::size_t>(static_cast<const char*>(at) - buffer_.data());
 }
 
-TextModeReader::TextModeReader(Source source)
-    : source_(std::move(source)), buffer_(kBlockSize) {}
+TextModeReader::TextModeReader(ByteStream& source)
+    : source_(source), buffer_(kBlockSize) {}
 
 int TextModeReader::NextByte() {
   if (ended_) return kEnd;
   if (next_ == filled_) {
     base_ += static_cast<std::int64_t>(filled_);
-    const ReadResult got = source_(buffer_.data(), kBlockSize);
+    const ReadResult got = source_.Read(buffer_.data(), kBlockSize);
     filled_ = got.failed ? 0 : std::min(got.size, kBlockSize);
     buffer_[filled_] = '\0';
     next_ = 0;

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,11 +20,10 @@ namespace kx {
 
 class TextModeReader {
  public:
-  // Fills up to `size` bytes at `buffer` and says how many; 0 means the end
-  // of the source. A read error ends it too, and Failed() then tells.
-  using Source = std::function<ReadResult(char* buffer, std::size_t size)>;
-
-  explicit TextModeReader(Source source);
+  // Reads `source` (which must outlive it) block by block; a read of 0
+  // bytes is its end, and a read error ends it too, which Failed() then
+  // tells.
+  explicit TextModeReader(ByteStream& source);
 
   // Reads the next line into `line`, which holds `capacity` bytes (at least
   // 2), and terminates it; the "\n" that ended it is kept. Returns the
@@ -70,7 +68,7 @@ class TextModeReader {
   // The position of the first `c` in the block from `from` on, or filled_.
   [[nodiscard]] std::size_t Find(char c, std::size_t from) const;
 
-  Source source_;
+  ByteStream& source_;
   // A block read, then the zero byte that stands after it.
   PaddedBlock buffer_;
   std::int64_t base_ = 0;  // the source's bytes before the block

@@ -17,7 +17,8 @@ namespace {
 // out at most `chunk` bytes per call, so that block edges fall everywhere.
 std::vector<std::string> Lines(const std::string& bytes,
                                std::size_t chunk = 1 << 20) {
-  TextModeReader reader(test::BytesSource(bytes, chunk));
+  test::BytesSource source(bytes, chunk);
+  TextModeReader reader(source);
   std::vector<std::string> lines;
   char line[256];
   while (std::size_t length = reader.ReadLine(line, sizeof line)) {
@@ -74,22 +75,21 @@ TEST(TextModeReader, SplitsLongLinesInto255CharacterReads) {
 
 TEST(TextModeReader, NothingAfterALeadingCtrlZIsEverRead) {
   const std::string bytes = "AB\n\x1A" "CD\n";
-  std::size_t reads = 0;
-  TextModeReader reader([&](char* buffer, std::size_t size) {
-    if (reads++ > 0) return ReadResult{};
-    std::memcpy(buffer, bytes.data(), std::min(size, bytes.size()));
-    return ReadResult{std::min(size, bytes.size()), false, ""};
-  });
+  test::BytesSource source(bytes);
+  TextModeReader reader(source);
   char line[256];
   ASSERT_EQ(reader.ReadLine(line, sizeof line), 3u);
   EXPECT_EQ(reader.ReadLine(line, sizeof line), 0u);
   EXPECT_EQ(reader.ReadLine(line, sizeof line), 0u);
   EXPECT_EQ(reader.ReadLine(line, sizeof line), 0u);
+  // The block that held the Ctrl-Z was the only one asked for.
+  EXPECT_EQ(source.Reads(), 1u);
 }
 
 TEST(TextModeReader, DeliversZeroBytesInsideALine) {
   const std::string bytes("AB\0CD\nEF\n", 9);
-  TextModeReader reader(test::BytesSource(bytes));
+  test::BytesSource source(bytes);
+  TextModeReader reader(source);
   char line[256];
   ASSERT_EQ(reader.ReadLine(line, sizeof line), 6u);
   EXPECT_EQ(std::string(line, 7), std::string("AB\0CD\n\0", 7));
@@ -102,7 +102,8 @@ TEST(TextModeReader, DeliversZeroBytesInsideALine) {
 TEST(TextModeReader, TellsAReadErrorFromTheEnd) {
   const std::string bytes = "AB\nCD\n";
   for (const bool fail : {false, true}) {
-    TextModeReader reader(test::BytesSource(bytes, 2, fail));
+    test::BytesSource source(bytes, 2, fail);
+  TextModeReader reader(source);
     char line[256];
     ASSERT_EQ(reader.ReadLine(line, sizeof line), 3u);
     ASSERT_EQ(reader.ReadLine(line, sizeof line), 3u);
@@ -117,7 +118,8 @@ TEST(TextModeReader, TellsAReadErrorFromTheEnd) {
 // and line end included, and whether it held a zero byte.
 std::vector<std::string> LinesInPlace(const std::string& bytes, std::size_t chunk,
                                       std::size_t* inPlace) {
-  TextModeReader reader(test::BytesSource(bytes, chunk));
+  test::BytesSource source(bytes, chunk);
+  TextModeReader reader(source);
   std::vector<std::string> lines;
   char line[256];
   for (;;) {
@@ -138,7 +140,8 @@ std::vector<std::string> LinesInPlace(const std::string& bytes, std::size_t chun
 }
 
 std::vector<std::string> LinesCopied(const std::string& bytes, std::size_t chunk) {
-  TextModeReader reader(test::BytesSource(bytes, chunk));
+  test::BytesSource source(bytes, chunk);
+  TextModeReader reader(source);
   std::vector<std::string> lines;
   char line[256];
   while (std::size_t length = reader.ReadLine(line, sizeof line)) {
@@ -200,7 +203,8 @@ TEST(TextModeReader, ALineIsReadInPlaceOnlyWhenItWouldBeReadWhole) {
   for (const auto& c : cases) {
     // A first read of one character fills the block.
     const std::string bytes = "x" + c.bytes;
-    TextModeReader reader(test::BytesSource(bytes, 1 << 20));
+    test::BytesSource source(bytes, 1 << 20);
+  TextModeReader reader(source);
     char first[2];
     ASSERT_EQ(reader.ReadLine(first, sizeof first), 1u) << c.name;
     const char* text = nullptr;
