@@ -9,4 +9,19 @@ std::string SuiteDirectory(const std::string& value) {
   return value + '\\';
 }
 
+std::string FolderOf(const std::string& name) {
+  std::string path = name;
+  while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) {
+    path.pop_back();
+  }
+  const std::size_t at = path.find_last_of("/\\");
+  if (at == std::string::npos) return ".";
+  return at == 0 ? path.substr(0, 1) : path.substr(0, at);
+}
+
+std::string LastName(const std::string& name) {
+  const std::size_t at = name.find_last_of("/\\");
+  return at == std::string::npos ? name : name.substr(at + 1);
+}
+
 }  // namespace kx
