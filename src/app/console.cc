@@ -227,6 +227,14 @@ const char* JournalPriority(Stream stream, const char* format) {
 
 }  // namespace
 
+bool Console::IsError(const char* format) {
+  for (const auto& [known, error] : errors_) {
+    if (known == format) return error;
+  }
+  errors_.emplace_back(format, Among(kErrorMessages, format));
+  return errors_.back().second;
+}
+
 void Console::MarkLines(Stream stream, const char* priority, Pieces& pieces) {
   bool& lineStart = journalLineStart_[stream == Stream::kOut ? 0 : 1];
   for (Piece& piece : pieces) {
@@ -246,8 +254,7 @@ void Console::Write(Stream stream, const char* format, const Arg* args,
                     std::size_t count, LineEnds lineEnds, bool error) {
   const bool journal = streams_.IsJournal(stream);
   // Whether it is an error is asked only where someone listens.
-  error = error || ((witness_ != nullptr || journal) &&
-                    Among(kErrorMessages, format));
+  error = error || ((witness_ != nullptr || journal) && IsError(format));
   if (witness_ != nullptr && error) {
     // One line: its line ends as spaces, and none at its edges.
     std::string text;

@@ -237,6 +237,10 @@ class Console {
   // standard error, begins a line.
   bool journalLineStart_[2] = {true, true};
   std::vector<std::pair<const char*, Steps>> parsed_;  // by the format's place
+  // Whether each format seen is an error's, by its place: the messages
+  // are a few texts written over and over.
+  [[nodiscard]] bool IsError(const char* format);
+  std::vector<std::pair<const char*, bool>> errors_;
 };
 
 // `text` as a terminal is shown it: each control byte (0x00 to 0x1F, 0x7F)

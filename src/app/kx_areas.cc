@@ -109,7 +109,7 @@ ExitCode RunKxAreas(const std::vector<std::string>& args, Platform& platform) {
     // its first reason, so that the log holds every night.
     std::optional<RunLog> log;
     FirstError first;
-    console.HearErrors(&first);
+    if (!options.log.empty()) console.HearErrors(&first);
     const ExitCode code = RunCommandLine(
         console, options,
         {"kx_areas", kAreasUsage, kAreasHelp, kAreasVersion, kAreasSlashHelp},
