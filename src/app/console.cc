@@ -218,9 +218,9 @@ bool Among(const Table& table, const char* format) {
 }
 
 // The syslog priority that the journal is to give each line of the
-// message of `format` on `stream`: "" for none.
-const char* JournalPriority(Stream stream, const char* format) {
-  if (Among(kErrorMessages, format)) return "<3>";
+// message of `format` on `stream`, an error's or not: "" for none.
+const char* JournalPriority(Stream stream, const char* format, bool error) {
+  if (error) return "<3>";
   if (stream == Stream::kOut) return "";
   return Among(kNoticeMessages, format) ? "<5>" : "<4>";
 }
@@ -290,7 +290,7 @@ void Console::Write(Stream stream, const char* format, const Arg* args,
   Format(format, args, count, true, crLf, last, &pieces);
   pieces.push_back({std::move(last), TextKind::kConsole});
   if (journal) {
-    MarkLines(stream, error ? "<3>" : JournalPriority(stream, format), pieces);
+    MarkLines(stream, JournalPriority(stream, format, error), pieces);
   }
   if (stream == Stream::kErr) (void)Flush();
   for (const Piece& piece : pieces) {

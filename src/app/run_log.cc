@@ -9,16 +9,6 @@
 
 namespace kx {
 
-std::string LoggedText(std::string_view text) {
-  std::string logged;
-  logged.reserve(text.size());
-  for (const char c : text) {
-    if (c == '"' || c == '\\') logged.push_back('\\');
-    logged.push_back(c);
-  }
-  return logged;
-}
-
 std::string LoggedName(std::string_view name) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string logged;
@@ -62,8 +52,8 @@ void RunLog::Wrote(std::size_t number, std::string_view tag,
   ++written_;
   changed_ += changed;
   Append(Console::Text(kLogWrote, number, CodePage437ToUtf8(tag),
-                       LoggedText(CodePage437ToUtf8(stored)),
-                       LoggedText(CodePage437ToUtf8(written))));
+                       LoggedName(CodePage437ToUtf8(stored)),
+                       LoggedName(CodePage437ToUtf8(written))));
 }
 
 void RunLog::From(const char* what, std::string name) {

@@ -94,16 +94,13 @@ class Console;
                               const char* program, const std::string& name,
                               std::optional<RunLog>& log);
 
-// `text` (UTF-8) as a quoted text of the log: each `"` as `\"` and each
-// backslash as `\\`, so that the quotes around it end it.
-//   EXPECT_EQ(LoggedText("say \"hi\" \\o/"), "say \\\"hi\\\" \\\\o/");
-[[nodiscard]] std::string LoggedText(std::string_view text);
-
-// `name`, as the system gives it, as a quoted text of the log: its UTF-8
-// as it is, each control byte as "?", each byte that is no part of UTF-8
-// as "\xNN" (two lower-case hex digits), `"` and the backslash escaped as
-// LoggedText does, so that the log is UTF-8 whatever the name.
+// `name`, as the system gives it (or a text made UTF-8), as a quoted text
+// of the log: its UTF-8 as it is, each control byte as "?", each byte that
+// is no part of UTF-8 as "\xNN" (two lower-case hex digits), each `"` as
+// `\"` and each backslash as `\\`, so that the log is UTF-8 whatever the
+// name and the quotes around it end it.
 //   EXPECT_EQ(LoggedName("caf\xE9.na"), "caf\\xe9.na");
+//   EXPECT_EQ(LoggedName("say \"hi\""), "say \\\"hi\\\"");
 [[nodiscard]] std::string LoggedName(std::string_view name);
 
 }  // namespace kx

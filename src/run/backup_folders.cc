@@ -75,31 +75,31 @@ struct BackupContents {
   bool onlyABackup = false;
   std::string unreadable;
 };
-BackupContents ContentsOf(Platform& platform, const std::string& path,
-                          const std::vector<FileIdentity>& restored) {
+BackupContents ContentsOf(Platform& platform, const std::string& path) {
   const FolderListing listing = platform.FolderNames(path);
   if (!listing.names) return {false, listing.reason};
   for (const std::string& name : *listing.names) {
-    const std::string inside = InFolder(path, name);
     if ((name != kIndexFileName && name != kRecordFileName) ||
-        platform.KindOf(inside, false) != FileKind::kRegular) {
-      return {};
-    }
-    const std::optional<FileIdentity> identity = platform.IdentityOf(inside);
-    if (identity && std::find(restored.begin(), restored.end(), *identity) !=
-                        restored.end()) {
+        platform.KindOf(InFolder(path, name), false) != FileKind::kRegular) {
       return {};
     }
   }
   return {true, ""};
 }
 
-// Whether `path` is, by the system's identity, one of `restored`.
-bool IsRestored(Platform& platform, const std::string& path,
-                const std::vector<FileIdentity>& restored) {
-  const std::optional<FileIdentity> identity = platform.IdentityOf(path);
-  return identity && std::find(restored.begin(), restored.end(), *identity) !=
-                         restored.end();
+// Whether the backup folder `path`, or one of its two files, is by the
+// system's identity one of `restored`.
+bool HoldsRestored(Platform& platform, const std::string& path,
+                   const std::vector<FileIdentity>& restored) {
+  for (const std::string& name : {path, InFolder(path, kRecordFileName),
+                                  InFolder(path, kIndexFileName)}) {
+    const std::optional<FileIdentity> identity = platform.IdentityOf(name);
+    if (identity && std::find(restored.begin(), restored.end(), *identity) !=
+                        restored.end()) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // Removes the backup folder `path`: its two files, then itself.
@@ -219,10 +219,7 @@ KeptBackups KeepNewest(Platform& platform, const std::string& folder,
   const FolderListing listing = platform.FolderNames(folder);
   kept.unreadable = listing.reason;
   if (!listing.names) return kept;
-  const std::size_t separator = spared.made.find_last_of("/\\");
-  const std::string made = separator == std::string::npos
-                               ? spared.made
-                               : spared.made.substr(separator + 1);
+  const std::string made = LastName(spared.made);
   const std::string latest = (made.empty() ? now : made).substr(0, kStampSize);
   std::vector<std::string> backups;
   for (const std::string& name : *listing.names) {
@@ -246,8 +243,8 @@ KeptBackups KeepNewest(Platform& platform, const std::string& folder,
   backups.resize(backups.size() - newest);
   for (const std::string& name : backups) {
     const std::string path = InFolder(folder, name);
-    if (name == made || IsRestored(platform, path, spared.restored)) continue;
-    const BackupContents contents = ContentsOf(platform, path, spared.restored);
+    if (name == made || HoldsRestored(platform, path, spared.restored)) continue;
+    const BackupContents contents = ContentsOf(platform, path);
     if (!contents.unreadable.empty()) {
       kept.failed.emplace_back(path, contents.unreadable);
       continue;

@@ -103,6 +103,8 @@ TEST(KeepNewest, SparesTheRestoreSourceWhateverItsName) {
   spared.restored = {folder, records};
   const KeptBackups kept = KeepNewest(platform, "bk", 1, "20261224-020000Z", spared);
   EXPECT_TRUE(kept.removed.empty());
+  // Spared, not left as one that holds more than a backup.
+  EXPECT_TRUE(kept.leftAlone.empty());
   EXPECT_EQ(platform.folders.count(InFolder("bk", "20200101-000000Z")), 1u);
   EXPECT_EQ(platform.folders.count(InFolder("bk", "20200102-000000Z")), 1u);
 }
