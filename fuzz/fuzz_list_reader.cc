@@ -34,11 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     kx::Console& console;
   } printed(console);
-  const std::optional<kx::BackboneList> read =
+  const kx::Result<kx::BackboneList> read =
       kx::ReadBackboneList(file, printed);
-  Check(read.has_value());
+  Check(read.ok());
   const kx::TextList* const entries = &read->entries;
-  Check(console.Flush());
+  Check(console.Flush().ok());
 
   const kx::test::ListReading reference = kx::test::ReferenceRead(list);
   Check(entries->size() == static_cast<std::int32_t>(reference.entries.size()));

@@ -21,27 +21,32 @@ class CapturingPlatform : public Platform {
   std::string Environment(std::string_view name) override {
     return name == "KESTRIX" ? suite_ : "";
   }
-  OpenResult Open(const std::string& name) override {
+  Result<std::unique_ptr<RandomAccessFile>> Open(
+      const std::string& name) override {
     return SystemPlatform().Open(name);
   }
-  UpdateResult OpenForUpdate(const std::string& name) override {
+  Result<std::unique_ptr<UpdatableFile>> OpenForUpdate(
+      const std::string& name) override {
     return SystemPlatform().OpenForUpdate(name);
   }
   bool IsTerminal(Stream) override { return false; }
   std::size_t TerminalWidth() override { return 0; }
-  StreamResult OpenStream(const std::string& name) override {
+  Result<std::unique_ptr<ByteStream>> OpenStream(
+      const std::string& name) override {
     return SystemPlatform().OpenStream(name);
   }
-  StreamResult OpenStandardInput() override { return {}; }
+  Result<std::unique_ptr<ByteStream>> OpenStandardInput() override {
+    return Refused();
+  }
   std::unique_ptr<TextEncoder> OpenEncoder(const std::string&) override {
     return nullptr;
   }
   std::unique_ptr<TextDecoder> OpenDecoder(const std::string&) override {
     return nullptr;
   }
-  ReplacementResult CreateReplacement(
-      const std::string&, const std::optional<FileAttributes>&) override {
-    return {};
+  Result<std::unique_ptr<ReplacementFile>> CreateReplacement(
+      const std::string&) override {
+    return Refused();
   }
   std::optional<FileIdentity> IdentityOf(const std::string&) override {
     return std::nullopt;
@@ -51,32 +56,28 @@ class CapturingPlatform : public Platform {
   std::string LocalTime() override { return "2026-12-24 03:00:00"; }
   std::string UtcStamp() override { return "20261224-020000Z"; }
   std::string LocalTimestamp() override { return "2026-12-24T03:00:00+01:00"; }
-  AppendResult OpenAppend(const std::string&) override {
-    AppendResult result;
-    result.reason = "Read-only file system";
-    return result;
+  Result<std::unique_ptr<AppendFile>> OpenAppend(const std::string&) override {
+    return Refused();
   }
   // No folder exists, and none can be made: a run's backups fail.
   FileKind KindOf(const std::string&, bool) override { return FileKind::kNone; }
-  std::string FolderUnwritable(const std::string&) override {
-    return "Read-only file system";
-  }
-  FolderResult MakeFolder(const std::string&) override { return Refused(); }
-  FolderResult RenameFolder(const std::string&, const std::string&) override {
+  Status CanMakeFilesIn(const std::string&) override { return Refused(); }
+  Status MakeFolder(const std::string&) override { return Refused(); }
+  Status RenameFolder(const std::string&, const std::string&) override {
     return Refused();
   }
-  FolderListing FolderNames(const std::string&) override {
-    return {std::nullopt, "Read-only file system"};
+  Result<std::vector<std::string>> FolderNames(const std::string&) override {
+    return Refused();
   }
-  FolderResult Remove(const std::string&) override { return Refused(); }
-  Done SyncFolder(const std::string&) override { return {}; }
+  Status Remove(const std::string&) override { return Refused(); }
+  Status SyncFolder(const std::string&) override { return {}; }
   // No interrupt ever comes.
   void NoteInterrupts() override {}
   const char* Interruption() override { return nullptr; }
   void EndByInterruption() override {}
-  Done CloseStandardOutput() override { return {}; }
+  Status CloseStandardOutput() override { return {}; }
   std::string CurrentDirectory() override { return ""; }
-  Done Write(Stream stream, std::string_view bytes, TextKind) override {
+  Status Write(Stream stream, std::string_view bytes, TextKind) override {
     (stream == Stream::kOut ? out : err).append(bytes);
     return {};
   }
@@ -89,11 +90,7 @@ class CapturingPlatform : public Platform {
   std::string out, err, terminal;
 
  private:
-  static FolderResult Refused() {
-    FolderResult result;
-    result.reason = "Read-only file system";
-    return result;
-  }
+  static Status Refused() { return Status::IoError("Read-only file system"); }
 
   std::string suite_;
 };

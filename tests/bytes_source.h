@@ -21,18 +21,18 @@ class BytesSource : public ByteStream {
                        bool failAtEnd = false)
       : bytes_(bytes), chunk_(chunk), failAtEnd_(failAtEnd) {}
 
-  [[nodiscard]] ReadResult Read(void* buffer, std::size_t size) override {
+  Result<std::size_t> Read(void* buffer, std::size_t size) override {
     ++reads_;
     const std::size_t n = std::min({size, chunk_, bytes_.size() - at_});
     std::memcpy(buffer, bytes_.data() + at_, n);
     at_ += n;
-    const bool failed = n == 0 && failAtEnd_;
-    return ReadResult{n, failed, failed ? "Input/output error" : ""};
+    if (n == 0 && failAtEnd_) return Status::IoError("Input/output error");
+    return n;
   }
   [[nodiscard]] std::optional<FileIdentity> Identity() const override {
     return std::nullopt;
   }
-  [[nodiscard]] Done Close() override { return {}; }
+  Status Close() override { return {}; }
   [[nodiscard]] std::size_t Reads() const { return reads_; }
 
  private:

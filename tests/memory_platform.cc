@@ -16,8 +16,8 @@ class MemoryHandle : public File {
   MemoryHandle(MemoryPlatform& platform, std::string name)
       : platform_(platform), name_(std::move(name)) {}
 
-  Done Close() override {
-    return platform_.Operation(name_, "close") ? IoError() : Done{};
+  Status Close() override {
+    return platform_.Operation(name_, "close") ? IoError() : Status();
   }
 
   std::optional<FileIdentity> Identity() const override {
@@ -25,7 +25,7 @@ class MemoryHandle : public File {
   }
 
   // Every failure made here is an input/output error.
-  static Done IoError() { return Done::Failed(kIoError); }
+  static Status IoError() { return Status::IoError(kIoError); }
   static constexpr char kIoError[] = "Input/output error";
 
  protected:
@@ -42,23 +42,23 @@ class MemoryFile : public MemoryHandle<UpdatableFile> {
     return std::nullopt;
   }
 
-  ReadResult ReadAt(std::int64_t offset, void* buffer,
-                    std::size_t size) override {
+  Result<std::size_t> ReadAt(std::int64_t offset, void* buffer,
+                             std::size_t size) override {
     if (platform_.Operation(name_, "read " + std::to_string(size) + " at " +
                                        std::to_string(offset)) ||
         offset < 0) {
-      return {0, true, kIoError};
+      return IoError();
     }
     if (platform_.beforeRead) platform_.beforeRead(name_, offset);
     const std::string& bytes = platform_.files[name_];
     const auto at = static_cast<std::size_t>(offset);
-    if (at >= bytes.size()) return {};
+    if (at >= bytes.size()) return std::size_t{0};
     const std::size_t n = std::min(size, bytes.size() - at);
     std::memcpy(buffer, bytes.data() + at, n);
-    return {n, false, ""};
+    return n;
   }
 
-  Done WriteAt(std::int64_t offset, const void* data,
+  Status WriteAt(std::int64_t offset, const void* data,
                std::size_t size) override {
     if (platform_.Operation(name_, "write " + std::to_string(size) + " at " +
                                        std::to_string(offset)) ||
@@ -72,20 +72,20 @@ class MemoryFile : public MemoryHandle<UpdatableFile> {
     return {};
   }
 
-  LockResult Lock(bool wait) override {
+  Status Lock(bool wait) override {
     platform_.locks.push_back((wait ? "wait " : "try ") + name_);
-    if (platform_.lockRefused) return {LockState::kRefused, kIoError};
-    if (platform_.lockHeld && !wait) return {LockState::kHeld, ""};
+    if (platform_.lockRefused) return Status::Unsupported(kIoError);
+    if (platform_.lockHeld && !wait) return Status::Busy("held");
     if (wait && !platform_.interruptWhileWaiting.empty() &&
         platform_.notingInterrupts) {
       platform_.interruption = platform_.interruptWhileWaiting;
-      return {LockState::kInterrupted, ""};
+      return Status::Interrupted("interrupted");
     }
-    return {LockState::kLocked, ""};
+    return {};
   }
 
-  Done Sync() override {
-    return platform_.Operation(name_, "sync") ? IoError() : Done{};
+  Status Sync() override {
+    return platform_.Operation(name_, "sync") ? IoError() : Status();
   }
 };
 
@@ -93,19 +93,19 @@ class MemoryStream : public MemoryHandle<ByteStream> {
  public:
   using MemoryHandle::MemoryHandle;
 
-  ReadResult Read(void* buffer, std::size_t size) override {
+  Result<std::size_t> Read(void* buffer, std::size_t size) override {
     if (platform_.Operation(name_, "read " + std::to_string(size))) {
-      return {0, true, kIoError};
+      return IoError();
     }
     const std::string& bytes = platform_.files[name_];
-    if (position_ >= bytes.size()) return {};
+    if (position_ >= bytes.size()) return std::size_t{0};
     std::size_t n = std::min(size, bytes.size() - position_);
     if (!platform_.readSizes.empty()) {
       n = std::min(n, platform_.readSizes[reads_++ % platform_.readSizes.size()]);
     }
     std::memcpy(buffer, bytes.data() + position_, n);
     position_ += n;
-    return {n, false, ""};
+    return n;
   }
 
  private:
@@ -118,19 +118,24 @@ class MemoryReplacement : public ReplacementFile {
   MemoryReplacement(MemoryPlatform& platform, std::string name)
       : platform_(platform), name_(std::move(name)) {}
 
+  // Files here have no mode.
+  Status TakeAttributes(const std::optional<FileAttributes>& /*like*/) override {
+    return {};
+  }
+
   // A failure made here is a full disk.
-  Done Write(const void* data, std::size_t size) override {
+  Status Write(const void* data, std::size_t size) override {
     if (platform_.replacementFails ||
         platform_.Operation(name_, "write " + std::to_string(size))) {
-      return Done::Failed("No space left on device");
+      return Status::IoError("No space left on device");
     }
     bytes_.append(static_cast<const char*>(data), size);
     return {};
   }
 
-  Done Commit() override {
+  Status Commit() override {
     if (platform_.replacementFails || platform_.Operation(name_, "commit")) {
-      return Done::Failed("No space left on device");
+      return Status::IoError("No space left on device");
     }
     platform_.files[name_] = bytes_;
     return {};
@@ -205,7 +210,7 @@ class MemoryAppend : public MemoryHandle<AppendFile> {
  public:
   using MemoryHandle::MemoryHandle;
 
-  Done Append(std::string_view line) override {
+  Status Append(std::string_view line) override {
     if (platform_.Operation(name_, "append " + std::to_string(line.size()))) {
       return IoError();
     }
@@ -216,30 +221,26 @@ class MemoryAppend : public MemoryHandle<AppendFile> {
 
 }  // namespace
 
-AppendResult MemoryPlatform::OpenAppend(const std::string& name) {
-  AppendResult result;
-  result.name = "/host/" + name;
+Result<std::unique_ptr<AppendFile>> MemoryPlatform::OpenAppend(
+    const std::string& name) {
   if (!logRefused.empty() && name.rfind(logRefused, 0) == 0) {
-    result.reason = "Permission denied";
-    return result;
+    return Status::IoError("Permission denied").About(SystemName(name));
   }
   opened.push_back(name);
   (void)files[name];
-  result.file = std::make_unique<MemoryAppend>(*this, name);
-  return result;
+  return std::unique_ptr<AppendFile>(
+      std::make_unique<MemoryAppend>(*this, name));
 }
 
-ReplacementResult MemoryPlatform::CreateReplacement(
-    const std::string& name, const std::optional<FileAttributes>& /*like*/) {
-  ReplacementResult result;
-  result.name = "/host/" + name;
+Result<std::unique_ptr<ReplacementFile>> MemoryPlatform::CreateReplacement(
+    const std::string& name) {
   if (!replacementDirectoryMissing.empty() &&
       name.rfind(replacementDirectoryMissing, 0) == 0) {
-    result.reason = "No such file or directory";
-    return result;
+    return Status::NotFound("No such file or directory")
+        .About(SystemName(name));
   }
-  result.file = std::make_unique<MemoryReplacement>(*this, name);
-  return result;
+  return std::unique_ptr<ReplacementFile>(
+      std::make_unique<MemoryReplacement>(*this, name));
 }
 
 std::optional<FileIdentity> MemoryPlatform::IdentityOf(
@@ -255,18 +256,7 @@ std::optional<FileIdentity> MemoryPlatform::IdentityOf(
 
 namespace {
 
-FolderResult Failed(bool taken, const char* reason) {
-  FolderResult result;
-  result.taken = taken;
-  result.reason = reason;
-  return result;
-}
-
-FolderResult FolderDone() {
-  FolderResult result;
-  result.done = true;
-  return result;
-}
+Status NoSuchFolder() { return Status::NotFound("No such file or directory"); }
 
 // Whether `name` stands in the folder `folder`, at any depth.
 bool Within(const std::string& name, const std::string& folder) {
@@ -286,16 +276,20 @@ FileKind MemoryPlatform::KindOf(const std::string& name, bool followLink) {
   return FileKind::kNone;
 }
 
-FolderResult MemoryPlatform::MakeFolder(const std::string& name) {
-  if (KindOf(name, false) != FileKind::kNone) return Failed(true, "File exists");
+Status MemoryPlatform::MakeFolder(const std::string& name) {
+  if (KindOf(name, false) != FileKind::kNone) {
+    return Status::Exists("File exists").About(SystemName(name));
+  }
   folders.insert(name);
-  return FolderDone();
+  return {};
 }
 
-FolderResult MemoryPlatform::RenameFolder(const std::string& from,
-                                          const std::string& to) {
-  if (folders.count(from) == 0) return Failed(false, "No such file or directory");
-  if (KindOf(to, false) != FileKind::kNone) return Failed(true, "File exists");
+Status MemoryPlatform::RenameFolder(const std::string& from,
+                                    const std::string& to) {
+  if (folders.count(from) == 0) return NoSuchFolder().About(SystemName(from));
+  if (KindOf(to, false) != FileKind::kNone) {
+    return Status::Exists("File exists").About(SystemName(to));
+  }
   folders.erase(from);
   folders.insert(to);
   std::map<std::string, std::string> moved;
@@ -308,16 +302,15 @@ FolderResult MemoryPlatform::RenameFolder(const std::string& from,
     }
   }
   files.merge(moved);
-  return FolderDone();
+  return {};
 }
 
-FolderListing MemoryPlatform::FolderNames(const std::string& name) {
-  if (folders.count(name) == 0) {
-    return {std::nullopt, "No such file or directory"};
-  }
+Result<std::vector<std::string>> MemoryPlatform::FolderNames(
+    const std::string& name) {
+  if (folders.count(name) == 0) return NoSuchFolder().About(SystemName(name));
   if (const auto found = unlistableFolders.find(name);
       found != unlistableFolders.end()) {
-    return {std::nullopt, found->second};
+    return Status::IoError(found->second).About(SystemName(name));
   }
   std::set<std::string> names;
   auto add = [&](const std::string& path) {
@@ -328,17 +321,19 @@ FolderListing MemoryPlatform::FolderNames(const std::string& name) {
   for (const auto& [path, bytes] : files) add(path);
   for (const std::string& path : folders) add(path);
   for (const auto& [path, target] : links) add(path);
-  return {std::vector<std::string>(names.begin(), names.end()), ""};
+  return std::vector<std::string>(names.begin(), names.end());
 }
 
-FolderResult MemoryPlatform::Remove(const std::string& name) {
-  if (files.erase(name) != 0 || links.erase(name) != 0) return FolderDone();
-  if (folders.count(name) == 0) return Failed(false, "No such file or directory");
-  const FolderListing listing = FolderNames(name);
-  if (!listing.names) return Failed(false, listing.reason.c_str());
-  if (!listing.names->empty()) return Failed(true, "Directory not empty");
+Status MemoryPlatform::Remove(const std::string& name) {
+  if (files.erase(name) != 0 || links.erase(name) != 0) return {};
+  if (folders.count(name) == 0) return NoSuchFolder().About(SystemName(name));
+  auto listing = FolderNames(name);
+  if (!listing.ok()) return std::move(listing).TakeStatus();
+  if (!listing->empty()) {
+    return Status::Exists("Directory not empty").About(SystemName(name));
+  }
   folders.erase(name);
-  return FolderDone();
+  return {};
 }
 
 std::string MemoryPlatform::Environment(std::string_view name) {
@@ -353,38 +348,39 @@ namespace {
 // The open of `name` as a `File` of `platform`: refused when there is no
 // such file, or when it is to be written and is read-only.
 template <typename File, typename Interface>
-Opened<Interface> OpenMemoryFile(MemoryPlatform& platform,
-                                 const std::string& name, bool writing) {
+Result<std::unique_ptr<Interface>> OpenMemoryFile(MemoryPlatform& platform,
+                                                  const std::string& name,
+                                                  bool writing) {
   platform.opened.push_back(name);
-  Opened<Interface> result;
-  result.name = "/host/" + name;
-  result.relative = name.empty() || name[0] != '/';
   if (platform.files.count(name) == 0) {
-    result.reason = "No such file or directory";
-    result.notFound = true;
-  } else if (writing && platform.readOnly.count(name) != 0) {
-    result.reason = "Permission denied";
-  } else {
-    result.file = std::make_unique<File>(platform, name);
+    return Status::NotFound("No such file or directory")
+        .About(platform.SystemName(name));
   }
-  return result;
+  if (writing && platform.readOnly.count(name) != 0) {
+    return Status::IoError("Permission denied")
+        .About(platform.SystemName(name));
+  }
+  return std::unique_ptr<Interface>(std::make_unique<File>(platform, name));
 }
 
 }  // namespace
 
-OpenResult MemoryPlatform::Open(const std::string& name) {
+Result<std::unique_ptr<RandomAccessFile>> MemoryPlatform::Open(
+    const std::string& name) {
   return OpenMemoryFile<MemoryFile, RandomAccessFile>(*this, name, false);
 }
 
-UpdateResult MemoryPlatform::OpenForUpdate(const std::string& name) {
+Result<std::unique_ptr<UpdatableFile>> MemoryPlatform::OpenForUpdate(
+    const std::string& name) {
   return OpenMemoryFile<MemoryFile, UpdatableFile>(*this, name, true);
 }
 
-StreamResult MemoryPlatform::OpenStream(const std::string& name) {
+Result<std::unique_ptr<ByteStream>> MemoryPlatform::OpenStream(
+    const std::string& name) {
   return OpenMemoryFile<MemoryStream, ByteStream>(*this, name, false);
 }
 
-Done MemoryPlatform::Write(Stream stream, std::string_view bytes,
+Status MemoryPlatform::Write(Stream stream, std::string_view bytes,
                            TextKind kind) {
   std::string shown(bytes);
   if (markSystemText && kind == TextKind::kSystem) shown = "{" + shown + "}";
@@ -394,22 +390,19 @@ Done MemoryPlatform::Write(Stream stream, std::string_view bytes,
   }
   // A failing standard output says it is full.
   if (standardOutputFails || ++standardOutputWrites == standardOutputFailsAt) {
-    return Done::Failed("No space left on device");
+    return Status::IoError("No space left on device");
   }
   standardOutput.append(shown);
   return {};
 }
 
-StreamResult MemoryPlatform::OpenStandardInput() {
+Result<std::unique_ptr<ByteStream>> MemoryPlatform::OpenStandardInput() {
   opened.push_back(kStandardInput);
-  StreamResult result;
-  result.name = "standard input";
   if (files.count(kStandardInput) == 0) {
-    result.reason = "Bad file descriptor";
-  } else {
-    result.file = std::make_unique<MemoryStream>(*this, kStandardInput);
+    return Status::IoError("Bad file descriptor").About("standard input");
   }
-  return result;
+  return std::unique_ptr<ByteStream>(
+      std::make_unique<MemoryStream>(*this, kStandardInput));
 }
 
 bool MemoryPlatform::WriteTerminal(std::string_view bytes) {

@@ -68,17 +68,23 @@ class MemoryPlatform : public Platform {
   std::function<void(const std::string& name, std::int64_t offset)> beforeRead;
 
   [[nodiscard]] std::string Environment(std::string_view name) override;
-  [[nodiscard]] OpenResult Open(const std::string& name) override;
-  [[nodiscard]] UpdateResult OpenForUpdate(const std::string& name) override;
-  [[nodiscard]] StreamResult OpenStream(const std::string& name) override;
+  // Every name as the system has it is "/host/" and the name.
+  [[nodiscard]] std::string SystemName(const std::string& name) override {
+    return "/host/" + name;
+  }
+  Result<std::unique_ptr<RandomAccessFile>> Open(
+      const std::string& name) override;
+  Result<std::unique_ptr<UpdatableFile>> OpenForUpdate(
+      const std::string& name) override;
+  Result<std::unique_ptr<ByteStream>> OpenStream(
+      const std::string& name) override;
   // A replacement becomes the file `name` when committed; with
   // `replacementFails`, its writes fail. Its writes ("write N") and its
   // commit ("commit") are operations on `name`, to be watched and failed.
   // One whose name begins with `replacementDirectoryMissing` cannot be
   // made.
-  [[nodiscard]] ReplacementResult CreateReplacement(
-      const std::string& name,
-      const std::optional<FileAttributes>& like) override;
+  Result<std::unique_ptr<ReplacementFile>> CreateReplacement(
+      const std::string& name) override;
   bool replacementFails = false;
   std::string replacementDirectoryMissing;
 
@@ -105,7 +111,8 @@ class MemoryPlatform : public Platform {
   // A log: its appends ("append N") are operations on its name, to be
   // watched and failed; one whose name begins with `logRefused` cannot be
   // opened.
-  [[nodiscard]] AppendResult OpenAppend(const std::string& name) override;
+  Result<std::unique_ptr<AppendFile>> OpenAppend(
+      const std::string& name) override;
   std::string logRefused;
   std::string utcStamp = "20261224-020000Z";
   [[nodiscard]] std::string UtcStamp() override { return utcStamp; }
@@ -117,25 +124,26 @@ class MemoryPlatform : public Platform {
                                 bool followLink) override;
   // Folders that cannot be written, with the reason; any other takes files.
   std::map<std::string, std::string> unwritableFolders;
-  [[nodiscard]] std::string FolderUnwritable(const std::string& name) override {
+  Status CanMakeFilesIn(const std::string& name) override {
     const auto found = unwritableFolders.find(name);
-    return found == unwritableFolders.end() ? "" : found->second;
+    if (found == unwritableFolders.end()) return {};
+    return Status::IoError(found->second).About(SystemName(name));
   }
-  [[nodiscard]] FolderResult MakeFolder(const std::string& name) override;
-  [[nodiscard]] FolderResult RenameFolder(const std::string& from,
-                                          const std::string& to) override;
-  [[nodiscard]] FolderListing FolderNames(const std::string& name) override;
-  [[nodiscard]] FolderResult Remove(const std::string& name) override;
+  Status MakeFolder(const std::string& name) override;
+  Status RenameFolder(const std::string& from, const std::string& to) override;
+  Result<std::vector<std::string>> FolderNames(
+      const std::string& name) override;
+  Status Remove(const std::string& name) override;
   // A folder named in `unsyncableFolders` fails its sync with the reason
   // given; `unlistableFolders` likewise fails its listing (as a listing cut
   // short by an error does).
   std::map<std::string, std::string> unsyncableFolders;
   std::map<std::string, std::string> unlistableFolders;
-  [[nodiscard]] Done SyncFolder(const std::string& name) override {
+  Status SyncFolder(const std::string& name) override {
     syncedFolders.push_back(name);
     const auto found = unsyncableFolders.find(name);
-    return found == unsyncableFolders.end() ? Done{}
-                                            : Done::Failed(found->second);
+    if (found == unsyncableFolders.end()) return {};
+    return Status::IoError(found->second).About(SystemName(name));
   }
 
   // Interrupts: once noted, `interruption` is the one that came ("" for
@@ -162,7 +170,7 @@ class MemoryPlatform : public Platform {
       const std::string& charset) override;
 
   // Standard input is the file named kStandardInput, when there is one.
-  [[nodiscard]] StreamResult OpenStandardInput() override;
+  Result<std::unique_ptr<ByteStream>> OpenStandardInput() override;
   [[nodiscard]] std::string CurrentDirectory() override {
     return currentDirectory;
   }
@@ -180,13 +188,12 @@ class MemoryPlatform : public Platform {
     return stdoutIsTerminal ? terminalWidth : 0;
   }
   std::size_t terminalWidth = 0;
-  [[nodiscard]] Done Write(Stream stream, std::string_view bytes,
-                           TextKind kind) override;
+  Status Write(Stream stream, std::string_view bytes, TextKind kind) override;
   // A close of standard output that fails says its reason.
-  [[nodiscard]] Done CloseStandardOutput() override {
+  Status CloseStandardOutput() override {
     ++standardOutputCloses;
-    return standardOutputCloseFails ? Done::Failed("Input/output error")
-                                    : Done{};
+    return standardOutputCloseFails ? Status::IoError("Input/output error")
+                                    : Status();
   }
   bool standardOutputCloseFails = false;
   int standardOutputCloses = 0;
@@ -199,15 +206,18 @@ class MemoryPlatform : public Platform {
   // Shorthands for tests: Open's file alone.
   [[nodiscard]] std::unique_ptr<UpdatableFile> OpenReadWrite(
       const std::string& name) {
-    return OpenForUpdate(name).file;
+    auto opened = OpenForUpdate(name);
+    return opened.ok() ? std::move(*opened) : nullptr;
   }
   [[nodiscard]] std::unique_ptr<RandomAccessFile> OpenReadOnly(
       const std::string& name) {
-    return Open(name).file;
+    auto opened = Open(name);
+    return opened.ok() ? std::move(*opened) : nullptr;
   }
   [[nodiscard]] std::unique_ptr<ByteStream> OpenStreamed(
       const std::string& name) {
-    return OpenStream(name).file;
+    auto opened = OpenStream(name);
+    return opened.ok() ? std::move(*opened) : nullptr;
   }
 
   // True when the operation just logged for `name` is to fail.

@@ -53,18 +53,19 @@ void PrintDiffRow(Console& console, bool tsv, const DiffRow& row,
 }
 
 
-// Loads the suite and the backup of --diff, each field of the backup read.
-Made<LoadedRun, LoadFailure> LoadDiff(const Options& options,
-                                      Platform& platform, Console& console) {
+// Loads the suite and the backup of --diff, each field of the backup read;
+// false when that failed, having said how.
+Result<LoadedRun, ExitCode> LoadDiff(const Options& options,
+                                     Platform& platform, Console& console) {
   LoadPlan plan;
   plan.directory = SuiteDirectory(platform.Environment(kSuiteVariable));
   plan.backup = options.diff;
   ConsoleLoadReport report(console, kAreasOutput);
-  Made<LoadedRun, LoadFailure> run =
+  Result<LoadedRun, ExitCode> run =
       OpenAndIndex(platform, console, report, plan);
-  if (!run) return run;
+  if (!run.ok()) return run;
   if (const auto ended = ReadListOrBackup(platform, report, *run, plan)) {
-    return *ended;
+    return report.Failed(*ended);
   }
   return run;
 }
@@ -73,8 +74,8 @@ Made<LoadedRun, LoadFailure> LoadDiff(const Options& options,
 
 ExitCode DiffWithBackup(const Options& options, Platform& platform,
                         Console& console) {
-  Made<LoadedRun, LoadFailure> loaded = LoadDiff(options, platform, console);
-  if (!loaded) return ExitCode::kCannotOpen;
+  Result<LoadedRun, ExitCode> loaded = LoadDiff(options, platform, console);
+  if (!loaded.ok()) return ExitCode::kCannotOpen;
   LoadedRun& run = *loaded;
   if (options.tsv) {
     console.OutLine(kDiffTsvHeader);
@@ -89,7 +90,7 @@ ExitCode DiffWithBackup(const Options& options, Platform& platform,
     DiffRow row;
     row.entry = i + 1;
     row.area = &entries[i];
-    const std::optional<DescriptionField>& backup = run.backupFields.fields[i];
+    const std::optional<DescriptionField>& backup = run.backupFields[i];
     if (!backup) {
       console.Err(kDiffNotCovered, row.entry, row.area->tag,
                   SystemText{options.diff});
@@ -97,17 +98,17 @@ ExitCode DiffWithBackup(const Options& options, Platform& platform,
       continue;
     }
     std::uint8_t record[kRecordSize];
-    const ReadResult got =
+    const Result<std::size_t> got =
         row.area->recordOffset < 0
-            ? ReadResult{}
-            : run.files.records->ReadAt(row.area->recordOffset, record,
-                                        kRecordSize);
-    if (got.failed) {
+            ? std::size_t{0}
+            : run.files.records().ReadAt(row.area->recordOffset, record,
+                                         kRecordSize);
+    if (!got.ok()) {
       console.Err(kSystemReason, "kx_areas", SystemText{run.files.recordsName},
-                  SystemText{got.reason});
+                  SystemText{got.failure().text()});
       return ExitCode::kCannotOpen;
     }
-    if (got.size != kRecordSize) {
+    if (*got != kRecordSize) {
       console.Err(kDiffNoRecord, row.entry, row.area->tag,
                   static_cast<long>(row.area->recordOffset));
       continue;
@@ -128,7 +129,7 @@ ExitCode DiffWithBackup(const Options& options, Platform& platform,
     console.Out(kDiffSummary, differ, compared, AreaWord(compared),
                 SystemText{options.diff}, uncovered);
   }
-  (void)run.files.records->Close();
+  (void)run.files.records().Close();
   return differ > 0 ? ExitCode::kFailure : ExitCode::kSuccess;
 }
 

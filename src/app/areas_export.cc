@@ -41,8 +41,8 @@ void NameRewrittenByTheExport(Console& console,
                               const std::string& lines,
                               const std::vector<bool>& asLine) {
   BytesStream stream(lines);
-  const std::optional<BackboneList> list = ReadBackboneList(stream);
-  if (!list) return;
+  const Result<BackboneList> list = ReadBackboneList(stream);
+  if (!list.ok()) return;
   const std::vector<AreaMatch> matches = MatchAreas(areas, list->entries);
   DryRunRecords kept(records);
   // Why each entry would be rewritten; null where it would not.
@@ -214,9 +214,9 @@ bool ExportAreas(Platform& platform, Console& console,
           }
           case AreaOutcome::kNoRecord:
             console.Err(kExportNotRead, number, step.entry->tag, offset);
-            if (step.readFailed) {
+            if (!step.readFailure.ok()) {
               console.Err(kSystemReason, "kx_areas", SystemText{recordsName},
-                          SystemText{step.readFailure});
+                          SystemText{step.readFailure.text()});
               whole = false;
             }
             break;

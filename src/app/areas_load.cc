@@ -6,14 +6,14 @@
 
 namespace kx {
 
-Made<LoadedRun, LoadFailure> OpenAndIndex(Platform& platform, Console& console,
-                                          LoadReport& report,
-                                          const LoadPlan& plan) {
-  Made<OpenedRun> opened = OpenRun(platform, report, plan);
-  if (!opened) return opened.Ended();
+Result<LoadedRun, ExitCode> OpenAndIndex(Platform& platform, Console& console,
+                                         ConsoleLoadReport& report,
+                                         const LoadPlan& plan) {
+  Loaded<OpenedRun> opened = OpenRun(platform, plan);
+  if (!opened.ok()) return report.Failed(opened.failure());
   LoadedRun run(std::move(*opened));
-  Made<AreaIndexTable> index = LoadIndex(report, run, plan, nullptr);
-  if (!index) return index.Ended();
+  Loaded<AreaIndexTable> index = LoadIndex(run.files, plan, nullptr);
+  if (!index.ok()) return report.Failed(index.failure());
   run.index = std::move(*index);
   if (run.index.overflow) {
     console.Err(kAreasTooManyAreas,

@@ -15,11 +15,11 @@ namespace kx {
 inline constexpr ProgramOutput kAreasOutput{Stream::kErr, "kx_areas"};
 
 // Opens the files of `plan` and loads the index, saying when it holds
-// more entries than are shown.
-[[nodiscard]] Made<LoadedRun, LoadFailure> OpenAndIndex(Platform& platform,
-                                                        Console& console,
-                                                        LoadReport& report,
-                                                        const LoadPlan& plan);
+// more entries than are shown; when that fails, says how, and gives the
+// code that kx_areas ends with for it.
+[[nodiscard]] Result<LoadedRun, ExitCode> OpenAndIndex(
+    Platform& platform, Console& console, ConsoleLoadReport& report,
+    const LoadPlan& plan);
 
 }  // namespace kx
 

@@ -215,7 +215,7 @@ Row RowOf(const AreaStep& step, const Options& options, Console& console,
     case AreaOutcome::kNoRecord:
       row.status = kStatusNoRecord;
       ++counts.noRecord;
-      if (step.readFailed) ++counts.readFailed;
+      if (!step.readFailure.ok()) ++counts.readFailed;
       if (options.check && options.records.empty()) {
         console.Err(kCheckNoRecord, number, tag, offset);
       } else if (options.check) {
@@ -241,7 +241,7 @@ Row RowOf(const AreaStep& step, const Options& options, Console& console,
 void PrintMissingAndSummary(Listing& listing, const LoadedRun& run,
                             const Counts& counts) {
   const long absent = ForEachAreaMissingFromSuite(
-      run.index.entries, run.entries,
+      run.index.entries, run.fromList.entries,
       [&](std::string_view tag, std::string_view description) {
         Row row;
         row.tag = tag;
@@ -258,9 +258,10 @@ void PrintMissingAndSummary(Listing& listing, const LoadedRun& run,
 
 // Loads the run that kx_areas reports on, with `runCouldOpen` set to
 // whether a run could open the suite's files where --check asks.
-Made<LoadedRun, ExitCode> LoadListing(const Options& options, Platform& platform,
-                            Console& console, const std::string& directory,
-                            bool& runCouldOpen) {
+Result<LoadedRun, ExitCode> LoadListing(const Options& options,
+                                        Platform& platform, Console& console,
+                                        const std::string& directory,
+                                        bool& runCouldOpen) {
   LoadPlan plan;
   plan.directory = directory;
   plan.recordsName = options.records;
@@ -270,22 +271,23 @@ Made<LoadedRun, ExitCode> LoadListing(const Options& options, Platform& platform
   // that can change a record are kept, as a run keeps them.
   plan.suiteTagsOnly = options.quiet;
   ConsoleLoadReport report(console, kAreasOutput);
-  Made<LoadedRun, LoadFailure> loaded =
+  Result<LoadedRun, ExitCode> loaded =
       OpenAndIndex(platform, console, report, plan);
-  if (!loaded) return ExitFor(loaded.Ended());
+  if (!loaded.ok()) return loaded;
   LoadedRun& run = *loaded;
   // The gate foresees a run that could not even open the suite's files.
   if (options.check && !options.exportList) {
-    for (const auto& [name, reason] : RefusedToARun(platform, directory)) {
-      console.Err(kCheckRefused, SystemText{name}, SystemText{reason});
+    for (const Status& refused : RefusedToARun(platform, directory)) {
+      console.Err(kCheckRefused, SystemText{refused.name()},
+                  SystemText{refused.text()});
       runCouldOpen = false;
     }
   }
   if (const std::optional<LoadFailure> ended =
           ReadListOrBackup(platform, report, run, plan)) {
-    return ExitFor(*ended);
+    return report.Failed(*ended);
   }
-  return std::move(run);
+  return loaded;
 }
 
 }  // namespace
@@ -295,17 +297,17 @@ ExitCode TableGateOrExport(const Options& options, Platform& platform,
   const std::string directory =
       SuiteDirectory(platform.Environment(kSuiteVariable));
   bool runCouldOpen = true;
-  Made<LoadedRun, ExitCode> loaded =
+  Result<LoadedRun, ExitCode> loaded =
       LoadListing(options, platform, console, directory, runCouldOpen);
-  if (!loaded) return loaded.Ended();
+  if (!loaded.ok()) return loaded.failure();
   LoadedRun& run = *loaded;
   if (options.exportList) {
     const bool whole =
         ExportAreas(platform, console, directory,
                options.records.empty() ? directory + kRecordFileName
                                        : options.records,
-               options.to, run.index.entries, *run.files.records);
-    (void)run.files.records->Close();
+               options.to, run.index.entries, run.files.records());
+    (void)run.files.records().Close();
     return whole ? ExitCode::kSuccess : ExitCode::kFailure;
   }
 
@@ -317,24 +319,25 @@ ExitCode TableGateOrExport(const Options& options, Platform& platform,
     if (width == 0) width = kAreasDefaultWidth;
   }
   Listing listing(console, options.tsv, options.quiet, width);
-  DryRunRecords records(*run.files.records);
+  DryRunRecords records(run.files.records());
   Counts counts;
   const bool listed = run.list != nullptr;
   // How a run would end shows in the rows; the report itself goes on.
   (void)WalkAreas(run.index.entries,
-                  WalkPlan{listed ? &run.matches : nullptr, false, nullptr, -1}, records,
-                  [&](const AreaStep& step) {
+                  WalkPlan{listed ? &run.fromList.matches : nullptr, false,
+                           nullptr, -1},
+                  records, [&](const AreaStep& step) {
                     listing.Print(RowOf(step, options, console, counts));
-                    if (step.readFailed) {
+                    if (!step.readFailure.ok()) {
                       console.Err(kSystemReason, "kx_areas",
                                   SystemText{run.files.recordsName},
-                                  SystemText{step.readFailure});
+                                  SystemText{step.readFailure.text()});
                     }
                   });
   // The areas the suite lacks, and the summary, are for the table alone.
   if (listed && !options.quiet) PrintMissingAndSummary(listing, run, counts);
   bool clean = runCouldOpen && counts.noRecord == 0 && counts.badOffset == 0 &&
-               !run.noList;
+               !run.fromList.noList;
   const std::optional<long> limit =
       ChangeLimit(options, run.index.entries.size());
   if (options.check && limit && counts.change > *limit) {
@@ -342,11 +345,11 @@ ExitCode TableGateOrExport(const Options& options, Platform& platform,
                 *limit);
     clean = false;
   }
-  if (listed && NamesNoArea(run.matches)) {
+  if (listed && NamesNoArea(run.fromList.matches)) {
     if (options.check) console.ErrRefusal(kNothingListed, "kx_areas");
     clean = false;
   }
-  (void)run.files.records->Close();
+  (void)run.files.records().Close();
   if (listed) (void)run.list->Close();
   // A record the system could not read makes the table a failure, as an
   // index or a list that could not be read does.

@@ -268,7 +268,7 @@ void Console::Write(Stream stream, const char* format, const Arg* args,
   }
   const bool crLf = lineEnds == LineEnds::kCrLf && !journal;
   const bool terminal = streams_.IsTerminal(stream) || journal;
-  if (stream == Stream::kOut && (outFailed_ || closed_)) return;
+  if (stream == Stream::kOut && (!outFailure_.ok() || closed_)) return;
   if (!terminal) {
     // Bytes as they are: standard output into its block, standard error at
     // once, after what standard output holds.
@@ -295,17 +295,16 @@ void Console::Write(Stream stream, const char* format, const Arg* args,
   if (stream == Stream::kErr) (void)Flush();
   for (const Piece& piece : pieces) {
     if (piece.bytes.empty()) continue;
-    Done written = streams_.Write(stream, piece.bytes, piece.kind);
-    if (!written && stream == Stream::kOut) {
-      outFailed_ = true;
-      outReason_ = std::move(written.reason);
+    Status written = streams_.Write(stream, piece.bytes, piece.kind);
+    if (!written.ok() && stream == Stream::kOut) {
+      outFailure_ = std::move(written);
       return;
     }
   }
 }
 
 void Console::WriteOutBytes(std::string_view bytes, std::string_view end) {
-  if (outFailed_ || closed_) return;
+  if (!outFailure_.ok() || closed_) return;
   const bool journal = streams_.IsJournal(Stream::kOut);
   if (!journal && !streams_.IsTerminal(Stream::kOut)) {
     pending_.append(bytes);
@@ -317,30 +316,22 @@ void Console::WriteOutBytes(std::string_view bytes, std::string_view end) {
   if (journal) MarkLines(Stream::kOut, "", pieces);
   const std::string& line = pieces[0].bytes;
   if (line.empty()) return;
-  Done written = streams_.Write(Stream::kOut, line, TextKind::kConsole);
-  if (!written) {
-    outFailed_ = true;
-    outReason_ = std::move(written.reason);
-  }
+  outFailure_ = streams_.Write(Stream::kOut, line, TextKind::kConsole);
 }
 
-bool Console::Flush() {
-  if (!outFailed_ && !pending_.empty()) {
-    Done written = streams_.Write(Stream::kOut, pending_, TextKind::kConsole);
-    outFailed_ = !written;
-    if (outFailed_) outReason_ = std::move(written.reason);
+Status Console::Flush() {
+  if (outFailure_.ok() && !pending_.empty()) {
+    outFailure_ = streams_.Write(Stream::kOut, pending_, TextKind::kConsole);
   }
   pending_.clear();
-  return !outFailed_;
+  return outFailure_;
 }
 
-bool Console::Close() {
-  if (!Flush() || closed_) return !outFailed_;
+Status Console::Close() {
+  if (!Flush().ok() || closed_) return outFailure_;
   closed_ = true;
-  Done closed = streams_.CloseStandardOutput();
-  outFailed_ = !closed;
-  outReason_ = std::move(closed.reason);
-  return !outFailed_;
+  outFailure_ = streams_.CloseStandardOutput();
+  return outFailure_;
 }
 
 void Console::Terminal(char c) {

@@ -118,20 +118,19 @@ class Console {
   // terminal is not standard output (whose next message ends the line).
   void EndTerminalLine();
 
-  // Writes out what standard output holds; false once any write of it has
-  // failed.
-  [[nodiscard]] bool Flush();
+  // Writes out what standard output holds; the failure of the first write
+  // of it that failed, from then on.
+  Status Flush();
 
-  // Writes out what standard output holds and closes it; false once any
-  // write of it, or its close, has failed. Nothing more goes to it then.
-  [[nodiscard]] bool Close();
+  // Writes out what standard output holds and closes it; the failure of
+  // the first write of it, or of its close, that failed. Nothing more goes
+  // to it then.
+  Status Close();
 
   // From now on, each error written is told to `witness` too (null: to
   // none).
   void HearErrors(ErrorWitness* witness) { witness_ = witness; }
 
-  // The system's text for the first write of standard output that failed.
-  [[nodiscard]] const std::string& OutputReason() const { return outReason_; }
 
  private:
   template <typename... Kinds, typename... Args>
@@ -229,9 +228,10 @@ class Console {
   const LineEnds lineEnds_;
   ErrorWitness* witness_ = nullptr;
   std::string pending_;  // standard output not yet written out
-  bool outFailed_ = false;
+  // The first write (or the close) of standard output that failed: nothing
+  // more is written to it then.
+  Status outFailure_;
   bool closed_ = false;  // standard output is closed: nothing more goes to it
-  std::string outReason_;
   bool terminalLineOpen_ = false;  // characters since the terminal's line end
   // Whether the next byte to the journal, on standard output and on
   // standard error, begins a line.

@@ -34,7 +34,7 @@ TEST(Console, FormatsTheConversionsTheMessagesUse) {
     Console console(platform, LineEnds::kLf);
     console.Out(kEachConversion, "ab", "cd", -724L, 7u, 3,
                 std::string("z\0y", 3));
-    ASSERT_TRUE(console.Flush());
+    ASSERT_TRUE(console.Flush().ok());
   }
   EXPECT_EQ(platform.standardOutput,
             std::string("   ab|cd    |       -724|    7|3|z\0y\n", 37));
@@ -52,7 +52,7 @@ TEST(Console, ControlBytesOfEchoedTextNeverReachATerminal) {
     Console console(*platform, LineEnds::kCrLf);
     console.Out(kBracketed, text);
     console.Err(kBracketed, text);
-    ASSERT_TRUE(console.Flush());
+    ASSERT_TRUE(console.Flush().ok());
   }
   EXPECT_EQ(terminal.standardOutput, "<a?[2J????z\x80>\r\n");
   EXPECT_EQ(terminal.standardError, "<a?[2J????z\x80>\r\n");
@@ -71,7 +71,7 @@ TEST(Console, AFailedStandardOutputStaysFailed) {
     Console console(platform, LineEnds::kLf);
     const std::string line(100, 'x');
     for (int i = 0; i < 300; ++i) console.Out(kLine, line);
-    EXPECT_FALSE(console.Flush()) << terminal;
+    EXPECT_EQ(console.Flush().text(), "No space left on device") << terminal;
     EXPECT_EQ(platform.standardOutput, "") << terminal;
     EXPECT_EQ(platform.standardOutputWrites, 1) << terminal;
   }

@@ -119,25 +119,26 @@ ExitCode RunKxAreas(const std::vector<std::string>& args, Platform& platform) {
           }
           return TableGateOrExport(options, platform, console);
         });
-    if (log && code != ExitCode::kSuccess &&
-        !log->Refused(first.Text(), static_cast<int>(code))) {
-      console.Err(kLogWriteFailed, "kx_areas", SystemText{log->Name()},
-                  SystemText{log->FailureReason()});
+    if (log && code != ExitCode::kSuccess) {
+      if (const Status lost = log->Refused(first.Text(), static_cast<int>(code));
+          !lost.ok()) {
+        console.Err(kLogWriteFailed, "kx_areas", SystemText{log->Name()},
+                    SystemText{lost.text()});
+      }
     }
     return code;
   }
-  // A diff's 1 says that something differs, so every failure is 255: a
-  // script that restores on 1 never restores on the strength of a failure.
-  bool compared = false;
-  const ExitCode code = RunCommandLine(
-      console, options, {"kx_areas", kAreasUsage, kAreasHelp, kAreasVersion, kAreasSlashHelp},
-      [&] {
-        const ExitCode diff = DiffWithBackup(options, platform, console);
-        compared = diff != ExitCode::kCannotOpen;
-        return diff;
-      });
-  if (options.action != Action::kRun) return code;
-  return compared && console.Flush() ? code : ExitCode::kCannotOpen;
+  // A diff's 1 says that something differs, so every failure of a diff is
+  // 255: a script that restores on 1 never restores on the strength of a
+  // failure. The help and the version end as any program's do.
+  const OwnFailure failure =
+      options.action == Action::kRun
+          ? OwnFailure{ExitCode::kCannotOpen, ExitCode::kFailure}
+          : OwnFailure{};
+  return RunCommandLine(
+      console, options,
+      {"kx_areas", kAreasUsage, kAreasHelp, kAreasVersion, kAreasSlashHelp},
+      [&] { return DiffWithBackup(options, platform, console); }, failure);
 }
 
 }  // namespace kx

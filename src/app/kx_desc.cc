@@ -38,13 +38,14 @@ constexpr ProgramOutput kOutput{Stream::kOut, "kx_desc"};
 std::optional<ExitCode> RestoreMatches(Console& console, const Options& options,
                                        LoadedRun& run) {
   const std::vector<AreaIndexEntry>& entries = run.index.entries;
-  run.matches.assign(entries.size(), AreaMatch{});
+  std::vector<AreaMatch>& matches = run.fromList.matches;
+  matches.assign(entries.size(), AreaMatch{});
   bool covered = false;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::optional<DescriptionField>& field = run.backupFields.fields[i];
+    const std::optional<DescriptionField>& field = run.backupFields[i];
     if (field) {
-      run.matches[i].listed = true;
-      run.matches[i].field = field;
+      matches[i].listed = true;
+      matches[i].field = field;
       covered = true;
     } else if (entries[i].recordOffset >= 0) {
       // An entry whose offset a run stops at is reported by the walk.
@@ -60,9 +61,10 @@ std::optional<ExitCode> RestoreMatches(Console& console, const Options& options,
 // How many areas a walk of `run` would give a new description, judged on
 // the records as they are now, with nothing written.
 long ChangesAhead(LoadedRun& run) {
-  DryRunRecords records(*run.files.records);
+  DryRunRecords records(run.files.records());
   long changes = 0;
-  (void)WalkAreas(run.index.entries, WalkPlan{&run.matches, false, nullptr, -1},
+  (void)WalkAreas(run.index.entries,
+                  WalkPlan{&run.fromList.matches, false, nullptr, -1},
                   records, [&](const AreaStep& step) {
                     changes += step.outcome == AreaOutcome::kFound && !step.same;
                   });
@@ -107,7 +109,7 @@ ExitCode ReportStop(Console& console, const WalkResult& result,
   }
   console.Err(kWriteError, SystemText{directory});
   console.Err(kSystemReason, "kx_desc", SystemText{run.files.recordsName},
-              SystemText{result.failure});
+              SystemText{result.writeFailure.text()});
   if (one) {
     console.Err(kRecordNotWrittenOne, number, entry.tag, offset);
   } else {
@@ -122,12 +124,12 @@ ExitCode ReportStop(Console& console, const WalkResult& result,
 bool RecordsOnDisk(Console& console, LoadedRun& run,
                    const std::string& directory, bool wrote) {
   UpdatableFile& records = *run.files.updatable;
-  Done done = wrote ? records.Sync() : Done{};
-  if (done) done = records.Close();
-  if (done) return true;
+  Status done = wrote ? records.Sync() : Status();
+  if (done.ok()) done = records.Close();
+  if (done.ok()) return true;
   console.Err(kWriteError, SystemText{directory});
   console.Err(kSystemReason, "kx_desc", SystemText{run.files.recordsName},
-              SystemText{done.reason});
+              SystemText{done.text()});
   return false;
 }
 
@@ -135,9 +137,11 @@ bool RecordsOnDisk(Console& console, LoadedRun& run,
 // does, for reading and writing, so that it is refused where the run would
 // be); with --restore, the descriptions come from the backup in place of a
 // list.
-Made<LoadedRun, ExitCode> LoadUpdate(const Options& options, Platform& platform,
-                           Console& console, const std::string& directory,
-                           std::optional<RunLog>& log, BackupNotice& notice) {
+Result<LoadedRun, ExitCode> LoadUpdate(const Options& options,
+                                       Platform& platform, Console& console,
+                                       const std::string& directory,
+                                       std::optional<RunLog>& log,
+                                       BackupNotice& notice) {
   const bool restore = !options.restore.empty();
   LoadPlan plan;
   plan.directory = directory;
@@ -150,17 +154,17 @@ Made<LoadedRun, ExitCode> LoadUpdate(const Options& options, Platform& platform,
   plan.charset = options.from;
   plan.suiteTagsOnly = true;
   ConsoleLoadReport report(console, kOutput);
-  Made<OpenedRun> opened = OpenRun(platform, report, plan);
-  if (!opened) return ExitFor(opened.Ended());
+  Loaded<OpenedRun> opened = OpenRun(platform, plan);
+  if (!opened.ok()) return report.Failed(opened.failure());
   LoadedRun run(std::move(*opened));
   if (const auto ended =
           GuardRun(options, platform, console, run, directory, log, notice)) {
     return *ended;
   }
-  Made<AreaIndexTable> index =
-      LoadIndex(report, run, plan,
+  Loaded<AreaIndexTable> index =
+      LoadIndex(run.files, plan,
                 options.backups.empty() ? nullptr : &run.indexBytes);
-  if (!index) return ExitFor(index.Ended());
+  if (!index.ok()) return report.Failed(index.failure());
   run.index = std::move(*index);
   if (run.index.overflow) console.Err(kTooManyAreas);
   if (restore || options.list) {
@@ -169,7 +173,7 @@ Made<LoadedRun, ExitCode> LoadUpdate(const Options& options, Platform& platform,
     console.Out(kReadingDefault);
   }
   if (const auto ended = ReadListOrBackup(platform, report, run, plan)) {
-    return ExitFor(*ended);
+    return report.Failed(*ended);
   }
   if (restore) {
     if (const auto ended = RestoreMatches(console, options, run)) return *ended;
@@ -189,19 +193,20 @@ WalkResult WriteRecords(const Options& options, Platform& platform,
   BackedUpRecords backed(file, notice.state, [&] {
     return MakeRunBackup(platform, console, options, run, notice, log);
   });
-  DryRunRecords kept(*run.files.records);
+  DryRunRecords kept(run.files.records());
   AreaRecords& records = dryRun ? static_cast<AreaRecords&>(kept) : backed;
-  WalkPlan walk{&run.matches, options.changedOnly, nullptr, limit.value_or(-1)};
+  WalkPlan walk{&run.fromList.matches, options.changedOnly, nullptr,
+                limit.value_or(-1)};
   if (!dryRun) walk.stopRequested = [&] { return platform.Interruption() != nullptr; };
   const WalkResult result = WalkAreas(
       run.index.entries, walk, records, [&](const AreaStep& step) {
         if (step.outcome == AreaOutcome::kNoRecord) {
           console.Err(kRecordUnreadable, step.entry->tag,
                       static_cast<long>(step.entry->recordOffset));
-          if (step.readFailed) {
+          if (!step.readFailure.ok()) {
             console.Err(kSystemReason, "kx_desc",
                         SystemText{run.files.recordsName},
-                        SystemText{step.readFailure});
+                        SystemText{step.readFailure.text()});
           }
         }
         if (step.outcome != AreaOutcome::kFound || !step.written) return;
@@ -240,7 +245,7 @@ ExitCode EndRun(const Options& options, Platform& platform, Console& console,
     return code;
   }
   if (dryRun) {
-    (void)run.files.records->Close();
+    (void)run.files.records().Close();
     console.Out(kDryRunCount, static_cast<long>(result.found),
                 AreaWord(result.found), changes);
   } else {
@@ -249,7 +254,7 @@ ExitCode EndRun(const Options& options, Platform& platform, Console& console,
     }
     console.Out(kFoundCount, static_cast<long>(result.found));
   }
-  if (options.restore.empty() && NamesNoArea(run.matches)) {
+  if (options.restore.empty() && NamesNoArea(run.fromList.matches)) {
     console.Err(kNothingListed, "kx_desc");
   }
   if (run.list) (void)run.list->Close();
@@ -273,9 +278,9 @@ ExitCode Update(const Options& options, Platform& platform, Console& console,
   if (const auto refused = OpenLog(options, platform, console, log)) {
     return *refused;
   }
-  Made<LoadedRun, ExitCode> loaded =
+  Result<LoadedRun, ExitCode> loaded =
       LoadUpdate(options, platform, console, directory, log, notice);
-  if (!loaded) return loaded.Ended();
+  if (!loaded.ok()) return loaded.failure();
   LoadedRun& run = *loaded;
   // A list that would change more than the limit allows is refused whole,
   // before the first write.
@@ -314,13 +319,13 @@ ExitCode RunKxDesc(const std::vector<std::string>& args, Platform& platform) {
   // did not reach the log is a failure of the run too, said before the
   // keep, which prunes only after a run that ended well in every way.
   const char* interruption = platform.Interruption();
-  const bool logFailed = log && log->Failed();
-  auto logFailure = [&] {
+  const bool logFailed = log && !log->FirstLost().ok();
+  auto logFailure = [&](const Status& lost) {
     console.Err(kLogWriteFailed, "kx_desc", SystemText{log->Name()},
-                SystemText{log->FailureReason()});
+                SystemText{lost.text()});
     if (code == ExitCode::kSuccess) code = ExitCode::kFailure;
   };
-  if (logFailed) logFailure();
+  if (logFailed) logFailure(log->FirstLost());
   if (code == ExitCode::kSuccess && interruption == nullptr && options.keep &&
       !options.dryRun) {
     const std::vector<std::string> removed =
@@ -334,7 +339,9 @@ ExitCode RunKxDesc(const std::vector<std::string>& args, Platform& platform) {
         interruption == nullptr ? Console::Text(kLogExit, static_cast<int>(code))
         : log->WasWaiting()     ? Console::Text(kLogStoppedWaiting, interruption)
                                 : Console::Text(kLogStopped, interruption);
-    if (!log->Ended(how) && !logFailed) logFailure();
+    if (const Status lost = log->Ended(how); !lost.ok() && !logFailed) {
+      logFailure(lost);
+    }
   }
   // The backup is said last, whatever ended the run once it could be
   // made: memory running out too.

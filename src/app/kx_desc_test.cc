@@ -971,7 +971,7 @@ TEST_F(KxDescTest, RunsWithinOneSecondGetFoldersOfTheirOwn) {
   EXPECT_EQ(platform_.files[InFolder(first, "AREAFILE.KX")], suite_.records);
   EXPECT_EQ(platform_.files[InFolder(first, "AREAFILE.KXX")], suite_.index);
   EXPECT_EQ(platform_.files[InFolder(second, "AREAFILE.KX")], afterFirst);
-  EXPECT_EQ(*platform_.FolderNames("bk").names,
+  EXPECT_EQ(*platform_.FolderNames("bk"),
             (std::vector<std::string>{"20261224-020000Z", "20261224-020000Z-02"}));
 }
 

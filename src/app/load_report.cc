@@ -4,7 +4,27 @@
 
 namespace kx {
 
-void ConsoleLoadReport::CannotOpen(const OpenFailure& failure) {
+ExitCode ConsoleLoadReport::Failed(const LoadFailure& failure) {
+  const SystemText shown{failure.shown};
+  switch (failure.step) {
+    case LoadStep::kOpen:
+      CannotOpen(failure);
+      return ExitCode::kCannotOpen;
+    case LoadStep::kIndexRead:
+      console_.Err(kIndexReadError, shown);
+      break;
+    case LoadStep::kListRead:
+      console_.Err(kListReadError, shown);
+      break;
+    case LoadStep::kBackupRead:
+      console_.Err(kBackupReadError, shown);
+      break;
+  }
+  SayReason(failure.status);
+  return ExitCode::kFailure;
+}
+
+void ConsoleLoadReport::CannotOpen(const LoadFailure& failure) {
   const SystemText shown{failure.shown};
   switch (failure.file) {
     case RunFile::kIndex: Say(kCannotOpenIndex, shown); break;
@@ -12,20 +32,14 @@ void ConsoleLoadReport::CannotOpen(const OpenFailure& failure) {
     case RunFile::kNamedRecords: Say(kAreasCannotOpenNamed, shown); break;
     case RunFile::kList: Say(kCannotFindList, shown); break;
   }
-  if (failure.here.empty()) {
-    SayReason(failure.name, failure.reason);
+  if (failure.searchedFolder.empty()) {
+    SayReason(failure.status);
   } else {
-    console_.Err(failure.noSuite ? kOpenFailureNoSuite : kOpenFailureHere,
-                 output_.program, SystemText{failure.name},
-                 SystemText{failure.reason}, SystemText{failure.here});
+    console_.Err(failure.suiteUnnamed ? kOpenFailureNoSuite : kOpenFailureHere,
+                 output_.program, SystemText{failure.status.name()},
+                 SystemText{failure.status.text()},
+                 SystemText{failure.searchedFolder});
   }
-}
-
-void ConsoleLoadReport::IndexUnreadable(const std::string& directory,
-                                        const std::string& name,
-                                        const std::string& reason) {
-  console_.Err(kIndexReadError, SystemText{directory});
-  SayReason(name, reason);
 }
 
 void ConsoleLoadReport::InvalidLine(long number, const char* text) {
@@ -34,12 +48,6 @@ void ConsoleLoadReport::InvalidLine(long number, const char* text) {
 
 void ConsoleLoadReport::InvalidText(long number, const std::string& charset) {
   console_.Err(kInvalidText, output_.program, number, SystemText{charset});
-}
-
-void ConsoleLoadReport::ListUnreadable(const std::string& shown,
-                                       const std::string& reason) {
-  console_.Err(kListReadError, SystemText{shown});
-  SayReason(shown, reason);
 }
 
 void ConsoleLoadReport::ListLooks(ListLook look) {
@@ -51,13 +59,6 @@ void ConsoleLoadReport::ListLooks(ListLook look) {
       break;
     case ListLook::kUtf8: console_.Err(kListInUtf8, output_.program); break;
   }
-}
-
-void ConsoleLoadReport::BackupUnreadable(const std::string& backup,
-                                         const std::string& name,
-                                         const std::string& reason) {
-  console_.Err(kBackupReadError, SystemText{backup});
-  SayReason(name, reason);
 }
 
 }  // namespace kx

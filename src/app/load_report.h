@@ -11,7 +11,7 @@
 
 // What loading a run has to say, as both programs say it: each message on
 // the stream the program gives them, then the system's reason on standard
-// error as the program's.
+// error as the program's; and how a load that failed failed.
 namespace kx {
 
 struct ProgramOutput {
@@ -24,16 +24,12 @@ class ConsoleLoadReport : public LoadReport {
   ConsoleLoadReport(Console& console, ProgramOutput output)
       : console_(console), output_(output) {}
 
-  void CannotOpen(const OpenFailure& failure) override;
-  void IndexUnreadable(const std::string& directory, const std::string& name,
-                       const std::string& reason) override;
   void InvalidLine(long number, const char* text) override;
   void InvalidText(long number, const std::string& charset) override;
-  void ListUnreadable(const std::string& shown,
-                      const std::string& reason) override;
   void ListLooks(ListLook look) override;
-  void BackupUnreadable(const std::string& backup, const std::string& name,
-                        const std::string& reason) override;
+
+  // Says how loading the run failed; the code the program ends with.
+  [[nodiscard]] ExitCode Failed(const LoadFailure& failure);
 
  private:
   // Writes `message` with `args` to the stream of the program's messages.
@@ -48,20 +44,16 @@ class ConsoleLoadReport : public LoadReport {
 
   // The name as the system has it and the system's reason, on standard
   // error as the program's.
-  void SayReason(const std::string& name, const std::string& reason) {
-    console_.Err(kSystemReason, output_.program, SystemText{name},
-                 SystemText{reason});
+  void SayReason(const Status& failure) {
+    console_.Err(kSystemReason, output_.program, SystemText{failure.name()},
+                 SystemText{failure.text()});
   }
+
+  void CannotOpen(const LoadFailure& failure);
 
   Console& console_;
   const ProgramOutput output_;
 };
-
-// The code a program ends with where loading its run ended early.
-[[nodiscard]] constexpr ExitCode ExitFor(LoadFailure failure) {
-  return failure == LoadFailure::kCannotOpen ? ExitCode::kCannotOpen
-                                             : ExitCode::kFailure;
-}
 
 }  // namespace kx
 

@@ -10,8 +10,9 @@ namespace kx {
 
 ExitCode RunCommandLine(Console& console, const Options& options,
                         const ProgramTexts& texts,
-                        const std::function<ExitCode()>& work) {
-  ExitCode code = ExitCode::kFailure;
+                        const std::function<ExitCode()>& work,
+                        OwnFailure failure) {
+  ExitCode code = failure.code;
   try {
     if (options.ignored.size() == 1) {
       console.Err(kIgnoredList, texts.name, SystemText{options.ignored[0]});
@@ -44,13 +45,15 @@ ExitCode RunCommandLine(Console& console, const Options& options,
   } catch (const std::exception& error) {
     // Nothing is left to std::terminate: what stopped the work is named.
     console.Err(kUnexpectedError, texts.name, error.what());
-    code = ExitCode::kFailure;
+    code = failure.code;
   }
-  if (!console.Close()) {
+  if (const Status closed = console.Close(); !closed.ok()) {
     console.Err(kOutputError);
     console.Err(kSystemReason, texts.name, kStandardOutputName,
-                SystemText{console.OutputReason()});
-    if (code == ExitCode::kSuccess) code = ExitCode::kFailure;
+                SystemText{closed.text()});
+    if (static_cast<int>(code) <= static_cast<int>(failure.lastGood)) {
+      code = failure.code;
+    }
   }
   return code;
 }

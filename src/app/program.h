@@ -30,9 +30,18 @@ struct ProgramTexts {
 // says first which operands it ignores.
 // Output that did not reach standard output is a failure too, reported once
 // the work is over, so that it never stops an update halfway.
+// How a program ends when it fails on its own: an error its work did not
+// foresee, or standard output that failed, which turns each code of the
+// work up to `lastGood` (those that say the work went well) into `code`.
+struct OwnFailure {
+  ExitCode code = ExitCode::kFailure;
+  ExitCode lastGood = ExitCode::kSuccess;
+};
+
 [[nodiscard]] ExitCode RunCommandLine(Console& console, const Options& options,
                                       const ProgramTexts& texts,
-                                      const std::function<ExitCode()>& work);
+                                      const std::function<ExitCode()>& work,
+                                      OwnFailure failure = {});
 
 // What is wrong with the character set that `options` name for the list:
 // "" when it is none, or one the system knows.

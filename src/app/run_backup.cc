@@ -17,21 +17,23 @@ namespace {
 // with the permissions of `records`; says why when it cannot.
 bool BackUp(Platform& platform, Console& console, RandomAccessFile& records,
             const std::string& name) {
-  ReplacementResult backup =
-      platform.CreateReplacement(name, records.Attributes());
-  auto fail = [&](const std::string& reason) {
-    console.Err(kBackupFailed, SystemText{backup.name}, SystemText{reason});
+  const std::string shown = platform.SystemName(name);
+  auto fail = [&](const Status& failure) {
+    console.Err(kBackupFailed, SystemText{shown}, SystemText{failure.text()});
     return false;
   };
-  if (!backup.file) return fail(backup.reason);
-  if (!backup.unlike.empty()) {
-    console.Err(kBackupPermissions, SystemText{backup.name},
-                SystemText{backup.unlike});
+  auto backup = platform.CreateReplacement(name);
+  if (!backup.ok()) return fail(backup.failure());
+  ReplacementFile& file = **backup;
+  if (Status given = file.TakeAttributes(records.Attributes()); !given.ok()) {
+    console.Err(kBackupPermissions, SystemText{shown},
+                SystemText{given.text()});
   }
-  const std::string reason = CopyRecords(records, *backup.file);
-  if (!reason.empty()) return fail(reason);
-  const Done committed = backup.file->Commit();
-  return committed || fail(committed.reason);
+  if (Status copied = CopyRecords(records, file); !copied.ok()) {
+    return fail(copied);
+  }
+  const Status committed = file.Commit();
+  return committed.ok() || fail(committed);
 }
 
 }  // namespace
@@ -55,26 +57,29 @@ void PrintBackupNotice(Console& console, const Options& options,
 // `notice` keeps. False when it could not be made, having said why.
 bool MakeRunBackup(Platform& platform, Console& console, const Options& options,
                    LoadedRun& run, BackupNotice& notice, RunLog* log) {
-  RandomAccessFile& records = *run.files.records;
+  RandomAccessFile& records = run.files.records();
   if (!options.backup.empty()) {
     const bool made = BackUp(platform, console, records, options.backup);
     if (made && log != nullptr) log->BackupMade(options.backup);
     return made;
   }
-  const Done ready = ReadyBackupFolder(platform, options.backups);
-  std::string reason = ready.reason;
-  if (ready) {
-    const MadeBackup made =
+  Status failed = ReadyBackupFolder(platform, options.backups);
+  if (failed.ok()) {
+    Result<MadeBackup> made =
         MakeBackup(platform, options.backups, run.indexBytes, records);
-    notice.made = made.name;
-    reason = made.reason;
-    for (const auto& [name, why] : made.unlike) {
-      console.Err(kBackupPermissions, SystemText{name}, SystemText{why});
+    if (made.ok()) {
+      notice.made = made->name;
+      for (const Status& file : made->permissions) {
+        console.Err(kBackupPermissions, SystemText{file.name()},
+                    SystemText{file.text()});
+      }
+      if (log != nullptr) log->BackupMade(made->name);
+      return true;
     }
-    if (reason.empty() && log != nullptr) log->BackupMade(made.name);
+    failed = std::move(made).TakeStatus();
   }
-  if (reason.empty()) return true;
-  console.Err(kBackupFailed, SystemText{options.backups}, SystemText{reason});
+  console.Err(kBackupFailed, SystemText{options.backups},
+              SystemText{failed.text()});
   return false;
 }
 
@@ -97,27 +102,30 @@ std::vector<std::string> KeepBackups(Platform& platform, Console& console,
       }
     }
   }
-  const KeptBackups kept = KeepNewest(platform, options.backups, *options.keep,
-                                      platform.UtcStamp(), spared);
-  if (!kept.unreadable.empty()) {
+  const Result<KeptBackups> keeping = KeepNewest(
+      platform, options.backups, *options.keep, platform.UtcStamp(), spared);
+  if (!keeping.ok()) {
     console.Err(kKeepUnreadable, SystemText{options.backups},
-                SystemText{kept.unreadable});
+                SystemText{keeping.failure().text()});
+    return {};
   }
+  const KeptBackups& kept = *keeping;
   for (const std::string& name : kept.datedLater) {
     console.Err(kKeepDatedLater, SystemText{name});
   }
   for (const std::string& name : kept.leftAlone) {
     console.Err(kKeepLeftAlone, SystemText{name});
   }
-  for (const auto& [name, reason] : kept.failed) {
-    console.Err(kKeepFailed, SystemText{name}, SystemText{reason});
+  for (const Status& failed : kept.failed) {
+    console.Err(kKeepFailed, SystemText{failed.name()},
+                SystemText{failed.text()});
   }
   for (const std::string& name : kept.removed) {
     console.Err(kKeepRemoved, SystemText{name}, *options.keep);
   }
-  if (!kept.unsynced.empty()) {
+  if (!kept.synced.ok()) {
     console.Err(kKeepUnsynced, SystemText{options.backups},
-                SystemText{kept.unsynced});
+                SystemText{kept.synced.text()});
   }
   return kept.removed;
 }

@@ -35,7 +35,8 @@ class BackedUpRecords : public AreaRecords {
                   std::function<bool()> backUp)
       : records_(records), state_(state), backUp_(std::move(backUp)) {}
 
-  RecordRead ReadRecord(std::int32_t offset, std::uint8_t* record) override {
+  Result<RecordState> ReadRecord(std::int32_t offset,
+                                 std::uint8_t* record) override {
     return records_.ReadRecord(offset, record);
   }
 
@@ -46,8 +47,8 @@ class BackedUpRecords : public AreaRecords {
     return state_ != BackupState::kFailed;
   }
 
-  Done WriteRecord(std::int32_t offset, const std::uint8_t* record) override {
-    if (!ReadyToWrite()) return Done::Failed("the backup could not be made");
+  Status WriteRecord(std::int32_t offset, const std::uint8_t* record) override {
+    if (!ReadyToWrite()) return Status::IoError("the backup could not be made");
     return records_.WriteRecord(offset, record);
   }
 

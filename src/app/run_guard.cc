@@ -33,8 +33,8 @@ LockWait LockRecords(Platform& platform, UpdatableFile& records,
                      const std::string& recordsName, Console& console,
                      const std::string& directory,
                      std::optional<long> waitSeconds) {
-  LockResult lock = records.Lock(false);
-  if (lock.state == LockState::kHeld) {
+  Status lock = records.Lock(false);
+  if (lock.code() == StatusCode::kBusy) {
     if (waitSeconds && *waitSeconds == 0) {
       console.Err(kLockGaveUp, SystemText{directory}, *waitSeconds);
       return LockWait::kGaveUp;
@@ -45,7 +45,7 @@ LockWait LockRecords(Platform& platform, UpdatableFile& records,
     } else {
       const std::int64_t deadline =
           platform.Milliseconds() + std::int64_t{*waitSeconds} * 1000;
-      while (lock.state == LockState::kHeld &&
+      while (lock.code() == StatusCode::kBusy &&
              platform.Interruption() == nullptr) {
         const std::int64_t left = deadline - platform.Milliseconds();
         if (left <= 0) {
@@ -63,10 +63,10 @@ LockWait LockRecords(Platform& platform, UpdatableFile& records,
     console.Err(kStoppedWaiting, interruption);
     return LockWait::kStopped;
   }
-  if (lock.state != LockState::kLocked) {
+  if (!lock.ok()) {
     console.Err(kCannotLock, SystemText{directory});
     console.Err(kSystemReason, "kx_desc", SystemText{recordsName},
-                SystemText{lock.reason});
+                SystemText{lock.text()});
   }
   return LockWait::kHad;
 }
@@ -81,7 +81,7 @@ const char* RunFileOf(const std::optional<FileIdentity>& identity,
   const struct {
     const OpenedFile* file;
     const char* what;
-  } ours[] = {{run.files.records.get(), kSuiteRecordsFile},
+  } ours[] = {{&run.files.records(), kSuiteRecordsFile},
               {run.files.index.get(), kSuiteIndexFile},
               {run.list.get(), kTheList},
               {restoreSource ? backupRecords : nullptr, kTheRestoreSource},
@@ -218,7 +218,7 @@ std::optional<ExitCode> UnusableTarget(Platform& platform, Console& console,
     }
   }
   if (reason.empty()) {
-    reason = platform.FolderUnwritable(folder ? target : FolderOf(target));
+    reason = platform.CanMakeFilesIn(folder ? target : FolderOf(target)).text();
   }
   if (reason.empty()) return std::nullopt;
   console.Err(kBackupCannotBeMade, SystemText{target}, SystemText{reason});

@@ -36,13 +36,13 @@ std::string LoggedName(std::string_view name) {
 
 bool OpenRunLog(Platform& platform, Console& console, const char* program,
                 const std::string& name, std::optional<RunLog>& log) {
-  AppendResult opened = platform.OpenAppend(name);
-  if (!opened.file) {
-    console.Err(kLogCannotOpen, program, SystemText{opened.name},
-                SystemText{opened.reason});
+  auto opened = platform.OpenAppend(name);
+  if (!opened.ok()) {
+    console.Err(kLogCannotOpen, program, SystemText{opened.failure().name()},
+                SystemText{opened.failure().text()});
     return false;
   }
-  log.emplace(platform, program, std::move(opened.file), opened.name);
+  log.emplace(platform, program, std::move(*opened), platform.SystemName(name));
   return true;
 }
 
@@ -69,35 +69,32 @@ void RunLog::Removed(const std::vector<std::string>& folders) {
   if (!removed_.empty()) removed_.pop_back();
 }
 
-bool RunLog::Ended(const std::string& how) {
+Status RunLog::Ended(const std::string& how) {
   const std::string backup =
       backup_.empty() ? Console::Text(kLogNoBackup)
                       : Console::Text(kLogQuoted, LoggedName(backup_));
   std::string notes;
   if (!removed_.empty()) notes += Console::Text(kLogRemoved, removed_);
-  if (failed_) notes += Console::Text(kLogLineLost);
+  if (!lost_.ok()) notes += Console::Text(kLogLineLost);
   Append(Console::Text(kLogEnded, dryRun_ ? kLogDryRun : "", from_,
                        LoggedName(source_), written_, changed_, backup, notes,
                        how));
-  return !failed_;
+  return lost_;
 }
 
-bool RunLog::Refused(std::string_view reason, int status) {
+Status RunLog::Refused(std::string_view reason, int status) {
   Append(Console::Text(kLogRefused,
                        reason.empty() ? std::string(kLogNoReason)
                                       : LoggedName(reason),
                        status));
-  return !failed_;
+  return lost_;
 }
 
 void RunLog::Append(const std::string& text) {
   const std::string line =
       Console::Text(kLogLine, platform_.LocalTimestamp(), program_, text);
-  Done appended = file_->Append(line);
-  if (!appended && !failed_) {
-    failed_ = true;
-    reason_ = std::move(appended.reason);
-  }
+  Status appended = file_->Append(line);
+  if (!appended.ok() && lost_.ok()) lost_ = std::move(appended);
 }
 
 }  // namespace kx

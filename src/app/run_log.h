@@ -46,25 +46,24 @@ class RunLog {
 
   // The run's own line, last: how it ended, "exit N" or "stopped by
   // SIGTERM", after what else the run did and whether a line before it
-  // was lost. True when every line reached the log.
-  bool Ended(const std::string& how);
+  // was lost. The failure of the first line that did not reach the log.
+  Status Ended(const std::string& how);
 
   // kx_areas --check: the one line of a night it refused, with the first
-  // reason it gave (the console's text) and its exit status. True when it
-  // reached the log.
-  bool Refused(std::string_view reason, int status);
+  // reason it gave (the console's text) and its exit status; the failure
+  // of the first line that did not reach the log.
+  Status Refused(std::string_view reason, int status);
 
   // The run was stopped while it waited for the lock.
   void StoppedWaiting() { waiting_ = true; }
   [[nodiscard]] bool WasWaiting() const { return waiting_; }
 
-  // Whether a line could not be written so far.
-  [[nodiscard]] bool Failed() const { return failed_; }
+  // The failure of the first line that did not reach the log so far, for
+  // the run to say before it does more.
+  [[nodiscard]] const Status& FirstLost() const { return lost_; }
 
   [[nodiscard]] const std::string& Name() const { return name_; }
   [[nodiscard]] const OpenedFile& File() const { return *file_; }
-  // The system's reason for the first line that could not be written.
-  [[nodiscard]] const std::string& FailureReason() const { return reason_; }
 
  private:
   void Append(const std::string& text);
@@ -81,8 +80,7 @@ class RunLog {
   bool waiting_ = false;
   long written_ = 0;
   long changed_ = 0;
-  bool failed_ = false;
-  std::string reason_;
+  Status lost_;
 };
 
 class Console;

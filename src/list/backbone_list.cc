@@ -114,14 +114,14 @@ std::string_view EntryTag(const AreaLine& area) {
 
 }  // namespace
 
-std::optional<BackboneList> ReadBackboneList(ByteStream& list) {
+Result<BackboneList> ReadBackboneList(ByteStream& list) {
   ListReporter silent;
   return ReadBackboneList(list, silent);
 }
 
-std::optional<BackboneList> ReadBackboneList(ByteStream& list,
-                                             ListReporter& reporter,
-                                             const ListReadOptions& options) {
+Result<BackboneList> ReadBackboneList(ByteStream& list,
+                                     ListReporter& reporter,
+                                     const ListReadOptions& options) {
   const KeptTags* const keep = options.keep;
   TextList entries;
   // For each tag kept, its entry's position; 0 while it has none.
@@ -144,10 +144,10 @@ std::optional<BackboneList> ReadBackboneList(ByteStream& list,
     const char* text = nullptr;
     std::size_t length = 0;
     if (!reader.PlainLine(kLineBufferSize, text, length)) {
-      length = reader.ReadLine(line, kLineBufferSize);
+      Result<std::size_t> read = reader.ReadLine(line, kLineBufferSize);
+      if (!read.ok()) return std::move(read).TakeStatus();
+      length = *read;
       if (length == 0) break;
-      // A line that a read error cut short is not a line of the list.
-      if (reader.Failed()) break;
       // The only line end a read can hold is its last character; a zero
       // byte before it ends the text there.
       if (line[length - 1] == '\n') line[--length] = '\0';
@@ -182,10 +182,6 @@ std::optional<BackboneList> ReadBackboneList(ByteStream& list,
         entries.Append(entry, ComposeEntry(area, entry));
         break;
     }
-  }
-  if (reader.Failed()) {
-    reporter.ReadFailed(reader.Failure());
-    return std::nullopt;
   }
   return BackboneList{std::move(entries), std::move(kept), areas, heldZero};
 }

@@ -40,9 +40,6 @@ class ListReporter {
     (void)number;
     (void)text;
   }
-  // The read that failed, with the system's text for it: the reading ends
-  // there, and gives no list.
-  virtual void ReadFailed(const std::string& reason) { (void)reason; }
 };
 
 // The tags by which a reading keeps its entries, each with its number from
@@ -78,14 +75,14 @@ struct BackboneList {
 };
 
 // Reads `list` to its end in text mode and gives its BackboneEntry texts
-// in file order, telling `reporter` of the lines on the way. None when
-// reading failed: part of a list must never be acted on.
-[[nodiscard]] std::optional<BackboneList> ReadBackboneList(
+// in file order, telling `reporter` of the lines on the way; the read's
+// failure when reading failed: part of a list must never be acted on.
+[[nodiscard]] Result<BackboneList> ReadBackboneList(
     ByteStream& list, ListReporter& reporter,
     const ListReadOptions& options = {});
 
 // The same, for a list whose lines are all to be kept and none reported.
-[[nodiscard]] std::optional<BackboneList> ReadBackboneList(ByteStream& list);
+[[nodiscard]] Result<BackboneList> ReadBackboneList(ByteStream& list);
 
 
 }  // namespace kx

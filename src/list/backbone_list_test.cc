@@ -44,14 +44,13 @@ ListReading Read(const std::string& listBytes,
   ListReadOptions options;
   options.keep = keep;
   options.keepAll = keepAll;
-  const std::optional<BackboneList> list =
-      ReadBackboneList(*file, printed, options);
-  EXPECT_TRUE(list.has_value());
+  const Result<BackboneList> list = ReadBackboneList(*file, printed, options);
+  EXPECT_TRUE(list.ok());
   char buffer[kListTextMax + 1];
-  for (std::int32_t n = 1; list && n <= list->entries.size(); ++n) {
+  for (std::int32_t n = 1; list.ok() && n <= list->entries.size(); ++n) {
     result.entries.emplace_back(list->entries.Get(buffer, n));
   }
-  if (list) result.positions = list->firstEntries;
+  if (list.ok()) result.positions = list->firstEntries;
   result.output = printed.output;
   return result;
 }

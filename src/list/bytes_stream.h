@@ -23,17 +23,17 @@ class BytesStream : public ByteStream {
   explicit BytesStream(std::string bytes, std::vector<std::size_t> sizes = {})
       : bytes_(std::move(bytes)), sizes_(std::move(sizes)) {}
 
-  [[nodiscard]] ReadResult Read(void* buffer, std::size_t size) override {
+  Result<std::size_t> Read(void* buffer, std::size_t size) override {
     std::size_t n = std::min(size, bytes_.size() - at_);
     if (!sizes_.empty()) n = std::min(n, sizes_[reads_++ % sizes_.size()]);
     std::memcpy(buffer, bytes_.data() + at_, n);
     at_ += n;
-    return {n, false, ""};
+    return n;
   }
   [[nodiscard]] std::optional<FileIdentity> Identity() const override {
     return std::nullopt;
   }
-  [[nodiscard]] Done Close() override { return {}; }
+  Status Close() override { return {}; }
 
  private:
   const std::string bytes_;

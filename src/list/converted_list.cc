@@ -114,24 +114,24 @@ bool ConvertedList::InvalidBefore(std::int64_t end) {
 void ConvertedList::Fill() {
   std::vector<char>& block = block_;
   block.resize(kBlockSize);
-  const ReadResult got = source_.Read(block.data(), block.size());
-  if (got.failed) {
-    failed_ = true;
-    failure_ = got.reason;
+  Result<std::size_t> got = source_.Read(block.data(), block.size());
+  if (!got.ok()) {
+    failure_ = std::move(got).TakeStatus();
     return;
   }
-  ended_ = got.size == 0;
+  const std::size_t size = *got;
+  ended_ = size == 0;
   readyAt_ += static_cast<std::int64_t>(readySize_);
   readySize_ = 0;
   delivered_ = 0;
   if (decoder_ == nullptr) {
-    Reserve(got.size + pending_.size());
-    (void)DecodeInput(std::string_view(block.data(), got.size), ready_.data(),
+    Reserve(size + pending_.size());
+    (void)DecodeInput(std::string_view(block.data(), size), ready_.data(),
                       readySize_);
     return;
   }
   decoded_.clear();
-  decoder_->Decode(block.data(), got.size, ended_, decoded_);
+  decoder_->Decode(block.data(), size, ended_, decoded_);
   Reserve(decoded_.size());
   char* const first = ready_.data();
   char* out = first;
@@ -226,49 +226,48 @@ std::size_t ConvertedList::DecodeInput(std::string_view block, char* out,
   return used;
 }
 
-ReadResult ConvertedList::ReadUtf8(char* buffer, std::size_t size) {
+Result<std::size_t> ConvertedList::ReadUtf8(char* buffer, std::size_t size) {
   // The stream's position of `buffer`, where nothing is ready.
   readyAt_ += static_cast<std::int64_t>(readySize_);
   readySize_ = 0;
   delivered_ = 0;
   for (;;) {
-    if (failed_) return {0, true, failure_};
-    if (ended_) return {0, false, ""};
+    if (!failure_.ok()) return failure_;
+    if (ended_) return std::size_t{0};
     // No more is read than `buffer` takes once converted, with the bytes
     // of a sequence cut short before them.
     const std::size_t room = std::min(size - pending_.size(), kBlockSize);
     if (block_.size() < room) block_.resize(room);
-    const ReadResult got = source_.Read(block_.data(), room);
-    if (got.failed) {
-      failed_ = true;
-      failure_ = got.reason;
+    Result<std::size_t> got = source_.Read(block_.data(), room);
+    if (!got.ok()) {
+      failure_ = std::move(got).TakeStatus();
       continue;
     }
-    ended_ = got.size == 0;
+    ended_ = *got == 0;
     std::size_t produced = 0;
-    (void)DecodeInput(std::string_view(block_.data(), got.size), buffer, produced);
+    (void)DecodeInput(std::string_view(block_.data(), *got), buffer, produced);
     if (produced > 0) {
       readyAt_ += static_cast<std::int64_t>(produced);
-      return {produced, false, ""};
+      return produced;
     }
   }
 }
 
-ReadResult ConvertedList::Read(void* buffer, std::size_t size) {
+Result<std::size_t> ConvertedList::Read(void* buffer, std::size_t size) {
   // UTF-8 is decoded straight into the reader's buffer, when nothing
   // converted waits and the buffer takes a whole sequence.
   if (decoder_ == nullptr && delivered_ == readySize_ && size >= 4) {
     return ReadUtf8(static_cast<char*>(buffer), size);
   }
   while (delivered_ == readySize_) {
-    if (failed_) return {0, true, failure_};
-    if (ended_) return {0, false, ""};
+    if (!failure_.ok()) return failure_;
+    if (ended_) return std::size_t{0};
     Fill();
   }
   const std::size_t n = std::min(size, readySize_ - delivered_);
   std::memcpy(buffer, ready_.data() + delivered_, n);
   delivered_ += n;
-  return {n, false, ""};
+  return n;
 }
 
 }  // namespace kx

@@ -48,8 +48,8 @@ class ConvertedList : public ByteStream {
   struct FromUtf8 {};
   ConvertedList(ByteStream& source, FromUtf8);
 
-  [[nodiscard]] ReadResult Read(void* buffer, std::size_t size) override;
-  [[nodiscard]] Done Close() override { return source_.Close(); }
+  Result<std::size_t> Read(void* buffer, std::size_t size) override;
+  Status Close() override { return source_.Close(); }
   [[nodiscard]] std::optional<FileIdentity> Identity() const override {
     return source_.Identity();
   }
@@ -72,7 +72,7 @@ class ConvertedList : public ByteStream {
   std::size_t DecodeInput(std::string_view block, char* out, std::size_t& produced);
   // Reads the next converted bytes of a list in UTF-8 straight into
   // `buffer`, of `size` bytes (at least 4), when nothing converted waits.
-  ReadResult ReadUtf8(char* buffer, std::size_t size);
+  Result<std::size_t> ReadUtf8(char* buffer, std::size_t size);
   // Room for `size` more bytes in ready_.
   void Reserve(std::size_t size);
   // Writes one decoded character at `out`, the stream's position `at`;
@@ -92,8 +92,8 @@ class ConvertedList : public ByteStream {
   std::size_t delivered_ = 0;  // of ready_
   std::u32string decoded_;
   bool ended_ = false;
-  bool failed_ = false;
-  std::string failure_;  // the system's text for the read that failed
+  Status failure_;  // of the source's read that failed: every read after
+                    // it fails so
   bool started_ = false;  // the first character has been seen
 };
 

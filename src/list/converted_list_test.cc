@@ -26,10 +26,10 @@ Converted ReadAll(ConvertedList& list, const std::vector<std::size_t>& sizes = {
       777, sizes.empty() ? 0 : *std::max_element(sizes.begin(), sizes.end())));
   for (std::size_t reads = 0;; ++reads) {
     const std::size_t size = sizes.empty() ? 777 : sizes[reads % sizes.size()];
-    const ReadResult got = list.Read(buffer.data(), size);
-    EXPECT_FALSE(got.failed);
-    if (got.size == 0) break;
-    out.bytes.append(buffer.data(), got.size);
+    const Result<std::size_t> got = list.Read(buffer.data(), size);
+    EXPECT_TRUE(got.ok());
+    if (!got.ok() || *got == 0) break;
+    out.bytes.append(buffer.data(), *got);
   }
   for (std::size_t at = 0; at < out.bytes.size(); ++at) {
     if (list.InvalidBefore(static_cast<std::int64_t>(at) + 1)) {

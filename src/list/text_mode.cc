@@ -25,8 +25,8 @@ int TextModeReader::NextByte() {
   if (ended_) return kEnd;
   if (next_ == filled_) {
     base_ += static_cast<std::int64_t>(filled_);
-    const ReadResult got = source_.Read(buffer_.data(), kBlockSize);
-    filled_ = got.failed ? 0 : std::min(got.size, kBlockSize);
+    Result<std::size_t> got = source_.Read(buffer_.data(), kBlockSize);
+    filled_ = got.ok() ? std::min(*got, kBlockSize) : 0;
     buffer_[filled_] = '\0';
     next_ = 0;
     carriageReturnAt_ = Find('\r', 0);
@@ -34,17 +34,18 @@ int TextModeReader::NextByte() {
     zeroAt_ = Find('\0', 0);
     if (filled_ == 0) {
       ended_ = true;
-      failed_ = got.failed;
-      failure_ = got.reason;
+      failure_ = std::move(got).TakeStatus();
       return kEnd;
     }
   }
   return static_cast<unsigned char>(buffer_[next_++]);
 }
 
-std::size_t TextModeReader::ReadLine(char* line, std::size_t capacity) {
+Result<std::size_t> TextModeReader::ReadLine(char* line,
+                                             std::size_t capacity) {
   lineHeldZero_ = false;
-  if (ended_) return 0;
+  if (!failure_.ok()) return failure_;
+  if (ended_) return std::size_t{0};
   std::size_t length = 0;
   while (length + 1 < capacity) {
     if (next_ == filled_) {
@@ -97,6 +98,7 @@ std::size_t TextModeReader::ReadLine(char* line, std::size_t capacity) {
     if (length == 0) ended_ = true;
     break;
   }
+  if (!failure_.ok()) return failure_;
   if (length > 0) line[length] = '\0';
   return length;
 }

@@ -21,16 +21,17 @@ namespace kx {
 class TextModeReader {
  public:
   // Reads `source` (which must outlive it) block by block; a read of 0
-  // bytes is its end, and a read error ends it too, which Failed() then
-  // tells.
+  // bytes is its end.
   explicit TextModeReader(ByteStream& source);
 
   // Reads the next line into `line`, which holds `capacity` bytes (at least
   // 2), and terminates it; the "\n" that ended it is kept. Returns the
   // number of characters read (zero bytes among them), or 0, with `line`
-  // unchanged, when the file has ended before any character.
+  // unchanged, when the file has ended before any character; the source's
+  // failure when a read failed, from then on (what the line held before
+  // it is not delivered).
   //   source "AB\r\nCD"  gives  "AB\n" (3), then "CD" (2), then 0
-  [[nodiscard]] std::size_t ReadLine(char* line, std::size_t capacity);
+  [[nodiscard]] Result<std::size_t> ReadLine(char* line, std::size_t capacity);
 
   // The next line without a copy, when no rule but the line end touches it:
   // it lies whole in the block read last, ends in "\n" or "\r\n", holds no
@@ -53,12 +54,6 @@ class TextModeReader {
   // Whether the line that ReadLine gave last holds a zero byte.
   [[nodiscard]] bool LineHeldZero() const { return lineHeldZero_; }
 
-  // Whether the source reported a read error. The characters read before it
-  // may have been delivered, the last line of them cut short.
-  [[nodiscard]] bool Failed() const { return failed_; }
-  // The system's text for that error.
-  [[nodiscard]] const std::string& Failure() const { return failure_; }
-
  private:
   static constexpr int kEnd = -1;
   static constexpr char kCtrlZ = 0x1A;
@@ -79,8 +74,7 @@ class TextModeReader {
   std::size_t zeroAt_ = 0;
   bool lineHeldZero_ = false;
   bool ended_ = false;
-  bool failed_ = false;
-  std::string failure_;
+  Status failure_;  // of the source's read that failed, which ended it
 };
 
 // Inline, as it is the reading of most lines.

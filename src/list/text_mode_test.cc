@@ -13,6 +13,12 @@
 namespace kx {
 namespace {
 
+// The length of a line that ReadLine gave, which must not be a failure.
+std::size_t Length(const Result<std::size_t>& read) {
+  EXPECT_TRUE(read.ok()) << read.status().text();
+  return read.ok() ? *read : 0;
+}
+
 // Every line the reader gives for `bytes`, delivered by a source that hands
 // out at most `chunk` bytes per call, so that block edges fall everywhere.
 std::vector<std::string> Lines(const std::string& bytes,
@@ -21,7 +27,7 @@ std::vector<std::string> Lines(const std::string& bytes,
   TextModeReader reader(source);
   std::vector<std::string> lines;
   char line[256];
-  while (std::size_t length = reader.ReadLine(line, sizeof line)) {
+  while (std::size_t length = Length(reader.ReadLine(line, sizeof line))) {
     EXPECT_EQ(length, std::strlen(line));
     lines.emplace_back(line);
     if (lines.size() > 100) break;
@@ -78,10 +84,10 @@ TEST(TextModeReader, NothingAfterALeadingCtrlZIsEverRead) {
   test::BytesSource source(bytes);
   TextModeReader reader(source);
   char line[256];
-  ASSERT_EQ(reader.ReadLine(line, sizeof line), 3u);
-  EXPECT_EQ(reader.ReadLine(line, sizeof line), 0u);
-  EXPECT_EQ(reader.ReadLine(line, sizeof line), 0u);
-  EXPECT_EQ(reader.ReadLine(line, sizeof line), 0u);
+  ASSERT_EQ(Length(reader.ReadLine(line, sizeof line)), 3u);
+  EXPECT_EQ(Length(reader.ReadLine(line, sizeof line)), 0u);
+  EXPECT_EQ(Length(reader.ReadLine(line, sizeof line)), 0u);
+  EXPECT_EQ(Length(reader.ReadLine(line, sizeof line)), 0u);
   // The block that held the Ctrl-Z was the only one asked for.
   EXPECT_EQ(source.Reads(), 1u);
 }
@@ -91,12 +97,12 @@ TEST(TextModeReader, DeliversZeroBytesInsideALine) {
   test::BytesSource source(bytes);
   TextModeReader reader(source);
   char line[256];
-  ASSERT_EQ(reader.ReadLine(line, sizeof line), 6u);
+  ASSERT_EQ(Length(reader.ReadLine(line, sizeof line)), 6u);
   EXPECT_EQ(std::string(line, 7), std::string("AB\0CD\n\0", 7));
-  ASSERT_EQ(reader.ReadLine(line, sizeof line), 3u);
+  ASSERT_EQ(Length(reader.ReadLine(line, sizeof line)), 3u);
   EXPECT_STREQ(line, "EF\n");
-  EXPECT_EQ(reader.ReadLine(line, sizeof line), 0u);
-  EXPECT_EQ(reader.ReadLine(line, sizeof line), 0u);
+  EXPECT_EQ(Length(reader.ReadLine(line, sizeof line)), 0u);
+  EXPECT_EQ(Length(reader.ReadLine(line, sizeof line)), 0u);
 }
 
 TEST(TextModeReader, TellsAReadErrorFromTheEnd) {
@@ -105,11 +111,17 @@ TEST(TextModeReader, TellsAReadErrorFromTheEnd) {
     test::BytesSource source(bytes, 2, fail);
   TextModeReader reader(source);
     char line[256];
-    ASSERT_EQ(reader.ReadLine(line, sizeof line), 3u);
-    ASSERT_EQ(reader.ReadLine(line, sizeof line), 3u);
-    EXPECT_FALSE(reader.Failed());
-    EXPECT_EQ(reader.ReadLine(line, sizeof line), 0u);
-    EXPECT_EQ(reader.Failed(), fail);
+    ASSERT_EQ(Length(reader.ReadLine(line, sizeof line)), 3u);
+    ASSERT_EQ(Length(reader.ReadLine(line, sizeof line)), 3u);
+    const Result<std::size_t> last = reader.ReadLine(line, sizeof line);
+    EXPECT_EQ(last.ok(), !fail);
+    if (fail) {
+      EXPECT_EQ(last.status().text(), "Input/output error");
+      // The reading stays failed.
+      EXPECT_FALSE(reader.ReadLine(line, sizeof line).ok());
+    } else {
+      EXPECT_EQ(*last, 0u);
+    }
   }
 }
 
@@ -131,7 +143,7 @@ std::vector<std::string> LinesInPlace(const std::string& bytes, std::size_t chun
       ++*inPlace;
       continue;
     }
-    length = reader.ReadLine(line, sizeof line);
+    length = Length(reader.ReadLine(line, sizeof line));
     if (length == 0) break;
     lines.emplace_back(line, length);
     lines.back() += reader.LineHeldZero() ? "+zero" : "";
@@ -144,7 +156,7 @@ std::vector<std::string> LinesCopied(const std::string& bytes, std::size_t chunk
   TextModeReader reader(source);
   std::vector<std::string> lines;
   char line[256];
-  while (std::size_t length = reader.ReadLine(line, sizeof line)) {
+  while (std::size_t length = Length(reader.ReadLine(line, sizeof line))) {
     lines.emplace_back(line, length);
     lines.back() += reader.LineHeldZero() ? "+zero" : "";
   }
@@ -206,7 +218,7 @@ TEST(TextModeReader, ALineIsReadInPlaceOnlyWhenItWouldBeReadWhole) {
     test::BytesSource source(bytes, 1 << 20);
   TextModeReader reader(source);
     char first[2];
-    ASSERT_EQ(reader.ReadLine(first, sizeof first), 1u) << c.name;
+    ASSERT_EQ(Length(reader.ReadLine(first, sizeof first)), 1u) << c.name;
     const char* text = nullptr;
     std::size_t length = 0;
     EXPECT_EQ(reader.PlainLine(256, text, length), c.inPlace) << c.name;

@@ -23,10 +23,11 @@ std::string_view Utf8Watch::ListPart(std::string_view bytes) {
   return bytes;
 }
 
-ReadResult Utf8Watch::Read(void* buffer, std::size_t size) {
-  const ReadResult got = source_.Read(buffer, size);
+Result<std::size_t> Utf8Watch::Read(void* buffer, std::size_t size) {
+  Result<std::size_t> got = source_.Read(buffer, size);
+  if (!got.ok()) return got;
   const std::string_view bytes =
-      ListPart(std::string_view(static_cast<const char*>(buffer), got.size));
+      ListPart(std::string_view(static_cast<const char*>(buffer), *got));
   if (head_.size() < 3) head_.append(bytes.substr(0, 3 - head_.size()));
   if (!judgeUtf8_) return got;
   // Once a byte is not UTF-8, the list is not, whatever follows.

@@ -24,8 +24,8 @@ class Utf8Watch : public ByteStream {
   explicit Utf8Watch(ByteStream& source, bool judgeUtf8 = true)
       : source_(source), judgeUtf8_(judgeUtf8) {}
 
-  [[nodiscard]] ReadResult Read(void* buffer, std::size_t size) override;
-  [[nodiscard]] Done Close() override { return source_.Close(); }
+  Result<std::size_t> Read(void* buffer, std::size_t size) override;
+  Status Close() override { return source_.Close(); }
   [[nodiscard]] std::optional<FileIdentity> Identity() const override {
     return source_.Identity();
   }

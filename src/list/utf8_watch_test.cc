@@ -22,9 +22,9 @@ Watched Watch(const std::string& list, std::size_t piece) {
   char buffer[4096];
   std::string passed;
   for (;;) {
-    const ReadResult got = watch.Read(buffer, sizeof buffer);
-    if (got.size == 0) break;
-    passed.append(buffer, got.size);
+    const Result<std::size_t> got = watch.Read(buffer, sizeof buffer);
+    if (!got.ok() || *got == 0) break;
+    passed.append(buffer, *got);
   }
   EXPECT_EQ(passed, list);  // the bytes pass unchanged
   return {watch.StartsWithByteOrderMark(), watch.ReadsAsUtf8()};

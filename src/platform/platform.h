@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/status.h"
 #include "strings/utf8.h"
 
 // The operating system as the program sees it: the environment, files opened
@@ -18,27 +19,6 @@
 // behind it. It only moves bytes and answers what a stream is: buffering
 // and what follows from a failed write are the console's business.
 namespace kx {
-
-// What a read delivered: `size` bytes, fewer than asked for at the end of
-// the file or when the system reported an error (`failed`).
-struct ReadResult {
-  std::size_t size = 0;
-  bool failed = false;
-  std::string reason;  // with `failed`: the system's text for the error
-};
-
-// What a call that can fail did: it was done, or it failed for the reason
-// the system gives. Every call of the system that can fail gives its
-// reason in what it returns.
-struct Done {
-  bool done = true;
-  std::string reason;  // the system's text for the failure; "" when done
-
-  [[nodiscard]] static Done Failed(std::string reason) {
-    return Done{false, std::move(reason)};
-  }
-  explicit operator bool() const { return done; }
-};
 
 // What makes a file the file it is, whatever name reaches it: two names
 // with the same identity are one file (a link, another spelling of a
@@ -49,20 +29,6 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity& a, const FileIdentity& b) {
     return a.device == b.device && a.file == b.file;
   }
-};
-
-enum class LockState {
-  kLocked,     // this process now holds the lock
-  kHeld,       // another process holds it (only when not waiting)
-  kRefused,    // the system cannot lock this file
-  // An interrupt noted (NoteInterrupts) ended the wait before the lock
-  // was had.
-  kInterrupted,
-};
-
-struct LockResult {
-  LockState state = LockState::kLocked;
-  std::string reason;  // with kRefused: the system's text for it
 };
 
 // An open file of bytes, read (and written) without any buffering of its
@@ -76,7 +42,7 @@ class OpenedFile {
 
   // Closes the file; failed when the system reports an error. The file is
   // closed either way and takes no further calls.
-  [[nodiscard]] virtual Done Close() = 0;
+  virtual Status Close() = 0;
 };
 
 // The permissions and owner of a file, which a file made in its likeness
@@ -96,10 +62,11 @@ class RandomAccessFile : public OpenedFile {
   // cannot tell them.
   [[nodiscard]] virtual std::optional<FileAttributes> Attributes() const = 0;
 
-  // Reads up to `size` bytes from `offset` on, until `size` bytes, the end
-  // of the file or an error. A negative offset reads nothing and fails.
-  [[nodiscard]] virtual ReadResult ReadAt(std::int64_t offset, void* buffer,
-                                          std::size_t size) = 0;
+  // Reads up to `size` bytes from `offset` on, until `size` bytes or the
+  // end of the file: how many were read, fewer than `size` only at the
+  // end. A negative offset reads nothing and fails.
+  virtual Result<std::size_t> ReadAt(std::int64_t offset, void* buffer,
+                                     std::size_t size) = 0;
 };
 
 // An area file opened for update: read, written and locked. Only an open
@@ -108,27 +75,27 @@ class UpdatableFile : public RandomAccessFile {
  public:
   // Writes all `size` bytes at `offset`; failed unless every one reached
   // the file. A negative offset writes nothing.
-  [[nodiscard]] virtual Done WriteAt(std::int64_t offset, const void* data,
-                                     std::size_t size) = 0;
+  virtual Status WriteAt(std::int64_t offset, const void* data,
+                         std::size_t size) = 0;
 
   // Puts what was written on the disk, so that it is there after a power
   // loss; failed when the system reports an error.
-  [[nodiscard]] virtual Done Sync() = 0;
+  virtual Status Sync() = 0;
 
   // Takes an exclusive advisory lock on the file, held until it is closed.
   // With `wait`, waits while another process holds it, until an interrupt
-  // once interrupts are noted (kInterrupted); without, reports kHeld at
-  // once. What cannot be locked reports kRefused, with the system's
+  // once interrupts are noted (kInterrupted); without, fails at once as
+  // kBusy. What cannot be locked fails as kUnsupported, with the system's
   // reason.
-  [[nodiscard]] virtual LockResult Lock(bool wait) = 0;
+  virtual Status Lock(bool wait) = 0;
 };
 
 // A list: read once, from its start to its end.
 class ByteStream : public OpenedFile {
  public:
-  // Reads the next bytes, as many as the system has, up to `size`; 0
-  // without `failed` is the end.
-  [[nodiscard]] virtual ReadResult Read(void* buffer, std::size_t size) = 0;
+  // Reads the next bytes, as many as the system has, up to `size`: how
+  // many were read, 0 at the end.
+  virtual Result<std::size_t> Read(void* buffer, std::size_t size) = 0;
 };
 
 // A log: lines appended at its end, each in one write, so that the lines
@@ -136,7 +103,7 @@ class ByteStream : public OpenedFile {
 class AppendFile : public OpenedFile {
  public:
   // Appends `line` in one write; failed unless all of it was written.
-  [[nodiscard]] virtual Done Append(std::string_view line) = 0;
+  virtual Status Append(std::string_view line) = 0;
 };
 
 // A file written whole under a name: the bytes go to a new file beside it,
@@ -149,22 +116,24 @@ class ReplacementFile {
  public:
   virtual ~ReplacementFile() = default;
 
+  // Gives the new file the permissions of `like` (a file's Attributes),
+  // and its owner and group where this process may give them; without
+  // `like`, the permissions a new file of this process gets. Failed, with
+  // the system's text, when the mode could not be given: the file then
+  // keeps the one it was made with, for its owner alone. Nothing to do
+  // where files have access lists (Windows): the file has the one its
+  // folder gives every new file.
+  virtual Status TakeAttributes(const std::optional<FileAttributes>& like) = 0;
+
   // Appends `size` bytes; failed unless all of them were written.
-  [[nodiscard]] virtual Done Write(const void* data, std::size_t size) = 0;
+  virtual Status Write(const void* data, std::size_t size) = 0;
 
-  // Flushes the new file to the disk and puts it in place of the name;
-  // failed when any of that failed, and the name then holds what it held.
-  [[nodiscard]] virtual Done Commit() = 0;
-};
-
-struct ReplacementResult {
-  std::unique_ptr<ReplacementFile> file;  // null when it could not be made
-  std::string name;    // the name as this system has it
-  std::string reason;  // the system's text for the failure
-  // Why the file made could not be given the permissions of the file it
-  // is to be like (the system's text); it then keeps those it was made
-  // with, for its owner alone. "" when it was given them.
-  std::string unlike;
+  // Flushes the new file to the disk and puts it in place of the name,
+  // then puts the folder's names on the disk; failed when any of that
+  // failed. The name holds what it held unless the failure came after the
+  // rename (the folder's sync): it then holds the new file, which a power
+  // loss may still take back.
+  virtual Status Commit() = 0;
 };
 
 // Decodes text in a character set into Unicode code points, one piece of
@@ -219,48 +188,17 @@ class TextEncoder {
   virtual void Restart() {}
 };
 
-// What an open of a `File` gave.
-template <typename File>
-struct Opened {
-  std::unique_ptr<File> file;  // null when the open failed
-  std::string name;    // the name as opened on this system
-  std::string reason;  // the system's text for the failure
-  bool relative = false;  // the name was taken from the current directory
-  bool notFound = false;  // there is no file of that name
-};
-using OpenResult = Opened<RandomAccessFile>;
-using UpdateResult = Opened<UpdatableFile>;
-
-// What an open gave, its file taken as the interface `To` it also is (an
-// area file opened for update, as one read at offsets).
-template <typename To, typename From>
-[[nodiscard]] Opened<To> OpenedAs(Opened<From> opened) {
-  return Opened<To>{std::move(opened.file), std::move(opened.name),
-                    std::move(opened.reason), opened.relative,
-                    opened.notFound};
-}
-using StreamResult = Opened<ByteStream>;
-using AppendResult = Opened<AppendFile>;
+// The texts the platform gives of its own for a failure that the system
+// has no text for; both systems give them alike.
+inline constexpr char kClosedAtStart[] =
+    "it was closed when the program started";
+inline constexpr char kNothingWritten[] = "Nothing could be written";
 
 enum class Stream { kOut, kErr };
 
 // What a name names, the name itself taken as it is: a link is a link,
 // whatever it points to.
 enum class FileKind { kNone, kRegular, kFolder, kLink, kOther };
-
-// What a change to a folder gave.
-struct FolderResult {
-  bool done = false;
-  bool taken = false;  // the name was in use already: nothing was changed
-  std::string reason;  // the system's text for a failure
-};
-
-// What a folder holds: its names, or none, with the system's text for
-// why, when it cannot be read.
-struct FolderListing {
-  std::optional<std::vector<std::string>> names;
-  std::string reason;
-};
 
 // What bytes written to a terminal are: characters of the console's code
 // page (the messages, and the suite's and the list's texts), or the
@@ -294,13 +232,13 @@ class ConsoleStreams {
   // are. A stream that the process was started without
   // takes nothing: standard output then always fails, standard error never
   // does.
-  [[nodiscard]] virtual Done Write(Stream stream, std::string_view bytes,
-                                   TextKind kind) = 0;
+  virtual Status Write(Stream stream, std::string_view bytes,
+                       TextKind kind) = 0;
 
   // Closes standard output once all of it is written, so that a failure
   // that the system reports only then (a file on a network share) is
   // known; the null device then stands in its place.
-  [[nodiscard]] virtual Done CloseStandardOutput() = 0;
+  virtual Status CloseStandardOutput() = 0;
 
   // Writes `bytes` (characters of the console's code page) straight to the
   // terminal, past any redirection of the standard streams; false when
@@ -336,6 +274,8 @@ class Clock {
   [[nodiscard]] virtual std::string UtcStamp() = 0;
 };
 
+[[nodiscard]] std::string HostFileName(const std::string& name);
+
 // Everything else the programs ask of the system: the environment, the
 // files, the interrupts and the character sets.
 class Platform : public ConsoleStreams, public Clock {
@@ -344,30 +284,37 @@ class Platform : public ConsoleStreams, public Clock {
   // regard to ASCII case, the first matching entry counting; "" when absent.
   [[nodiscard]] virtual std::string Environment(std::string_view name) = 0;
 
+  // `name` as this system has it, as the messages show it: HostFileName's
+  // name. A failure of a call that names a file names it so.
+  [[nodiscard]] virtual std::string SystemName(const std::string& name) {
+    return HostFileName(name);
+  }
+
   // Opens an existing regular file to be read, never creating or
-  // truncating it.
-  [[nodiscard]] virtual OpenResult Open(const std::string& name) = 0;
+  // truncating it. Each open takes `name` as SystemName gives it, and
+  // fails as kNotFound when there is no file of that name.
+  virtual Result<std::unique_ptr<RandomAccessFile>> Open(
+      const std::string& name) = 0;
 
   // The same, opened to be read and written.
-  [[nodiscard]] virtual UpdateResult OpenForUpdate(const std::string& name) = 0;
+  virtual Result<std::unique_ptr<UpdatableFile>> OpenForUpdate(
+      const std::string& name) = 0;
 
   // Opens anything that can be read but a directory, to be read once
   // through.
-  [[nodiscard]] virtual StreamResult OpenStream(const std::string& name) = 0;
+  virtual Result<std::unique_ptr<ByteStream>> OpenStream(
+      const std::string& name) = 0;
 
   // Opens `name` to append lines to, made when it does not exist (with
   // the permissions a new file of this process gets).
-  [[nodiscard]] virtual AppendResult OpenAppend(const std::string& name) = 0;
+  virtual Result<std::unique_ptr<AppendFile>> OpenAppend(
+      const std::string& name) = 0;
 
-  // Starts writing a new file in place of `name` (which need not exist).
-  // Where files have a mode (POSIX), it gets the mode of `like` (a file's
-  // Attributes), and its owner and group where this process may give them
-  // (the result's `unlike` says why not, when the mode could not be given);
-  // without `like`, the mode a new file of this process gets. Where files
-  // have access lists (Windows), it gets the one that its folder gives
-  // every new file.
-  [[nodiscard]] virtual ReplacementResult CreateReplacement(
-      const std::string& name, const std::optional<FileAttributes>& like) = 0;
+  // Starts writing a new file in place of `name` (which need not exist),
+  // for its owner alone until it takes its permissions
+  // (ReplacementFile::TakeAttributes).
+  virtual Result<std::unique_ptr<ReplacementFile>> CreateReplacement(
+      const std::string& name) = 0;
 
   // The identity of the file that `name` names, as Open would find it;
   // none when there is no such file.
@@ -378,32 +325,33 @@ class Platform : public ConsoleStreams, public Clock {
   [[nodiscard]] virtual FileKind KindOf(const std::string& name,
                                         bool followLink) = 0;
 
-  // Why no file can be made in the folder `name` ("" when one can): it is
-  // missing or no folder, or it cannot be written (its permissions, which
-  // bind root here as a read-only file's do, or a read-only file system).
-  [[nodiscard]] virtual std::string FolderUnwritable(
-      const std::string& name) = 0;
+  // Whether a file can be made in the folder `name`; failed, with the
+  // reason, when it is missing or no folder, or it cannot be written (its
+  // permissions, which bind root here as a read-only file's do, or a
+  // read-only file system).
+  virtual Status CanMakeFilesIn(const std::string& name) = 0;
 
-  // Makes the folder `name`, whose parent must exist; taken when the name
-  // is in use.
-  [[nodiscard]] virtual FolderResult MakeFolder(const std::string& name) = 0;
+  // Makes the folder `name`, whose parent must exist; kExists when the
+  // name is in use.
+  virtual Status MakeFolder(const std::string& name) = 0;
 
   // Gives the folder `from` the name `to` in the same parent, never in
-  // place of anything: taken when `to` is in use.
-  [[nodiscard]] virtual FolderResult RenameFolder(const std::string& from,
-                                                  const std::string& to) = 0;
+  // place of anything: kExists when `to` is in use.
+  virtual Status RenameFolder(const std::string& from,
+                              const std::string& to) = 0;
 
-  // The names in the folder `name` ("." and ".." left out); none, with the
-  // system's reason, when it could not be read to its end.
-  [[nodiscard]] virtual FolderListing FolderNames(const std::string& name) = 0;
+  // The names in the folder `name` ("." and ".." left out); failed when it
+  // could not be read to its end.
+  virtual Result<std::vector<std::string>> FolderNames(
+      const std::string& name) = 0;
 
   // Removes the file, or the empty folder, `name`.
-  [[nodiscard]] virtual FolderResult Remove(const std::string& name) = 0;
+  virtual Status Remove(const std::string& name) = 0;
 
   // Puts the names in the folder `name` on the disk, so that a file made
   // or renamed there is found after a power loss; failed, with the
   // system's reason, when the folder could not be opened or synced.
-  [[nodiscard]] virtual Done SyncFolder(const std::string& name) = 0;
+  virtual Status SyncFolder(const std::string& name) = 0;
 
   // From now on until the process ends, an interrupt (Ctrl-C, a hang-up,
   // a request to terminate; each one the process was not started to
@@ -433,7 +381,7 @@ class Platform : public ConsoleStreams, public Clock {
       const std::string& charset) = 0;
 
   // Standard input as a stream, read once through.
-  [[nodiscard]] virtual StreamResult OpenStandardInput() = 0;
+  virtual Result<std::unique_ptr<ByteStream>> OpenStandardInput() = 0;
 
   // The current directory, as the system names it; "" when it cannot be
   // told.
@@ -464,6 +412,11 @@ struct SystemConventions {
   char separator;
 };
 [[nodiscard]] const SystemConventions& Conventions();
+
+// Whether the file `name` (as the suite or the user gives it) is looked for
+// from the current directory: "x", and on Windows "C:x", are; "/x", "C:\x"
+// and "\\server\x" are not.
+[[nodiscard]] bool IsRelativeName(const std::string& name);
 
 // `name` in the folder `folder`, joined by the system's separator.
 [[nodiscard]] std::string InFolder(const std::string& folder,

@@ -41,22 +41,43 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-LockResult LockDescriptor(int fd, bool wait) {
+// The system's text for the failure that errno tells, of the kind that
+// the callers tell apart.
+Status Failure(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return Status::NotFound(std::strerror(error));
+    case EEXIST:
+    case ENOTEMPTY:
+      return Status::Exists(std::strerror(error));
+    default:
+      return Status::IoError(std::strerror(error));
+  }
+}
+Status Failure() { return Failure(errno); }
+
+// `result`, its failure named as one of `host`.
+Status Named(Status result, const std::string& host) {
+  return result.ok() ? result : std::move(result).About(host);
+}
+template <typename T>
+Result<T> Named(Result<T> result, const std::string& host) {
+  if (result.ok()) return result;
+  return std::move(result).TakeStatus().About(host);
+}
+
+Status LockDescriptor(int fd, bool wait) {
   for (;;) {
-    if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) {
-      return {LockState::kLocked, ""};
-    }
+    if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) return {};
     if (errno == EINTR) continue;
-    if (errno == EWOULDBLOCK) return {LockState::kHeld, ""};
-    return {LockState::kRefused, std::strerror(errno)};
+    if (errno == EWOULDBLOCK) return Status::Busy(std::strerror(errno));
+    return Status::Unsupported(std::strerror(errno));
   }
 }
 
 // Waits for the lock of `fd`; an interrupt noted ends the wait.
-LockResult WaitForLock(int fd);
-
-// The system's text for the failure that errno tells.
-Done Failure() { return Done::Failed(std::strerror(errno)); }
+Status WaitForLock(int fd);
 
 // Linux releases the descriptor even when close reports EINTR, so only other
 // errors mean that data may not have reached the file.
@@ -76,20 +97,20 @@ class PosixDescriptor : public File {
 
   std::optional<FileIdentity> Identity() const override {
     struct stat info;
-    if (!Status(info)) return std::nullopt;
+    if (!Stat(info)) return std::nullopt;
     return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
                         static_cast<std::uint64_t>(info.st_ino)};
   }
 
   // The open file's status, for a file made in its likeness.
-  [[nodiscard]] bool Status(struct stat& info) const {
+  [[nodiscard]] bool Stat(struct stat& info) const {
     return fd_ >= 0 && ::fstat(fd_, &info) == 0;
   }
 
-  Done Close() override {
+  Status Close() override {
     const int fd = fd_;
     fd_ = -1;
-    return CloseDescriptor(fd) ? Done{} : Failure();
+    return CloseDescriptor(fd) ? Status() : Failure();
   }
 
  protected:
@@ -105,34 +126,30 @@ class PosixFile : public PosixDescriptor<UpdatableFile> {
 
   std::optional<FileAttributes> Attributes() const override {
     struct stat info;
-    if (!Status(info)) return std::nullopt;
+    if (!Stat(info)) return std::nullopt;
     return FileAttributes{static_cast<std::uint32_t>(info.st_mode & 07777),
                           static_cast<std::uint32_t>(info.st_uid),
                           static_cast<std::uint32_t>(info.st_gid)};
   }
 
-  ReadResult ReadAt(std::int64_t offset, void* buffer,
-                    std::size_t size) override {
-    if (offset < 0) return {0, true, std::strerror(EINVAL)};
+  Result<std::size_t> ReadAt(std::int64_t offset, void* buffer,
+                             std::size_t size) override {
+    if (offset < 0) return Failure(EINVAL);
     char* at = static_cast<char*>(buffer);
-    ReadResult result;
-    while (result.size < size) {
+    std::size_t read = 0;
+    while (read < size) {
       const ssize_t got =
-          ::pread(fd_, at + result.size, size - result.size,
-                  static_cast<off_t>(offset) + static_cast<off_t>(result.size));
+          ::pread(fd_, at + read, size - read,
+                  static_cast<off_t>(offset) + static_cast<off_t>(read));
       if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        result.failed = true;
-        result.reason = std::strerror(errno);
-        break;
-      }
+      if (got < 0) return Failure();
       if (got == 0) break;
-      result.size += static_cast<std::size_t>(got);
+      read += static_cast<std::size_t>(got);
     }
-    return result;
+    return read;
   }
 
-  Done Sync() override {
+  Status Sync() override {
     while (::fdatasync(fd_) != 0) {
       if (errno == EINTR) continue;
       return Failure();
@@ -140,16 +157,16 @@ class PosixFile : public PosixDescriptor<UpdatableFile> {
     return {};
   }
 
-  Done WriteAt(std::int64_t offset, const void* data,
-               std::size_t size) override {
-    if (offset < 0) return Done::Failed(std::strerror(EINVAL));
+  Status WriteAt(std::int64_t offset, const void* data,
+                 std::size_t size) override {
+    if (offset < 0) return Failure(EINVAL);
     const char* at = static_cast<const char*>(data);
     off_t position = static_cast<off_t>(offset);
     while (size > 0) {
       const ssize_t written = ::pwrite(fd_, at, size, position);
       if (written < 0 && errno == EINTR) continue;
       if (written < 0) return Failure();
-      if (written == 0) return Done::Failed("Nothing could be written");
+      if (written == 0) return Status::IoError(kNothingWritten);
       at += written;
       size -= static_cast<std::size_t>(written);
       position += written;
@@ -157,7 +174,7 @@ class PosixFile : public PosixDescriptor<UpdatableFile> {
     return {};
   }
 
-  LockResult Lock(bool wait) override {
+  Status Lock(bool wait) override {
     return wait ? WaitForLock(fd_) : LockDescriptor(fd_, false);
   }
 };
@@ -168,12 +185,12 @@ class PosixStream : public PosixDescriptor<ByteStream> {
  public:
   using PosixDescriptor::PosixDescriptor;
 
-  ReadResult Read(void* buffer, std::size_t size) override {
+  Result<std::size_t> Read(void* buffer, std::size_t size) override {
     for (;;) {
       const ssize_t got = ::read(fd_, buffer, size);
       if (got < 0 && errno == EINTR) continue;
-      if (got < 0) return {0, true, std::strerror(errno)};
-      return {static_cast<std::size_t>(got), false, ""};
+      if (got < 0) return Failure();
+      return static_cast<std::size_t>(got);
     }
   }
 };
@@ -185,35 +202,28 @@ constexpr char kReadOnlyReason[] = "Read-only file";
 // as the list is then waited on, as cat waits, until a program writes the
 // list to it. The area files must be regular files, since they are read at
 // positions; a stream may be anything but a directory. The descriptor, or
-// -1 with the reason in `result`.
-template <typename File>
-int OpenDescriptor(const std::string& name, int access, bool stream,
-                   Opened<File>& result) {
-  result.name = HostFileName(name);
-  result.relative = result.name.empty() || result.name[0] != '/';
+// failure.
+Result<int> OpenDescriptor(const std::string& host, int access, bool stream) {
   const int fd =
-      ::open(result.name.c_str(), access | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    result.notFound = errno == ENOENT || errno == ENOTDIR;
-    result.reason = std::strerror(errno);
-    return -1;
-  }
+      ::open(host.c_str(), access | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return Failure();
   struct stat info;
+  Status refused;
   if (::fstat(fd, &info) != 0) {
-    result.reason = std::strerror(errno);
+    refused = Failure();
   } else if (S_ISDIR(info.st_mode)) {
-    result.reason = std::strerror(EISDIR);
+    refused = Status::Unsupported(std::strerror(EISDIR));
   } else if (!stream && !S_ISREG(info.st_mode)) {
-    result.reason = "Not a regular file";
+    refused = Status::Unsupported("Not a regular file");
   } else if (access == O_RDWR &&
              (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
     // A file that grants write permission to no one is read-only, whoever
     // runs the program: root could write it, but is kept from it too.
-    result.reason = kReadOnlyReason;
+    refused = Status::Unsupported(kReadOnlyReason);
   }
-  if (!result.reason.empty()) {
+  if (!refused.ok()) {
     (void)::close(fd);
-    return -1;
+    return refused;
   }
   if (stream && S_ISFIFO(info.st_mode)) {
     // A FIFO opened without blocking reads as empty until a writer comes;
@@ -228,21 +238,15 @@ int OpenDescriptor(const std::string& name, int access, bool stream,
   return fd;
 }
 
-// Opens an area file, with `flags` for reading (O_RDONLY) or for update
-// (O_RDWR), as a `File`.
-template <typename File>
-Opened<File> OpenFile(const std::string& name, int flags) {
-  Opened<File> result;
-  const int fd = OpenDescriptor(name, flags, false, result);
-  if (fd >= 0) result.file = std::make_unique<PosixFile>(fd);
-  return result;
-}
-
-StreamResult OpenStreamFile(const std::string& name) {
-  StreamResult result;
-  const int fd = OpenDescriptor(name, O_RDONLY, true, result);
-  if (fd >= 0) result.file = std::make_unique<PosixStream>(fd);
-  return result;
+// Opens `name` as `flags` say (O_RDONLY or O_RDWR), as a `Made` that is a
+// `File`: an area file (PosixFile) or a stream.
+template <typename File, typename Made>
+Result<std::unique_ptr<File>> OpenAs(const std::string& name, int flags,
+                                     bool stream) {
+  const std::string host = HostFileName(name);
+  Result<int> fd = OpenDescriptor(host, flags, stream);
+  if (!fd.ok()) return std::move(fd).TakeStatus().About(host);
+  return std::unique_ptr<File>(std::make_unique<Made>(*fd));
 }
 
 // A log opened for appending: each line one write at the file's end.
@@ -250,48 +254,46 @@ class PosixAppend : public PosixDescriptor<AppendFile> {
  public:
   using PosixDescriptor::PosixDescriptor;
 
-  Done Append(std::string_view line) override {
-    return WriteAll(fd_, line.data(), line.size()) ? Done{} : Failure();
+  Status Append(std::string_view line) override {
+    return WriteAll(fd_, line.data(), line.size()) ? Status() : Failure();
   }
 };
 
 // Why a FIFO that no program reads cannot take a log.
 constexpr char kUnreadFifoReason[] = "no program reads this FIFO";
 
-AppendResult OpenAppendFile(const std::string& name) {
-  AppendResult result;
-  result.name = HostFileName(name);
-  result.relative = result.name.empty() || result.name[0] != '/';
+Result<std::unique_ptr<AppendFile>> OpenAppendFile(const std::string& name) {
   // Opened without waiting: a FIFO that nothing reads would otherwise
   // hold the run in its open for ever. Writes then wait as usual.
+  const std::string host = HostFileName(name);
   const int fd = ::open(
-      result.name.c_str(),
+      host.c_str(),
       O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) {
-    result.notFound = errno == ENOENT || errno == ENOTDIR;
-    result.reason = errno == ENXIO ? kUnreadFifoReason : std::strerror(errno);
-    return result;
+    if (errno == ENXIO) {
+      return Status::Unsupported(kUnreadFifoReason).About(host);
+    }
+    return Failure().About(host);
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    result.reason = std::strerror(errno);
-    (void)::close(fd);
-    return result;
-  }
-  result.file = std::make_unique<PosixAppend>(fd);
-  return result;
-}
-
-// Puts the names of the directory `directory` (a host name) on the disk.
-Done SyncDirectory(const std::string& directory) {
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Failure();
-  if (::fsync(fd) != 0) {
-    Done failed = Failure();
+    Status failed = Failure().About(host);
     (void)::close(fd);
     return failed;
   }
-  return CloseDescriptor(fd) ? Done{} : Failure();
+  return std::unique_ptr<AppendFile>(std::make_unique<PosixAppend>(fd));
+}
+
+// Puts the names of the directory `directory` (a host name) on the disk.
+Status SyncDirectory(const std::string& directory) {
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Failure();
+  if (::fsync(fd) != 0) {
+    Status failed = Failure();
+    (void)::close(fd);
+    return failed;
+  }
+  return CloseDescriptor(fd) ? Status() : Failure();
 }
 
 // The temporary file of the replacement being written, for the handler of
@@ -325,7 +327,7 @@ extern "C" void NoteInterrupt(int signal) {
   if (notedInterrupt == 0) notedInterrupt = signal;
 }
 
-LockResult WaitForLock(int fd) {
+Status WaitForLock(int fd) {
   if (!notingInterrupts) return LockDescriptor(fd, true);
   // For the wait, the noting handler restarts nothing, so that an
   // interrupt ends the blocked flock with EINTR.
@@ -340,18 +342,15 @@ LockResult WaitForLock(int fd) {
     waiting.sa_flags &= ~SA_RESTART;
     changed[i] = ::sigaction(kInterrupts[i], &waiting, nullptr) == 0;
   }
-  LockResult result;
+  Status result;
   for (;;) {
     if (notedInterrupt != 0) {
-      result = {LockState::kInterrupted, ""};
+      result = Status::Interrupted(std::strerror(EINTR));
       break;
     }
-    if (::flock(fd, LOCK_EX) == 0) {
-      result = {LockState::kLocked, ""};
-      break;
-    }
+    if (::flock(fd, LOCK_EX) == 0) break;
     if (errno != EINTR) {
-      result = {LockState::kRefused, std::strerror(errno)};
+      result = Status::Unsupported(std::strerror(errno));
       break;
     }
   }
@@ -423,12 +422,14 @@ class PosixReplacement : public ReplacementFile {
   PosixReplacement(const PosixReplacement&) = delete;
   PosixReplacement& operator=(const PosixReplacement&) = delete;
 
-  Done Write(const void* data, std::size_t size) override {
-    return WriteAll(fd_, static_cast<const char*>(data), size) ? Done{}
+  Status TakeAttributes(const std::optional<FileAttributes>& like) override;
+
+  Status Write(const void* data, std::size_t size) override {
+    return WriteAll(fd_, static_cast<const char*>(data), size) ? Status()
                                                                 : Failure();
   }
 
-  Done Commit() override {
+  Status Commit() override {
     if (::fsync(fd_) != 0) return Failure();
     const int fd = fd_;
     fd_ = -1;
@@ -451,55 +452,48 @@ class PosixReplacement : public ReplacementFile {
   bool committed_ = false;
 };
 
-// Gives the new file `fd` the owner, group and permissions of `like`, as
-// far as this process may: the owner and group first, since changing them
-// may clear the set-id bits of the mode.
-// Gives why the permissions could not be given; "" when they were.
-std::string TakeAttributes(int fd, const std::optional<FileAttributes>& like) {
+// The owner and group go first, since changing them may clear the set-id
+// bits of the mode.
+Status PosixReplacement::TakeAttributes(
+    const std::optional<FileAttributes>& like) {
   if (!like) {
     // mkstemp makes the file for its owner alone; without a model it gets
     // the permissions a file made by this process would have.
     const mode_t mask = ::umask(0);
     (void)::umask(mask);
-    return ::fchmod(fd, 0666 & ~mask) == 0 ? "" : std::strerror(errno);
+    return ::fchmod(fd_, 0666 & ~mask) == 0 ? Status() : Failure();
   }
   // Only root may give a file away; anyone may give it a group of their
   // own. What cannot be given stays as made.
   const auto owner = static_cast<uid_t>(like->owner);
   const auto group = static_cast<gid_t>(like->group);
-  if (::fchown(fd, owner, group) != 0 &&
-      ::fchown(fd, static_cast<uid_t>(-1), group) != 0) {
+  if (::fchown(fd_, owner, group) != 0 &&
+      ::fchown(fd_, static_cast<uid_t>(-1), group) != 0) {
     errno = 0;
   }
-  return ::fchmod(fd, static_cast<mode_t>(like->mode & 07777)) == 0
-             ? ""
-             : std::strerror(errno);
+  return ::fchmod(fd_, static_cast<mode_t>(like->mode & 07777)) == 0
+             ? Status()
+             : Failure();
 }
 
-ReplacementResult CreateReplacementFile(
-    const std::string& name, const std::optional<FileAttributes>& like) {
-  ReplacementResult result;
-  result.name = HostFileName(name);
-  const std::size_t slash = result.name.rfind('/');
+Result<std::unique_ptr<ReplacementFile>> CreateReplacementFile(
+    const std::string& name) {
+  const std::string host = HostFileName(name);
+  const std::size_t slash = host.rfind('/');
   const std::string directory =
-      slash == std::string::npos ? "" : result.name.substr(0, slash + 1);
+      slash == std::string::npos ? "" : host.substr(0, slash + 1);
   const std::string base =
-      slash == std::string::npos ? result.name : result.name.substr(slash + 1);
+      slash == std::string::npos ? host : host.substr(slash + 1);
   if (base.empty()) {
-    result.reason = std::strerror(EISDIR);
-    return result;
+    return Status::Unsupported(std::strerror(EISDIR)).About(host);
   }
   std::string temporary = directory + "." + base + ".XXXXXX";
   const InterruptsHeld held;
   const int fd = ::mkostemp(&temporary[0], O_CLOEXEC);
-  if (fd < 0) {
-    result.reason = std::strerror(errno);
-    return result;
-  }
+  if (fd < 0) return Failure().About(host);
   ArmInterrupts(temporary);
-  result.unlike = TakeAttributes(fd, like);
-  result.file = std::make_unique<PosixReplacement>(fd, temporary, result.name);
-  return result;
+  return std::unique_ptr<ReplacementFile>(
+      std::make_unique<PosixReplacement>(fd, temporary, host));
 }
 
 // A character set decoded by iconv into UTF-32.
@@ -734,6 +728,20 @@ bool IsJournalStream(int fd) {
          static_cast<unsigned long long>(info.st_ino) == inode;
 }
 
+// Whether a file can be made in the folder `host` (a host name).
+Status CanMakeFilesInHost(const std::string& host) {
+  struct stat info;
+  if (::stat(host.c_str(), &info) != 0) return Failure();
+  if (!S_ISDIR(info.st_mode)) return Failure(ENOTDIR);
+  if (::access(host.c_str(), W_OK | X_OK) != 0) return Failure();
+  // A folder that grants write permission to no one is closed to root
+  // too, as a read-only AREAFILE.KX is.
+  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    return Failure(EACCES);
+  }
+  return {};
+}
+
 class PosixPlatform : public Platform {
  public:
   PosixPlatform()
@@ -763,22 +771,24 @@ class PosixPlatform : public Platform {
     return "";
   }
 
-  OpenResult Open(const std::string& name) override {
-    return OpenFile<RandomAccessFile>(name, O_RDONLY);
+  Result<std::unique_ptr<RandomAccessFile>> Open(
+      const std::string& name) override {
+    return OpenAs<RandomAccessFile, PosixFile>(name, O_RDONLY, false);
   }
 
-  UpdateResult OpenForUpdate(const std::string& name) override {
-    return OpenFile<UpdatableFile>(name, O_RDWR);
+  Result<std::unique_ptr<UpdatableFile>> OpenForUpdate(
+      const std::string& name) override {
+    return OpenAs<UpdatableFile, PosixFile>(name, O_RDWR, false);
   }
 
-  StreamResult OpenStream(const std::string& name) override {
-    return OpenStreamFile(name);
+  Result<std::unique_ptr<ByteStream>> OpenStream(
+      const std::string& name) override {
+    return OpenAs<ByteStream, PosixStream>(name, O_RDONLY, true);
   }
 
-  ReplacementResult CreateReplacement(
-      const std::string& name,
-      const std::optional<FileAttributes>& like) override {
-    return CreateReplacementFile(name, like);
+  Result<std::unique_ptr<ReplacementFile>> CreateReplacement(
+      const std::string& name) override {
+    return CreateReplacementFile(name);
   }
 
   std::optional<FileIdentity> IdentityOf(const std::string& name) override {
@@ -811,7 +821,8 @@ class PosixPlatform : public Platform {
     return text;
   }
 
-  AppendResult OpenAppend(const std::string& name) override {
+  Result<std::unique_ptr<AppendFile>> OpenAppend(
+      const std::string& name) override {
     return OpenAppendFile(name);
   }
 
@@ -852,47 +863,48 @@ class PosixPlatform : public Platform {
     return FileKind::kOther;
   }
 
-  std::string FolderUnwritable(const std::string& name) override {
+  Status CanMakeFilesIn(const std::string& name) override {
     const std::string host = HostFileName(name);
-    struct stat info;
-    if (::stat(host.c_str(), &info) != 0) return std::strerror(errno);
-    if (!S_ISDIR(info.st_mode)) return std::strerror(ENOTDIR);
-    if (::access(host.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
-    // A folder that grants write permission to no one is closed to root
-    // too, as a read-only AREAFILE.KX is.
-    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-      return std::strerror(EACCES);
-    }
-    return "";
+    return Named(CanMakeFilesInHost(host), host);
   }
 
-  FolderResult MakeFolder(const std::string& name) override {
-    return FolderDone(::mkdir(HostFileName(name).c_str(), 0777) == 0);
+  Status MakeFolder(const std::string& name) override {
+    const std::string host = HostFileName(name);
+    return Named(Done(::mkdir(host.c_str(), 0777) == 0), host);
   }
 
-  FolderResult RenameFolder(const std::string& from,
-                            const std::string& to) override {
+  Status RenameFolder(const std::string& from,
+                      const std::string& to) override {
     const std::string source = HostFileName(from);
     const std::string target = HostFileName(to);
+    return Named(Rename(source, target), target);
+  }
+
+  // Renames `source` to `target` (host names), never in place of anything.
+  static Status Rename(const std::string& source, const std::string& target) {
     // renameat2 with RENAME_NOREPLACE never takes the place of anything;
     // where the file system cannot do that, a name in use is looked for
     // first, and rename itself refuses a folder that holds anything.
     if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(),
                     RENAME_NOREPLACE) == 0) {
-      return FolderDone(true);
+      return {};
     }
-    if (errno != EINVAL && errno != ENOSYS) return FolderDone(false);
+    if (errno != EINVAL && errno != ENOSYS) return Failure();
     struct stat info;
-    if (::lstat(target.c_str(), &info) == 0) {
-      errno = EEXIST;
-      return FolderDone(false);
-    }
-    return FolderDone(::rename(source.c_str(), target.c_str()) == 0);
+    if (::lstat(target.c_str(), &info) == 0) return Failure(EEXIST);
+    return Done(::rename(source.c_str(), target.c_str()) == 0);
   }
 
-  FolderListing FolderNames(const std::string& name) override {
-    DIR* folder = ::opendir(HostFileName(name).c_str());
-    if (folder == nullptr) return {std::nullopt, std::strerror(errno)};
+  Result<std::vector<std::string>> FolderNames(
+      const std::string& name) override {
+    const std::string host = HostFileName(name);
+    return Named(NamesIn(host), host);
+  }
+
+  // The names in the folder `host` (a host name).
+  static Result<std::vector<std::string>> NamesIn(const std::string& host) {
+    DIR* folder = ::opendir(host.c_str());
+    if (folder == nullptr) return Failure();
     std::vector<std::string> names;
     // readdir gives null at the end and on an error alike; only errno
     // tells them apart, so a listing cut short is never taken as whole.
@@ -905,16 +917,18 @@ class PosixPlatform : public Platform {
     }
     const int failure = errno;
     (void)::closedir(folder);
-    if (failure != 0) return {std::nullopt, std::strerror(failure)};
-    return {std::move(names), ""};
+    if (failure != 0) return Failure(failure);
+    return names;
   }
 
-  FolderResult Remove(const std::string& name) override {
-    return FolderDone(::remove(HostFileName(name).c_str()) == 0);
+  Status Remove(const std::string& name) override {
+    const std::string host = HostFileName(name);
+    return Named(Done(::remove(host.c_str()) == 0), host);
   }
 
-  Done SyncFolder(const std::string& name) override {
-    return SyncDirectory(HostFileName(name));
+  Status SyncFolder(const std::string& name) override {
+    const std::string host = HostFileName(name);
+    return Named(SyncDirectory(host), host);
   }
 
   void NoteInterrupts() override {
@@ -969,16 +983,10 @@ class PosixPlatform : public Platform {
     return std::make_unique<IconvEncoder>(converter, CodeUnitSize(charset) == 1);
   }
 
-  StreamResult OpenStandardInput() override {
-    StreamResult result;
-    result.name = "standard input";
+  Result<std::unique_ptr<ByteStream>> OpenStandardInput() override {
     const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) {
-      result.reason = std::strerror(errno);
-      return result;
-    }
-    result.file = std::make_unique<PosixStream>(fd);
-    return result;
+    if (fd < 0) return Failure();
+    return std::unique_ptr<ByteStream>(std::make_unique<PosixStream>(fd));
   }
 
   std::string CurrentDirectory() override {
@@ -1007,14 +1015,14 @@ class PosixPlatform : public Platform {
     return size.ws_col;
   }
 
-  Done Write(Stream stream, std::string_view bytes, TextKind kind) override {
+  Status Write(Stream stream, std::string_view bytes, TextKind kind) override {
     const int fd = stream == Stream::kOut ? STDOUT_FILENO : STDERR_FILENO;
     // Output to a stream that was closed at the start is lost: for standard
     // output that is a failure to report; standard error has no one to
     // report to.
     if (closedAtStart[fd]) {
       if (stream == Stream::kErr) return {};
-      return Done::Failed("it was closed when the program started");
+      return Status::Unsupported(kClosedAtStart);
     }
     bool written;
     const TerminalCharacters* shownAs =
@@ -1029,10 +1037,10 @@ class PosixPlatform : public Platform {
     } else {
       written = WriteAll(fd, bytes.data(), bytes.size());
     }
-    return written ? Done{} : Failure();
+    return written ? Status() : Failure();
   }
 
-  Done CloseStandardOutput() override {
+  Status CloseStandardOutput() override {
     if (closedAtStart[STDOUT_FILENO]) return {};
     const int closed = ::close(STDOUT_FILENO);
     const int error = errno;
@@ -1042,7 +1050,7 @@ class PosixPlatform : public Platform {
     if (null >= 0 && null != STDOUT_FILENO) (void)::close(null);
     // Interrupted, the descriptor is closed all the same on this system.
     if (closed == 0 || error == EINTR) return {};
-    return Done::Failed(std::strerror(error));
+    return Failure(error);
   }
 
   bool WriteTerminal(std::string_view bytes) override {
@@ -1062,15 +1070,8 @@ class PosixPlatform : public Platform {
   }
 
  private:
-  static FolderResult FolderDone(bool done) {
-    FolderResult result;
-    result.done = done;
-    if (!done) {
-      result.taken = errno == EEXIST || errno == ENOTEMPTY;
-      result.reason = std::strerror(errno);
-    }
-    return result;
-  }
+  // Done, or the failure errno tells.
+  static Status Done(bool done) { return done ? Status() : Failure(); }
 
   const bool stdoutIsTerminal_;
   const bool stderrIsTerminal_;
@@ -1108,6 +1109,11 @@ std::string FindIgnoringCase(const std::string& directory,
 const SystemConventions& Conventions() {
   static const SystemConventions conventions{"Linux", false, false, '/'};
   return conventions;
+}
+
+bool IsRelativeName(const std::string& name) {
+  // Each backslash is a separator here, as HostFileName takes it.
+  return name.empty() || (name[0] != '/' && name[0] != '\\');
 }
 
 std::string InFolder(const std::string& folder, const std::string& name) {

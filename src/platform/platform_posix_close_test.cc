@@ -45,16 +45,16 @@ TEST(SystemPlatform, ReportsAFailedClose) {
       {EINTR, true},
   };
   for (const auto& c : cases) {
-    UpdateResult file = SystemPlatform().OpenForUpdate(dir.File("file"));
-    StreamResult stream = SystemPlatform().OpenStream(dir.File("file"));
-    ASSERT_NE(file.file, nullptr);
-    ASSERT_NE(stream.file, nullptr);
-    for (OpenedFile* opened : {static_cast<OpenedFile*>(file.file.get()),
-                               static_cast<OpenedFile*>(stream.file.get())}) {
+    auto file = SystemPlatform().OpenForUpdate(dir.File("file"));
+    auto stream = SystemPlatform().OpenStream(dir.File("file"));
+    ASSERT_TRUE(file.ok());
+    ASSERT_TRUE(stream.ok());
+    for (OpenedFile* opened : {static_cast<OpenedFile*>(file->get()),
+                               static_cast<OpenedFile*>(stream->get())}) {
       nextCloseError = c.error;
-      const Done closed = opened->Close();
-      EXPECT_EQ(closed.done, c.closed) << c.error;
-      EXPECT_EQ(closed.reason.empty(), c.closed) << c.error;
+      const Status closed = opened->Close();
+      EXPECT_EQ(closed.ok(), c.closed) << c.error;
+      EXPECT_EQ(closed.text().empty(), c.closed) << c.error;
       EXPECT_EQ(nextCloseError, 0) << "close() was not called";
     }
   }

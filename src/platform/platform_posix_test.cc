@@ -108,32 +108,35 @@ TEST(SystemPlatform, OpensOnlyExistingRegularFilesAtPositions) {
   };
   for (const auto& c : refused) {
     for (const bool update : {true, false}) {
-      const OpenResult opened = test::OpenAreaFile(platform, dir.File(c.name), update);
-      EXPECT_EQ(opened.file, nullptr) << c.name;
-      EXPECT_EQ(opened.name, dir.File(c.name));
-      EXPECT_EQ(opened.reason, c.reason) << c.name;
+      auto opened = test::OpenAreaFile(platform, dir.File(c.name), update);
+      ASSERT_FALSE(opened.ok()) << c.name;
+      EXPECT_EQ(opened.status().name(), dir.File(c.name));
+      EXPECT_EQ(opened.status().text(), c.reason) << c.name;
+      EXPECT_EQ(opened.status().IsNotFound(),
+                std::string(c.reason) == "No such file or directory")
+          << c.name;
     }
   }
   EXPECT_EQ(dir.Read("missing"), "");  // nothing was created
 
   // The name as opened: the one the system has.
-  const UpdateResult opened = platform.OpenForUpdate(dir.File("FILE"));
-  ASSERT_NE(opened.file, nullptr);
-  EXPECT_EQ(opened.name, dir.File("file"));
-  EXPECT_TRUE(opened.file->Close());
+  auto opened = platform.OpenForUpdate(dir.File("FILE"));
+  ASSERT_TRUE(opened.ok());
+  EXPECT_EQ(platform.SystemName(dir.File("FILE")), dir.File("file"));
+  EXPECT_TRUE((*opened)->Close().ok());
 
   // A file that grants write permission to no one is refused for writing,
   // also to root (whom the system would let write it); it is read as ever.
   ASSERT_EQ(::chmod(dir.File("file").c_str(), 0444), 0);
-  const UpdateResult readOnly = platform.OpenForUpdate(dir.File("file"));
-  EXPECT_EQ(readOnly.file, nullptr);
-  EXPECT_EQ(readOnly.reason,
+  auto readOnly = platform.OpenForUpdate(dir.File("file"));
+  ASSERT_FALSE(readOnly.ok());
+  EXPECT_EQ(readOnly.status().text(),
             ::geteuid() == 0 ? "Read-only file" : "Permission denied");
-  EXPECT_NE(platform.Open(dir.File("file")).file, nullptr);
+  EXPECT_TRUE(platform.Open(dir.File("file")).ok());
   // One write permission bit, the group's, makes it writable for root.
   if (::geteuid() == 0) {
     ASSERT_EQ(::chmod(dir.File("file").c_str(), 0464), 0);
-    EXPECT_NE(platform.OpenForUpdate(dir.File("file")).file, nullptr);
+    EXPECT_TRUE(platform.OpenForUpdate(dir.File("file")).ok());
   }
 }
 
@@ -155,13 +158,13 @@ TEST(SystemPlatform, ReadsAListFromAFifoOrAPipe) {
                 static_cast<ssize_t>(text.size()));
       (void)::close(fd);
     });
-    const StreamResult fifo = platform.OpenStream(dir.File("fifo"));
-    ASSERT_NE(fifo.file, nullptr) << fifo.reason;
+    auto fifo = platform.OpenStream(dir.File("fifo"));
+    ASSERT_TRUE(fifo.ok()) << fifo.status().text();
     char got[16];
-    const ReadResult read = fifo.file->Read(got, sizeof got);
+    const Result<std::size_t> read = (*fifo)->Read(got, sizeof got);
     writer.join();
-    EXPECT_EQ(std::string(got, read.size), text);
-    EXPECT_FALSE(read.failed);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(std::string(got, *read), text);
   }
   char buffer[16];
 
@@ -170,13 +173,13 @@ TEST(SystemPlatform, ReadsAListFromAFifoOrAPipe) {
   ASSERT_EQ(::pipe(ends), 0);
   ASSERT_EQ(::write(ends[1], "AB\n", 3), 3);
   (void)::close(ends[1]);
-  const StreamResult pipe =
-      platform.OpenStream("/dev/fd/" + std::to_string(ends[0]));
+  auto pipe = platform.OpenStream("/dev/fd/" + std::to_string(ends[0]));
   (void)::close(ends[0]);
-  ASSERT_NE(pipe.file, nullptr) << pipe.reason;
-  const ReadResult line = pipe.file->Read(buffer, sizeof buffer);
-  EXPECT_EQ(std::string(buffer, line.size), "AB\n");
-  EXPECT_EQ(pipe.file->Read(buffer, sizeof buffer).size, 0u);
+  ASSERT_TRUE(pipe.ok()) << pipe.status().text();
+  const Result<std::size_t> line = (*pipe)->Read(buffer, sizeof buffer);
+  ASSERT_TRUE(line.ok());
+  EXPECT_EQ(std::string(buffer, *line), "AB\n");
+  EXPECT_EQ((*pipe)->Read(buffer, sizeof buffer).value(), 0u);
 }
 
 // A write that the system refuses is reported: under a file-size limit below
@@ -184,21 +187,20 @@ TEST(SystemPlatform, ReadsAListFromAFifoOrAPipe) {
 TEST(SystemPlatform, ReportsARefusedWrite) {
   TempDir dir;
   dir.Write("file", std::string(100, 'x'));
-  const UpdateResult opened =
-      SystemPlatform().OpenForUpdate(dir.File("file"));
-  ASSERT_NE(opened.file, nullptr);
+  auto opened = SystemPlatform().OpenForUpdate(dir.File("file"));
+  ASSERT_TRUE(opened.ok());
   rlimit saved;
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
   const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
   const rlimit limit{10, saved.rlim_max};
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-  const Done below = opened.file->WriteAt(5, "ab", 2);
-  const Done above = opened.file->WriteAt(50, "ab", 2);
+  const Status below = (*opened)->WriteAt(5, "ab", 2);
+  const Status above = (*opened)->WriteAt(50, "ab", 2);
   (void)::setrlimit(RLIMIT_FSIZE, &saved);
   (void)std::signal(SIGXFSZ, oldHandler);
-  EXPECT_TRUE(below);
-  EXPECT_FALSE(above);
-  EXPECT_EQ(above.reason, "File too large");
+  EXPECT_TRUE(below.ok());
+  EXPECT_FALSE(above.ok());
+  EXPECT_EQ(above.text(), "File too large");
   EXPECT_EQ(dir.Read("file").substr(48, 4), "xxxx");
 }
 
@@ -208,14 +210,14 @@ TEST(SystemPlatform, LocksAFileForOneHolder) {
   TempDir dir;
   dir.Write("file", "x");
   Platform& platform = SystemPlatform();
-  UpdateResult first = platform.OpenForUpdate(dir.File("file"));
-  UpdateResult second = platform.OpenForUpdate(dir.File("file"));
-  ASSERT_NE(first.file, nullptr);
-  ASSERT_NE(second.file, nullptr);
-  EXPECT_EQ(first.file->Lock(false).state, LockState::kLocked);
-  EXPECT_EQ(second.file->Lock(false).state, LockState::kHeld);
-  EXPECT_TRUE(first.file->Close());
-  EXPECT_EQ(second.file->Lock(false).state, LockState::kLocked);
+  auto first = platform.OpenForUpdate(dir.File("file"));
+  auto second = platform.OpenForUpdate(dir.File("file"));
+  ASSERT_TRUE(first.ok());
+  ASSERT_TRUE(second.ok());
+  EXPECT_TRUE((*first)->Lock(false).ok());
+  EXPECT_EQ((*second)->Lock(false).code(), StatusCode::kBusy);
+  EXPECT_TRUE((*first)->Close().ok());
+  EXPECT_TRUE((*second)->Lock(false).ok());
 }
 
 TEST(SystemPlatform, EnvironmentNamesIgnoreCase) {

@@ -20,10 +20,9 @@ using test::TempDir;
 TEST(SystemPlatform, ReadsAndWritesAtOffsets) {
   TempDir dir;
   dir.Write("file", "0123456789");
-  const UpdateResult opened =
-      SystemPlatform().OpenForUpdate(dir.File("file"));
-  ASSERT_NE(opened.file, nullptr) << opened.reason;
-  UpdatableFile& file = *opened.file;
+  auto opened = SystemPlatform().OpenForUpdate(dir.File("file"));
+  ASSERT_TRUE(opened.ok()) << opened.status().text();
+  UpdatableFile& file = **opened;
   const struct {
     std::int64_t offset;
     const char* bytes;
@@ -37,13 +36,15 @@ TEST(SystemPlatform, ReadsAndWritesAtOffsets) {
   };
   for (const auto& r : reads) {
     char buffer[8];
-    const ReadResult got = file.ReadAt(r.offset, buffer, sizeof buffer);
-    EXPECT_EQ(std::string(buffer, got.size), r.bytes) << r.offset;
-    EXPECT_EQ(got.failed, r.failed) << r.offset;
+    const Result<std::size_t> got = file.ReadAt(r.offset, buffer, sizeof buffer);
+    EXPECT_EQ(!got.ok(), r.failed) << r.offset;
+    if (got.ok()) {
+      EXPECT_EQ(std::string(buffer, *got), r.bytes) << r.offset;
+    }
   }
-  EXPECT_FALSE(file.WriteAt(-1, "ab", 2));
-  EXPECT_TRUE(file.WriteAt(2, "ab", 2));
-  EXPECT_TRUE(file.Close());
+  EXPECT_FALSE(file.WriteAt(-1, "ab", 2).ok());
+  EXPECT_TRUE(file.WriteAt(2, "ab", 2).ok());
+  EXPECT_TRUE(file.Close().ok());
   EXPECT_EQ(dir.Read("file"), "01ab456789");
 }
 
@@ -53,15 +54,16 @@ TEST(SystemPlatform, TellsAReadErrorFromTheEnd) {
   const std::string name = test::UnreadableFile();
   if (name.empty()) GTEST_SKIP() << "no file here that cannot be read";
   char buffer[16];
-  const OpenResult file = SystemPlatform().Open(name);
-  ASSERT_NE(file.file, nullptr) << file.reason;
-  const StreamResult stream = SystemPlatform().OpenStream(name);
-  ASSERT_NE(stream.file, nullptr) << stream.reason;
-  for (const ReadResult& got : {file.file->ReadAt(0, buffer, sizeof buffer),
-                                 stream.file->Read(buffer, sizeof buffer)}) {
-    EXPECT_TRUE(got.failed);
-    EXPECT_EQ(got.size, 0u);
-    EXPECT_FALSE(got.reason.empty());
+  auto file = SystemPlatform().Open(name);
+  ASSERT_TRUE(file.ok()) << file.status().text();
+  auto stream = SystemPlatform().OpenStream(name);
+  ASSERT_TRUE(stream.ok()) << stream.status().text();
+  for (const Result<std::size_t>& got :
+       {(*file)->ReadAt(0, buffer, sizeof buffer),
+        (*stream)->Read(buffer, sizeof buffer)}) {
+    ASSERT_FALSE(got.ok());
+    EXPECT_EQ(got.status().code(), StatusCode::kIo);
+    EXPECT_FALSE(got.status().text().empty());
   }
 }
 
@@ -70,13 +72,17 @@ TEST(SystemPlatform, RefusesADirectory) {
   TempDir dir;
   std::filesystem::create_directory(dir.File("directory"));
   for (const bool update : {true, false}) {
-    const OpenResult opened = test::OpenAreaFile(SystemPlatform(), dir.File("directory"), update);
-    EXPECT_EQ(opened.file, nullptr);
-    EXPECT_EQ(opened.reason, "Is a directory");
+    auto opened =
+        test::OpenAreaFile(SystemPlatform(), dir.File("directory"), update);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.status().text(), "Is a directory");
+    // The failure names the file as the system has it.
+    EXPECT_EQ(opened.status().name(),
+              SystemPlatform().SystemName(dir.File("directory")));
   }
-  const StreamResult stream = SystemPlatform().OpenStream(dir.File("directory"));
-  EXPECT_EQ(stream.file, nullptr);
-  EXPECT_EQ(stream.reason, "Is a directory");
+  auto stream = SystemPlatform().OpenStream(dir.File("directory"));
+  ASSERT_FALSE(stream.ok());
+  EXPECT_EQ(stream.status().text(), "Is a directory");
 }
 
 }  // namespace

@@ -15,10 +15,12 @@ namespace kx::test {
 
 // `name` opened on `platform` for update, or to be read, as a file read at
 // offsets either way.
-inline OpenResult OpenAreaFile(Platform& platform, const std::string& name,
-                               bool forUpdate) {
+inline Result<std::unique_ptr<RandomAccessFile>> OpenAreaFile(
+    Platform& platform, const std::string& name, bool forUpdate) {
   if (!forUpdate) return platform.Open(name);
-  return OpenedAs<RandomAccessFile>(platform.OpenForUpdate(name));
+  auto opened = platform.OpenForUpdate(name);
+  if (!opened.ok()) return std::move(opened).TakeStatus();
+  return std::unique_ptr<RandomAccessFile>(std::move(*opened));
 }
 
 }  // namespace kx::test

@@ -83,21 +83,19 @@ bool WriteConsoleText(HANDLE console, std::string_view bytes,
 constexpr DWORD kLockOffsetHigh = 0x40000000;
 
 // Waits for the lock of `handle`; a console event noted ends the wait.
-LockResult WaitForLock(HANDLE handle);
+Status WaitForLock(HANDLE handle);
 
-LockResult LockHandle(HANDLE handle, bool wait) {
+Status LockHandle(HANDLE handle, bool wait) {
   OVERLAPPED at{};
   at.OffsetHigh = kLockOffsetHigh;
   const DWORD flags =
       LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
-  if (::LockFileEx(handle, flags, 0, 1, 0, &at)) {
-    return {LockState::kLocked, ""};
-  }
+  if (::LockFileEx(handle, flags, 0, 1, 0, &at)) return {};
   const DWORD error = ::GetLastError();
   if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
-    return {LockState::kHeld, ""};
+    return Status::Busy(ErrorText(error));
   }
-  return {LockState::kRefused, ErrorText(error)};
+  return Status::Unsupported(ErrorText(error));
 }
 
 // The year, month, day, hour, minute and second of `time`, in that order,
@@ -109,8 +107,22 @@ std::string TimeText(const SYSTEMTIME& time, const char* format) {
   return text;
 }
 
-// The system's text for the failure that GetLastError tells.
-Done Failure() { return Done::Failed(ErrorText(::GetLastError())); }
+// The system's text for the failure `error`, of the kind that the callers
+// tell apart.
+Status Failure(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return Status::NotFound(ErrorText(error));
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+    case ERROR_DIR_NOT_EMPTY:
+      return Status::Exists(ErrorText(error));
+    default:
+      return Status::IoError(ErrorText(error));
+  }
+}
+Status Failure() { return Failure(::GetLastError()); }
 
 // The volume and the file index: what tells one file from another, under
 // any of its names.
@@ -141,10 +153,10 @@ class WindowsHandle : public File {
     return IdentityOfHandle(handle_);
   }
 
-  Done Close() override {
+  Status Close() override {
     const HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
-    return ::CloseHandle(handle) != 0 ? Done{} : Failure();
+    return ::CloseHandle(handle) != 0 ? Status() : Failure();
   }
 
  protected:
@@ -162,36 +174,35 @@ class WindowsFile : public WindowsHandle<UpdatableFile> {
     return std::nullopt;
   }
 
-  ReadResult ReadAt(std::int64_t offset, void* buffer,
-                    std::size_t size) override {
-    if (offset < 0) return {0, true, "Invalid argument"};
+  Result<std::size_t> ReadAt(std::int64_t offset, void* buffer,
+                             std::size_t size) override {
+    if (offset < 0) return Status::IoError("Invalid argument");
     char* at = static_cast<char*>(buffer);
-    ReadResult result;
-    while (result.size < size) {
-      OVERLAPPED where = At(static_cast<std::uint64_t>(offset) + result.size);
+    std::size_t read = 0;
+    while (read < size) {
+      OVERLAPPED where = At(static_cast<std::uint64_t>(offset) + read);
       DWORD got = 0;
-      const DWORD chunk = static_cast<DWORD>(
-          std::min<std::size_t>(size - result.size, 1u << 30));
-      if (!::ReadFile(handle_, at + result.size, chunk, &got, &where)) {
+      const DWORD chunk =
+          static_cast<DWORD>(std::min<std::size_t>(size - read, 1u << 30));
+      if (!::ReadFile(handle_, at + read, chunk, &got, &where)) {
         // Reading at or past the end is the end, not an error.
         const DWORD error = ::GetLastError();
-        result.failed = error != ERROR_HANDLE_EOF;
-        if (result.failed) result.reason = ErrorText(error);
+        if (error != ERROR_HANDLE_EOF) return Failure(error);
         break;
       }
       if (got == 0) break;
-      result.size += got;
+      read += got;
     }
-    return result;
+    return read;
   }
 
-  Done Sync() override {
-    return ::FlushFileBuffers(handle_) != 0 ? Done{} : Failure();
+  Status Sync() override {
+    return ::FlushFileBuffers(handle_) != 0 ? Status() : Failure();
   }
 
-  Done WriteAt(std::int64_t offset, const void* data,
-               std::size_t size) override {
-    if (offset < 0) return Done::Failed("Invalid argument");
+  Status WriteAt(std::int64_t offset, const void* data,
+                 std::size_t size) override {
+    if (offset < 0) return Status::IoError("Invalid argument");
     const char* at = static_cast<const char*>(data);
     std::uint64_t position = static_cast<std::uint64_t>(offset);
     while (size > 0) {
@@ -209,7 +220,7 @@ class WindowsFile : public WindowsHandle<UpdatableFile> {
     return {};
   }
 
-  LockResult Lock(bool wait) override {
+  Status Lock(bool wait) override {
     return wait ? WaitForLock(handle_) : LockHandle(handle_, false);
   }
 
@@ -228,15 +239,17 @@ class WindowsStream : public WindowsHandle<ByteStream> {
  public:
   using WindowsHandle::WindowsHandle;
 
-  ReadResult Read(void* buffer, std::size_t size) override {
+  Result<std::size_t> Read(void* buffer, std::size_t size) override {
     DWORD got = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
     if (!::ReadFile(handle_, buffer, chunk, &got, nullptr)) {
       const DWORD error = ::GetLastError();
-      const bool failed = error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF;
-      return {0, failed, failed ? ErrorText(error) : ""};
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
+        return std::size_t{0};
+      }
+      return Failure(error);
     }
-    return {got, false, ""};
+    return static_cast<std::size_t>(got);
   }
 };
 
@@ -281,15 +294,17 @@ std::string NarrowName(const wchar_t* wide) {
   return name;
 }
 
-// The system's text for `error` on `name`; for a name too long even for
+// The failure `error` on `name`, naming it; for a name too long even for
 // the long form, what its limit is.
-std::string NameErrorText(DWORD error, const std::string& name) {
+Status NameFailure(DWORD error, const std::string& name) {
   if (error == ERROR_FILENAME_EXCED_RANGE) {
-    return "The path is too long: " + std::to_string(name.size()) +
-           " characters, where Windows takes at most " +
-           std::to_string(kLongestPath);
+    return Status::IoError("The path is too long: " +
+                           std::to_string(name.size()) +
+                           " characters, where Windows takes at most " +
+                           std::to_string(kLongestPath))
+        .About(name);
   }
-  return ErrorText(error);
+  return Failure(error).About(name);
 }
 
 // The temporary file of the replacement being written, for the console's
@@ -321,12 +336,12 @@ BOOL WINAPI NoteConsoleEvent(DWORD event) {
 // Once the events are noted, the wait looks for the lock every 50 ms, so
 // that an event ends it: the handler's thread waits for the main thread,
 // which a blocked LockFileEx would hold for as long as the other run.
-LockResult WaitForLock(HANDLE handle) {
+Status WaitForLock(HANDLE handle) {
   if (notingEvents == 0) return LockHandle(handle, true);
   for (;;) {
-    if (notedEvent != 0) return {LockState::kInterrupted, ""};
-    const LockResult lock = LockHandle(handle, false);
-    if (lock.state != LockState::kHeld) return lock;
+    if (notedEvent != 0) return Status::Interrupted("interrupted");
+    Status lock = LockHandle(handle, false);
+    if (lock.code() != StatusCode::kBusy) return lock;
     ::Sleep(50);
   }
 }
@@ -359,26 +374,20 @@ class WindowsAppend : public WindowsHandle<AppendFile> {
  public:
   using WindowsHandle::WindowsHandle;
 
-  Done Append(std::string_view line) override {
-    return WriteAll(handle_, line.data(), line.size()) ? Done{} : Failure();
+  Status Append(std::string_view line) override {
+    return WriteAll(handle_, line.data(), line.size()) ? Status() : Failure();
   }
 };
 
-AppendResult OpenAppendFile(const std::string& name) {
-  AppendResult result;
-  result.name = name;
+Result<std::unique_ptr<AppendFile>> OpenAppendFile(const std::string& name) {
   const HANDLE handle = ::CreateFileW(
       WideName(name).c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD error = ::GetLastError();
-    result.notFound = error == ERROR_PATH_NOT_FOUND;
-    result.reason = NameErrorText(error, name);
-    return result;
+    return NameFailure(::GetLastError(), name);
   }
-  result.file = std::make_unique<WindowsAppend>(handle);
-  return result;
+  return std::unique_ptr<AppendFile>(std::make_unique<WindowsAppend>(handle));
 }
 
 // A new file beside the name it replaces, moved over it once it is whole
@@ -400,12 +409,17 @@ class WindowsReplacement : public ReplacementFile {
   WindowsReplacement(const WindowsReplacement&) = delete;
   WindowsReplacement& operator=(const WindowsReplacement&) = delete;
 
-  Done Write(const void* data, std::size_t size) override {
-    return WriteAll(handle_, static_cast<const char*>(data), size) ? Done{}
+  // The new file has the access list that its folder gives every new file.
+  Status TakeAttributes(const std::optional<FileAttributes>& /*like*/) override {
+    return {};
+  }
+
+  Status Write(const void* data, std::size_t size) override {
+    return WriteAll(handle_, static_cast<const char*>(data), size) ? Status()
                                                                     : Failure();
   }
 
-  Done Commit() override {
+  Status Commit() override {
     if (::FlushFileBuffers(handle_) == 0) return Failure();
     const HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
@@ -430,9 +444,8 @@ class WindowsReplacement : public ReplacementFile {
 // The backup gets the permissions that the directory it is made in gives
 // new files, as any file made there would: a Windows file's access is its
 // directory's to give, and AREAFILE.KX is never read-only here.
-ReplacementResult CreateReplacementFile(const std::string& name) {
-  ReplacementResult result;
-  result.name = name;
+Result<std::unique_ptr<ReplacementFile>> CreateReplacementFile(
+    const std::string& name) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     const std::string temporary = name + ".new" +
                                   std::to_string(::GetCurrentProcessId()) +
@@ -441,14 +454,12 @@ ReplacementResult CreateReplacementFile(const std::string& name) {
         WideName(temporary).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
-      result.file =
-          std::make_unique<WindowsReplacement>(handle, temporary, name);
-      return result;
+      return std::unique_ptr<ReplacementFile>(
+          std::make_unique<WindowsReplacement>(handle, temporary, name));
     }
     if (::GetLastError() != ERROR_FILE_EXISTS) break;
   }
-  result.reason = NameErrorText(::GetLastError(), name);
-  return result;
+  return NameFailure(::GetLastError(), name);
 }
 
 // A code page of one byte a character, decoded through a table that the
@@ -509,35 +520,21 @@ UINT CodePageNamed(const std::string& charset) {
 // block (a FIFO that wine shows as a file, say) is ever opened, and a
 // directory is refused by name. The area files must be disk files, since
 // they are read at offsets; a stream, the list, may be any readable one.
-// The handle, or INVALID_HANDLE_VALUE with the reason in `result`.
-template <typename File>
-HANDLE OpenHandle(const std::string& name, bool forUpdate, bool stream,
-                  Opened<File>& result) {
-  result.name = name;
-  // "C:\x", "\\server\x" and "\x" do not depend on the current
-  // directory; "x" and "C:x" do.
-  result.relative =
-      !(name.size() >= 3 && name[1] == ':' && (name[2] == '\\' || name[2] == '/')) &&
-      !(!name.empty() && (name[0] == '\\' || name[0] == '/'));
+Result<HANDLE> OpenHandle(const std::string& name, bool forUpdate,
+                          bool stream) {
   WIN32_FILE_ATTRIBUTE_DATA attributes;
   const std::wstring wide = WideName(name);
   if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard,
                               &attributes)) {
-    const DWORD error = ::GetLastError();
-    result.notFound =
-        error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-    result.reason = NameErrorText(error, name);
-    return INVALID_HANDLE_VALUE;
+    return NameFailure(::GetLastError(), name);
   }
   if ((attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    result.reason = "Is a directory";
-    return INVALID_HANDLE_VALUE;
+    return Status::Unsupported("Is a directory").About(name);
   }
   // A file marked read-only is refused for writing, whoever may write it.
   if (forUpdate &&
       (attributes.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    result.reason = "Read-only file";
-    return INVALID_HANDLE_VALUE;
+    return Status::Unsupported("Read-only file").About(name);
   }
   const DWORD access =
       forUpdate ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
@@ -545,36 +542,23 @@ HANDLE OpenHandle(const std::string& name, bool forUpdate, bool stream,
       wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    result.reason = NameErrorText(::GetLastError(), name);
-    return INVALID_HANDLE_VALUE;
+    return NameFailure(::GetLastError(), name);
   }
   if (!stream && ::GetFileType(handle) != FILE_TYPE_DISK) {
     (void)::CloseHandle(handle);
-    result.reason = "Not a regular file";
-    return INVALID_HANDLE_VALUE;
+    return Status::Unsupported("Not a regular file").About(name);
   }
   return handle;
 }
 
-// Opens an area file for reading, or with `forUpdate` for update, as a
-// `File`.
-template <typename File>
-Opened<File> OpenFile(const std::string& name, bool forUpdate) {
-  Opened<File> result;
-  const HANDLE handle = OpenHandle(name, forUpdate, false, result);
-  if (handle != INVALID_HANDLE_VALUE) {
-    result.file = std::make_unique<WindowsFile>(handle);
-  }
-  return result;
-}
-
-StreamResult OpenStreamFile(const std::string& name) {
-  StreamResult result;
-  const HANDLE handle = OpenHandle(name, false, true, result);
-  if (handle != INVALID_HANDLE_VALUE) {
-    result.file = std::make_unique<WindowsStream>(handle);
-  }
-  return result;
+// Opens `name` as a `Made` that is a `File`: an area file (WindowsFile),
+// for reading or with `forUpdate` for update, or a stream.
+template <typename File, typename Made>
+Result<std::unique_ptr<File>> OpenAs(const std::string& name, bool forUpdate,
+                                     bool stream) {
+  Result<HANDLE> handle = OpenHandle(name, forUpdate, stream);
+  if (!handle.ok()) return std::move(handle).TakeStatus();
+  return std::unique_ptr<File>(std::make_unique<Made>(*handle));
 }
 
 // A code page written by the system, one character a call; a character
@@ -636,21 +620,23 @@ class WindowsPlatform : public Platform {
     return value;
   }
 
-  OpenResult Open(const std::string& name) override {
-    return OpenFile<RandomAccessFile>(name, false);
+  Result<std::unique_ptr<RandomAccessFile>> Open(
+      const std::string& name) override {
+    return OpenAs<RandomAccessFile, WindowsFile>(name, false, false);
   }
 
-  UpdateResult OpenForUpdate(const std::string& name) override {
-    return OpenFile<UpdatableFile>(name, true);
+  Result<std::unique_ptr<UpdatableFile>> OpenForUpdate(
+      const std::string& name) override {
+    return OpenAs<UpdatableFile, WindowsFile>(name, true, false);
   }
 
-  StreamResult OpenStream(const std::string& name) override {
-    return OpenStreamFile(name);
+  Result<std::unique_ptr<ByteStream>> OpenStream(
+      const std::string& name) override {
+    return OpenAs<ByteStream, WindowsStream>(name, false, true);
   }
 
-  ReplacementResult CreateReplacement(
-      const std::string& name,
-      const std::optional<FileAttributes>& /*like*/) override {
+  Result<std::unique_ptr<ReplacementFile>> CreateReplacement(
+      const std::string& name) override {
     return CreateReplacementFile(name);
   }
 
@@ -686,7 +672,8 @@ class WindowsPlatform : public Platform {
     return TimeText(now, "%04u-%02u-%02u %02u:%02u:%02u");
   }
 
-  AppendResult OpenAppend(const std::string& name) override {
+  Result<std::unique_ptr<AppendFile>> OpenAppend(
+      const std::string& name) override {
     return OpenAppendFile(name);
   }
 
@@ -726,35 +713,35 @@ class WindowsPlatform : public Platform {
 
   // A Windows folder's access is its ACL's to give, which only a write
   // tells: a folder that is missing or no folder is refused here.
-  std::string FolderUnwritable(const std::string& name) override {
+  Status CanMakeFilesIn(const std::string& name) override {
     const DWORD attributes = ::GetFileAttributesW(WideName(name).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-      return NameErrorText(::GetLastError(), name);
+      return NameFailure(::GetLastError(), name);
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      return ErrorText(ERROR_DIRECTORY);
+      return Failure(ERROR_DIRECTORY).About(name);
     }
-    return "";
+    return {};
   }
 
-  FolderResult MakeFolder(const std::string& name) override {
-    return FolderDone(::CreateDirectoryW(WideName(name).c_str(), nullptr) != 0);
+  Status MakeFolder(const std::string& name) override {
+    return Done(::CreateDirectoryW(WideName(name).c_str(), nullptr) != 0,
+                name);
   }
 
-  FolderResult RenameFolder(const std::string& from,
-                            const std::string& to) override {
+  Status RenameFolder(const std::string& from, const std::string& to) override {
     // Without MOVEFILE_REPLACE_EXISTING a name in use is never taken.
-    return FolderDone(::MoveFileExW(WideName(from).c_str(), WideName(to).c_str(),
-                              MOVEFILE_WRITE_THROUGH) != 0);
+    return Done(::MoveFileExW(WideName(from).c_str(), WideName(to).c_str(),
+                              MOVEFILE_WRITE_THROUGH) != 0,
+                to);
   }
 
-  FolderListing FolderNames(const std::string& name) override {
+  Result<std::vector<std::string>> FolderNames(
+      const std::string& name) override {
     WIN32_FIND_DATAW found;
     const HANDLE search =
         ::FindFirstFileW(WideName(InFolder(name, "*")).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) {
-      return {std::nullopt, ErrorText(::GetLastError())};
-    }
+    if (search == INVALID_HANDLE_VALUE) return Failure().About(name);
     std::vector<std::string> names;
     do {
       const std::string entry = NarrowName(found.cFileName);
@@ -764,25 +751,23 @@ class WindowsPlatform : public Platform {
     // error cut it short.
     const DWORD failure = ::GetLastError();
     (void)::FindClose(search);
-    if (failure != ERROR_NO_MORE_FILES) {
-      return {std::nullopt, ErrorText(failure)};
-    }
-    return {std::move(names), ""};
+    if (failure != ERROR_NO_MORE_FILES) return Failure(failure).About(name);
+    return names;
   }
 
-  FolderResult Remove(const std::string& name) override {
+  Status Remove(const std::string& name) override {
     const std::wstring wide = WideName(name);
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return FolderDone(::RemoveDirectoryW(wide.c_str()) != 0);
+      return Done(::RemoveDirectoryW(wide.c_str()) != 0, name);
     }
-    return FolderDone(::DeleteFileW(wide.c_str()) != 0);
+    return Done(::DeleteFileW(wide.c_str()) != 0, name);
   }
 
   // Windows writes a folder's names through with the files moved into it
   // (MOVEFILE_WRITE_THROUGH).
-  Done SyncFolder(const std::string& /*name*/) override { return {}; }
+  Status SyncFolder(const std::string& /*name*/) override { return {}; }
 
   void NoteInterrupts() override {
     notingEvents = 1;
@@ -820,20 +805,15 @@ class WindowsPlatform : public Platform {
     return std::make_unique<CodePageEncoder>(codePage);
   }
 
-  StreamResult OpenStandardInput() override {
-    StreamResult result;
-    result.name = "standard input";
+  Result<std::unique_ptr<ByteStream>> OpenStandardInput() override {
     const HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
     HANDLE copy = INVALID_HANDLE_VALUE;
-    if (!HasHandle(in) ||
-        !::DuplicateHandle(::GetCurrentProcess(), in, ::GetCurrentProcess(),
+    if (!HasHandle(in)) return Status::IoError("The handle is invalid");
+    if (!::DuplicateHandle(::GetCurrentProcess(), in, ::GetCurrentProcess(),
                            &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
-      result.reason = HasHandle(in) ? ErrorText(::GetLastError())
-                                    : "The handle is invalid";
-      return result;
+      return Failure();
     }
-    result.file = std::make_unique<WindowsStream>(copy);
-    return result;
+    return std::unique_ptr<ByteStream>(std::make_unique<WindowsStream>(copy));
   }
 
   std::string CurrentDirectory() override {
@@ -857,26 +837,26 @@ class WindowsPlatform : public Platform {
     return width > 0 ? static_cast<std::size_t>(width) : 0;
   }
 
-  Done Write(Stream stream, std::string_view bytes, TextKind kind) override {
+  Status Write(Stream stream, std::string_view bytes, TextKind kind) override {
     const HANDLE handle = stream == Stream::kOut ? out_ : err_;
     // Output to a stream that the process was started without is lost: for
     // standard output that is a failure to report; standard error has no
     // one to report to.
     if (!HasHandle(handle)) {
       if (stream == Stream::kErr) return {};
-      return Done::Failed("it was closed when the program started");
+      return Status::Unsupported(kClosedAtStart);
     }
     const bool written =
         IsTerminal(stream)
             ? WriteConsoleText(handle, bytes,
                                kind == TextKind::kSystem ? CP_ACP : 437)
             : WriteAll(handle, bytes.data(), bytes.size());
-    return written ? Done{} : Failure();
+    return written ? Status() : Failure();
   }
 
   // A console's output has nothing left to report; a file's or a pipe's
   // is flushed through to its end, where a failure would show.
-  Done CloseStandardOutput() override {
+  Status CloseStandardOutput() override {
     if (!HasHandle(out_) || IsTerminal(Stream::kOut)) return {};
     if (::GetFileType(out_) == FILE_TYPE_DISK && !::FlushFileBuffers(out_)) {
       return Failure();
@@ -903,17 +883,9 @@ class WindowsPlatform : public Platform {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE;
   }
 
-  static FolderResult FolderDone(bool done) {
-    FolderResult result;
-    result.done = done;
-    if (!done) {
-      const DWORD error = ::GetLastError();
-      result.taken = error == ERROR_ALREADY_EXISTS ||
-                     error == ERROR_FILE_EXISTS ||
-                     error == ERROR_DIR_NOT_EMPTY;
-      result.reason = ErrorText(error);
-    }
-    return result;
+  // Done, or the failure that GetLastError tells, of `name`.
+  static Status Done(bool done, const std::string& name) {
+    return done ? Status() : Failure().About(name);
   }
 
   const HANDLE out_;
@@ -929,6 +901,14 @@ class WindowsPlatform : public Platform {
 const SystemConventions& Conventions() {
   static const SystemConventions conventions{"Windows", true, true, '\\'};
   return conventions;
+}
+
+bool IsRelativeName(const std::string& name) {
+  // "C:\x", "\\server\x" and "\x" do not depend on the current
+  // directory; "x" and "C:x" do.
+  const auto separator = [](char c) { return c == '\\' || c == '/'; };
+  if (!name.empty() && separator(name[0])) return false;
+  return !(name.size() >= 3 && name[1] == ':' && separator(name[2]));
 }
 
 std::string InFolder(const std::string& folder, const std::string& name) {

@@ -28,13 +28,14 @@ TEST(SystemPlatform, RefusesDevicesAsAreaFiles) {
   TempDir dir;
   Platform& platform = SystemPlatform();
   for (const bool update : {true, false}) {
-    const OpenResult device = test::OpenAreaFile(platform, "NUL", update);
-    EXPECT_EQ(device.file, nullptr);
-    EXPECT_FALSE(device.reason.empty());
+    const auto device = test::OpenAreaFile(platform, "NUL", update);
+    ASSERT_FALSE(device.ok());
+    EXPECT_FALSE(device.status().text().empty());
   }
-  const OpenResult missing = platform.Open(dir.File("missing"));
-  EXPECT_EQ(missing.file, nullptr);
-  EXPECT_FALSE(missing.reason.empty());
+  const auto missing = platform.Open(dir.File("missing"));
+  ASSERT_FALSE(missing.ok());
+  EXPECT_TRUE(missing.status().IsNotFound());
+  EXPECT_EQ(missing.status().name(), dir.File("missing"));
   EXPECT_EQ(dir.Read("missing"), "");  // nothing was created
 }
 
@@ -44,15 +45,12 @@ TEST(SystemPlatform, RefusesAReadOnlyFileForWriting) {
   TempDir dir;
   dir.Write("file", "records");
   ASSERT_TRUE(::SetFileAttributesA(dir.File("file").c_str(), FILE_ATTRIBUTE_READONLY));
-  const UpdateResult refused =
-      SystemPlatform().OpenForUpdate(dir.File("file"));
-  EXPECT_EQ(refused.file, nullptr);
-  EXPECT_EQ(refused.reason, "Read-only file");
-  EXPECT_NE(SystemPlatform().Open(dir.File("file")).file,
-            nullptr);
+  const auto refused = SystemPlatform().OpenForUpdate(dir.File("file"));
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.status().text(), "Read-only file");
+  EXPECT_TRUE(SystemPlatform().Open(dir.File("file")).ok());
   ASSERT_TRUE(::SetFileAttributesA(dir.File("file").c_str(), FILE_ATTRIBUTE_NORMAL));
-  EXPECT_NE(SystemPlatform().OpenForUpdate(dir.File("file")).file,
-            nullptr);
+  EXPECT_TRUE(SystemPlatform().OpenForUpdate(dir.File("file")).ok());
 }
 
 // Not a test of its own, so disabled: the second process of the lock test
@@ -65,9 +63,9 @@ TEST(SystemPlatform, DISABLED_LockHelper) {
   if (::GetEnvironmentVariableA("KX_LOCK_HELPER", name, sizeof name) == 0) {
     return;
   }
-  const UpdateResult opened = SystemPlatform().OpenForUpdate(name);
-  ASSERT_NE(opened.file, nullptr);
-  ASSERT_EQ(opened.file->Lock(false).state, LockState::kLocked);
+  auto opened = SystemPlatform().OpenForUpdate(name);
+  ASSERT_TRUE(opened.ok());
+  ASSERT_TRUE((*opened)->Lock(false).ok());
   std::ofstream(std::string(name) + ".locked") << "locked";
   for (int i = 0; i < 1000; ++i) {
     if (::GetFileAttributesA((std::string(name) + ".release").c_str()) !=
@@ -105,16 +103,18 @@ TEST(SystemPlatform, LocksAFileForOneHolder) {
   for (int i = 0; i < 1000 && !Exists(file + ".locked"); ++i) ::Sleep(10);
   ASSERT_TRUE(Exists(file + ".locked")) << "the second process never locked";
 
-  const UpdateResult opened = SystemPlatform().OpenForUpdate(file);
-  ASSERT_NE(opened.file, nullptr);
-  EXPECT_EQ(opened.file->Lock(false).state, LockState::kHeld);
+  auto opened = SystemPlatform().OpenForUpdate(file);
+  ASSERT_TRUE(opened.ok());
+  EXPECT_EQ((*opened)->Lock(false).code(), StatusCode::kBusy);
   char buffer[7];
-  EXPECT_EQ(opened.file->ReadAt(0, buffer, sizeof buffer).size, 7u);
+  const Result<std::size_t> read = (*opened)->ReadAt(0, buffer, sizeof buffer);
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(*read, 7u);
   dir.Write("file.release", "");
   EXPECT_EQ(::WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
   (void)::CloseHandle(process.hThread);
   (void)::CloseHandle(process.hProcess);
-  EXPECT_EQ(opened.file->Lock(false).state, LockState::kLocked);
+  EXPECT_TRUE((*opened)->Lock(false).ok());
 }
 
 // Run by the test below in a process of its own, in a console of its own.
@@ -128,12 +128,12 @@ TEST(SystemPlatform, DISABLED_InterruptHelper) {
     return;
   }
   Platform& platform = SystemPlatform();
-  const OpenResult like = platform.Open(name);
-  ASSERT_NE(like.file, nullptr);
-  ReplacementResult replacement =
-      platform.CreateReplacement(name, like.file->Attributes());
-  ASSERT_NE(replacement.file, nullptr) << replacement.reason;
-  ASSERT_TRUE(replacement.file->Write("half a backup", 13));
+  auto like = platform.Open(name);
+  ASSERT_TRUE(like.ok());
+  auto replacement = platform.CreateReplacement(name);
+  ASSERT_TRUE(replacement.ok()) << replacement.status().text();
+  ASSERT_TRUE((*replacement)->TakeAttributes((*like)->Attributes()).ok());
+  ASSERT_TRUE((*replacement)->Write("half a backup", 13).ok());
   if (!::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0)) ::ExitProcess(77);
   ::Sleep(20000);
   ::ExitProcess(99);

@@ -27,8 +27,8 @@ bool BreaksLine(char c) {
 bool ReadsBack(const std::string& line, const AreaIndexEntry& entry,
                std::string_view stored) {
   BytesStream stream(line + "\r\n");
-  const std::optional<BackboneList> list = ReadBackboneList(stream);
-  if (!list || list->areaLines != 1) return false;
+  const Result<BackboneList> list = ReadBackboneList(stream);
+  if (!list.ok() || list->areaLines != 1) return false;
   const std::vector<AreaMatch> matches = MatchAreas({entry}, list->entries);
   return matches.size() == 1 && matches[0].listed &&
          matches[0].description == stored;

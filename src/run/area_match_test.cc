@@ -20,9 +20,9 @@ std::vector<AreaIndexEntry> Entries(const std::vector<std::string>& tags) {
 
 TextList ListOf(const std::string& text) {
   BytesStream stream(text);
-  std::optional<BackboneList> list = ReadBackboneList(stream);
-  EXPECT_TRUE(list.has_value());
-  return list ? std::move(list->entries) : TextList{};
+  Result<BackboneList> list = ReadBackboneList(stream);
+  EXPECT_TRUE(list.ok());
+  return list.ok() ? std::move(list->entries) : TextList{};
 }
 
 // Each entry gets the first line of its tag, case of a to z ignored, its

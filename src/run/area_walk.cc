@@ -43,8 +43,8 @@ std::optional<WalkEnd> Rewrite(const AreaMatch& match, const WalkPlan& plan,
       result.changed >= plan.changeLimit) {
     return WalkEnd::kLimit;
   }
-  if (Done written = records.WriteRecord(offset, record); !written) {
-    result.failure = std::move(written.reason);
+  if (Status written = records.WriteRecord(offset, record); !written.ok()) {
+    result.writeFailure = std::move(written);
     return WalkEnd::kWriteFailed;
   }
   ++result.found;
@@ -95,12 +95,11 @@ WalkResult WalkAreas(const std::vector<AreaIndexEntry>& entries,
     }
     // A record cut short by the end of the file, or by a read error, is
     // never written back: the write would come from bytes that were not read.
-    const RecordRead read = records.ReadRecord(offset, record);
-    if (read.state != RecordState::kWhole) {
+    Result<RecordState> read = records.ReadRecord(offset, record);
+    if (!read.ok() || *read != RecordState::kWhole) {
       step.outcome = AreaOutcome::kNoRecord;
-      step.readFailed = read.state == RecordState::kFailed;
-      step.readFailure = read.reason;
-      result.readFailures += step.readFailed;
+      step.readFailure = std::move(read).TakeStatus();
+      result.readFailures += !step.readFailure.ok();
       visit(step);
       continue;
     }

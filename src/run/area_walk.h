@@ -43,10 +43,9 @@ struct AreaStep {
   std::string_view description;
   bool same = false;
   bool written = false;  // the walk writes the record back
-  // For kNoRecord: the system reported an error, not the file's end, and
-  // its text for it.
-  bool readFailed = false;
-  std::string_view readFailure;
+  // For kNoRecord: the read's failure; done when the file ended before the
+  // record's end.
+  Status readFailure;
 };
 
 enum class WalkEnd {
@@ -63,7 +62,7 @@ struct WalkResult {
   std::int32_t changed = 0;  // of those, the ones given a new description
   std::size_t stoppedAt = 0;  // the entry number it stopped at, from 1
   long readFailures = 0;  // records whose read the system failed
-  std::string failure;  // for kWriteFailed: the system's text for it
+  Status writeFailure;  // for kWriteFailed: the write's failure
 };
 
 using AreaVisitor = std::function<void(const AreaStep&)>;

@@ -171,8 +171,10 @@ class AreaWalkTest : public ::testing::Test {
     platform_.files["KXX"] = suite.index;
     platform_.files["KX"] = suite.records;
     platform_.watched = "KX";
-    const AreaIndexTable table = LoadAreaIndex(*platform_.OpenReadOnly("KXX"));
-    EXPECT_FALSE(table.readFailed);
+    const Result<AreaIndexTable> loaded =
+        LoadAreaIndex(*platform_.OpenReadOnly("KXX"));
+    EXPECT_TRUE(loaded.ok());
+    const AreaIndexTable table = loaded.ok() ? *loaded : AreaIndexTable{};
     const TextList list = FillList(entries);
     const std::vector<AreaMatch> matches = MatchAreas(table.entries, list);
     auto file = platform_.OpenReadWrite("KX");

@@ -40,29 +40,29 @@ std::pair<std::string, long> SortKey(const std::string& name) {
   return {name.substr(0, kStampSize), attempt};
 }
 
-// Writes `bytes` whole as `name`, with the attributes of `like`.
-// A file that could not be given those is noted in `made`.
-std::string WriteWhole(Platform& platform, const std::string& name,
-                       const RandomAccessFile& like, const char* data,
-                       std::size_t size, RandomAccessFile* records,
-                       MadeBackup& made) {
-  ReplacementResult file = platform.CreateReplacement(name, like.Attributes());
-  if (!file.file) return file.reason;
-  if (!file.unlike.empty()) made.unlike.emplace_back(file.name, file.unlike);
-  if (records != nullptr) {
-    const std::string reason = CopyRecords(*records, *file.file);
-    if (!reason.empty()) return reason;
-  } else if (Done written = file.file->Write(data, size); !written) {
-    return written.reason;
+// Writes `data` (or, with `records`, all that it holds) whole as `name`,
+// with the attributes of `like`. A file that could not be given those is
+// noted in `made`.
+Status WriteWhole(Platform& platform, const std::string& name,
+                  const RandomAccessFile& like, std::string_view data,
+                  RandomAccessFile* records, MadeBackup& made) {
+  auto file = platform.CreateReplacement(name);
+  if (!file.ok()) return std::move(file).TakeStatus();
+  if (Status given = (*file)->TakeAttributes(like.Attributes()); !given.ok()) {
+    made.permissions.push_back(std::move(given).About(platform.SystemName(name)));
   }
-  return file.file->Commit().reason;
+  Status written = records != nullptr
+                       ? CopyRecords(*records, **file)
+                       : (*file)->Write(data.data(), data.size());
+  // A file not written whole is never committed: it goes with its object.
+  if (!written.ok()) return written;
+  return (*file)->Commit();
 }
 
 // Removes what a half-made folder holds, then the folder.
 void RemoveHalfMade(Platform& platform, const std::string& folder) {
-  if (const FolderListing listing = platform.FolderNames(folder);
-      listing.names) {
-    for (const std::string& name : *listing.names) {
+  if (const auto names = platform.FolderNames(folder); names.ok()) {
+    for (const std::string& name : *names) {
       (void)platform.Remove(InFolder(folder, name));
     }
   }
@@ -70,21 +70,17 @@ void RemoveHalfMade(Platform& platform, const std::string& folder) {
 }
 
 // Whether the folder `path` holds only a run's two files, as regular
-// files; the system's reason when it could not be read.
-struct BackupContents {
-  bool onlyABackup = false;
-  std::string unreadable;
-};
-BackupContents ContentsOf(Platform& platform, const std::string& path) {
-  const FolderListing listing = platform.FolderNames(path);
-  if (!listing.names) return {false, listing.reason};
-  for (const std::string& name : *listing.names) {
+// files.
+Result<bool> HoldsOnlyABackup(Platform& platform, const std::string& path) {
+  auto names = platform.FolderNames(path);
+  if (!names.ok()) return std::move(names).TakeStatus();
+  for (const std::string& name : *names) {
     if ((name != kIndexFileName && name != kRecordFileName) ||
         platform.KindOf(InFolder(path, name), false) != FileKind::kRegular) {
-      return {};
+      return false;
     }
   }
-  return {true, ""};
+  return true;
 }
 
 // Whether the backup folder `path`, or one of its two files, is by the
@@ -103,46 +99,51 @@ bool HoldsRestored(Platform& platform, const std::string& path,
 }
 
 // Removes the backup folder `path`: its two files, then itself.
-FolderResult RemoveBackup(Platform& platform, const std::string& path) {
+Status RemoveBackup(Platform& platform, const std::string& path) {
   for (const char* file : {kRecordFileName, kIndexFileName}) {
     const std::string inside = InFolder(path, file);
     if (platform.KindOf(inside, false) == FileKind::kNone) continue;
-    const FolderResult removed = platform.Remove(inside);
-    if (!removed.done) return removed;
+    if (Status removed = platform.Remove(inside); !removed.ok()) {
+      return removed;
+    }
   }
   return platform.Remove(path);
 }
 
 }  // namespace
 
-std::string CopyRecords(RandomAccessFile& records, ReplacementFile& into) {
+Status CopyRecords(RandomAccessFile& records, ReplacementFile& into) {
   std::vector<char> block(std::size_t{1} << 16);
   for (std::int64_t offset = 0;;) {
-    const ReadResult got = records.ReadAt(offset, block.data(), block.size());
-    if (got.failed) return "AREAFILE.KX could not be read: " + got.reason;
-    if (got.size == 0) return "";
-    if (Done written = into.Write(block.data(), got.size); !written) {
-      return written.reason;
+    Result<std::size_t> got =
+        records.ReadAt(offset, block.data(), block.size());
+    if (!got.ok()) {
+      return Status::IoError(std::string(kRecordsUnreadable) +
+                             got.status().text());
     }
-    offset += static_cast<std::int64_t>(got.size);
+    if (*got == 0) return {};
+    if (Status written = into.Write(block.data(), *got); !written.ok()) {
+      return written;
+    }
+    offset += static_cast<std::int64_t>(*got);
   }
 }
 
-Done ReadyBackupFolder(Platform& platform, const std::string& folder) {
+Status ReadyBackupFolder(Platform& platform, const std::string& folder) {
   switch (platform.KindOf(folder, true)) {
     case FileKind::kFolder:
       return {};
     case FileKind::kNone: {
-      const FolderResult made = platform.MakeFolder(folder);
+      Status made = platform.MakeFolder(folder);
       // Another run may have made it meanwhile.
-      if (made.done || (made.taken && platform.KindOf(folder, true) ==
-                                          FileKind::kFolder)) {
+      if (made.ok() || (made.IsExists() && platform.KindOf(folder, true) ==
+                                               FileKind::kFolder)) {
         return {};
       }
-      return Done::Failed(made.reason);
+      return made;
     }
     default:
-      return Done::Failed("it is no folder");
+      return Status::Unsupported(kNoFolder);
   }
 }
 
@@ -156,73 +157,91 @@ bool IsBackupName(const std::string& name) {
          Digits(name, 17, name.size() - 17) && SortKey(name).second >= 2;
 }
 
-MadeBackup MakeBackup(Platform& platform, const std::string& folder,
-                      const std::string& index, RandomAccessFile& records) {
-  MadeBackup made;
-  const std::string stamp = platform.UtcStamp();
-  // Built under a name that starts with a dot, which no run's folder has.
-  std::string building;
+namespace {
+
+// Makes in `folder` the folder that the backup is built in, under a name
+// that starts with a dot, which no run's folder has: its name.
+Result<std::string> MakeBuildingFolder(Platform& platform,
+                                       const std::string& folder,
+                                       const std::string& stamp) {
   for (int attempt = 1;; ++attempt) {
-    building = InFolder(folder, "." + NameOf(stamp, attempt) + ".new");
-    const FolderResult result = platform.MakeFolder(building);
-    if (result.done) break;
-    if (!result.taken || attempt == kMostNames) {
-      made.reason = result.reason;
-      return made;
+    std::string building =
+        InFolder(folder, "." + NameOf(stamp, attempt) + ".new");
+    Status made = platform.MakeFolder(building);
+    if (made.ok()) return building;
+    if (!made.IsExists() || attempt == kMostNames) return made;
+  }
+}
+
+// Gives the whole folder `building` the first name of `stamp` not in use,
+// and puts that on the disk: the name it now has.
+Result<std::string> NameBackup(Platform& platform, const std::string& folder,
+                               const std::string& building,
+                               const std::string& stamp) {
+  for (int attempt = 1;; ++attempt) {
+    std::string name = InFolder(folder, NameOf(stamp, attempt));
+    Status renamed = platform.RenameFolder(building, name);
+    if (renamed.ok()) {
+      // Renamed, but only on the disk once `folder` is; a crash could
+      // otherwise leave the half-made name where the run said `name`.
+      if (Status synced = platform.SyncFolder(folder); !synced.ok()) {
+        RemoveHalfMade(platform, name);
+        return synced;
+      }
+      return name;
+    }
+    if (!renamed.IsExists() || attempt == kMostNames) {
+      RemoveHalfMade(platform, building);
+      return renamed;
     }
   }
-  made.reason = WriteWhole(platform, InFolder(building, kIndexFileName),
-                           records, index.data(), index.size(), nullptr, made);
-  if (made.reason.empty()) {
-    made.reason = WriteWhole(platform, InFolder(building, kRecordFileName),
-                             records, nullptr, 0, &records, made);
+}
+
+}  // namespace
+
+Result<MadeBackup> MakeBackup(Platform& platform, const std::string& folder,
+                              const std::string& index,
+                              RandomAccessFile& records) {
+  const std::string stamp = platform.UtcStamp();
+  Result<std::string> building = MakeBuildingFolder(platform, folder, stamp);
+  if (!building.ok()) return std::move(building).TakeStatus();
+  MadeBackup made;
+  Status written = WriteWhole(platform, InFolder(*building, kIndexFileName),
+                              records, index, nullptr, made);
+  if (written.ok()) {
+    written = WriteWhole(platform, InFolder(*building, kRecordFileName),
+                         records, {}, &records, made);
   }
-  if (made.reason.empty()) {
-    // A folder whose names may not be on the disk is no backup to rely on.
-    made.reason = platform.SyncFolder(building).reason;
+  // A folder whose names may not be on the disk is no backup to rely on.
+  if (written.ok()) written = platform.SyncFolder(*building);
+  if (!written.ok()) {
+    RemoveHalfMade(platform, *building);
+    return written;
   }
-  if (made.reason.empty()) {
-    for (int attempt = 1;; ++attempt) {
-      const std::string name = InFolder(folder, NameOf(stamp, attempt));
-      const FolderResult result = platform.RenameFolder(building, name);
-      if (result.done) {
-        // Renamed, but only on the disk once `folder` is; a crash could
-        // otherwise leave the half-made name where the run said `name`.
-        if (const Done synced = platform.SyncFolder(folder); !synced) {
-          made.reason = synced.reason;
-          RemoveHalfMade(platform, name);
-          return made;
-        }
-        made.name = name;
-        // Each file is named where it now stands.
-        for (auto& file : made.unlike) {
-          if (file.first.compare(0, building.size(), building) == 0) {
-            file.first = name + file.first.substr(building.size());
-          }
-        }
-        return made;
-      }
-      if (!result.taken || attempt == kMostNames) {
-        made.reason = result.reason;
-        break;
-      }
+  Result<std::string> name = NameBackup(platform, folder, *building, stamp);
+  if (!name.ok()) return std::move(name).TakeStatus();
+  made.name = std::move(*name);
+  // Each file is named where it now stands.
+  const std::string builtIn = platform.SystemName(*building);
+  const std::string standsIn = platform.SystemName(made.name);
+  for (Status& file : made.permissions) {
+    if (file.name().compare(0, builtIn.size(), builtIn) == 0) {
+      file = Status(file).About(standsIn + file.name().substr(builtIn.size()));
     }
   }
-  RemoveHalfMade(platform, building);
   return made;
 }
 
-KeptBackups KeepNewest(Platform& platform, const std::string& folder,
-                       long keep, const std::string& now,
-                       const KeepSpared& spared) {
+Result<KeptBackups> KeepNewest(Platform& platform, const std::string& folder,
+                               long keep, const std::string& now,
+                               const KeepSpared& spared) {
   KeptBackups kept;
-  const FolderListing listing = platform.FolderNames(folder);
-  kept.unreadable = listing.reason;
-  if (!listing.names) return kept;
+  auto listing = platform.FolderNames(folder);
+  if (!listing.ok()) return std::move(listing).TakeStatus();
   const std::string made = LastName(spared.made);
   const std::string latest = (made.empty() ? now : made).substr(0, kStampSize);
   std::vector<std::string> backups;
-  for (const std::string& name : *listing.names) {
+  for (const std::string& name : *listing) {
     if (!IsBackupName(name) ||
         platform.KindOf(InFolder(folder, name), false) != FileKind::kFolder) {
       continue;
@@ -244,23 +263,22 @@ KeptBackups KeepNewest(Platform& platform, const std::string& folder,
   for (const std::string& name : backups) {
     const std::string path = InFolder(folder, name);
     if (name == made || HoldsRestored(platform, path, spared.restored)) continue;
-    const BackupContents contents = ContentsOf(platform, path);
-    if (!contents.unreadable.empty()) {
-      kept.failed.emplace_back(path, contents.unreadable);
+    Result<bool> onlyABackup = HoldsOnlyABackup(platform, path);
+    if (!onlyABackup.ok()) {
+      kept.failed.push_back(std::move(onlyABackup).TakeStatus().About(path));
       continue;
     }
-    if (!contents.onlyABackup) {
+    if (!*onlyABackup) {
       kept.leftAlone.push_back(path);
       continue;
     }
-    const FolderResult removed = RemoveBackup(platform, path);
-    if (removed.done) {
+    if (Status removed = RemoveBackup(platform, path); removed.ok()) {
       kept.removed.push_back(path);
     } else {
-      kept.failed.emplace_back(path, removed.reason);
+      kept.failed.push_back(std::move(removed).About(path));
     }
   }
-  if (!kept.removed.empty()) kept.unsynced = platform.SyncFolder(folder).reason;
+  if (!kept.removed.empty()) kept.synced = platform.SyncFolder(folder);
   return kept;
 }
 

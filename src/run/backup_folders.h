@@ -14,26 +14,31 @@
 // replaces, and of which --keep keeps the newest.
 namespace kx {
 
-// Writes everything `records` holds now to `into`; "" when it did, or the
-// reason it did not.
-[[nodiscard]] std::string CopyRecords(RandomAccessFile& records,
-                                      ReplacementFile& into);
+// The reasons these give of their own, where the system gives none: the
+// folder of backups names something that is no folder, and the records
+// could not be read for a copy (the system's text follows).
+inline constexpr char kNoFolder[] = "it is no folder";
+inline constexpr char kRecordsUnreadable[] = "AREAFILE.KX could not be read: ";
+
+// Writes everything `records` holds now to `into`.
+[[nodiscard]] Status CopyRecords(RandomAccessFile& records,
+                                 ReplacementFile& into);
 
 // Makes the folder of backups `folder` when it does not exist (its parent
 // must); failed when it cannot be made or is no folder.
-[[nodiscard]] Done ReadyBackupFolder(Platform& platform,
-                                     const std::string& folder);
+[[nodiscard]] Status ReadyBackupFolder(Platform& platform,
+                                       const std::string& folder);
 
 // Whether `name` has the form of the folders a run makes:
 // "YYYYMMDD-HHMMSSZ", with "-02", "-03", ... when that name was taken.
 [[nodiscard]] bool IsBackupName(const std::string& name);
 
 struct MadeBackup {
-  std::string name;    // the folder made, as `folder` and its name
-  std::string reason;  // why none was made: "" when it was
-  // Each file of it that kept the permissions it was made with, for its
-  // owner alone, and why it could not be given those of the records.
-  std::vector<std::pair<std::string, std::string>> unlike;
+  std::string name;  // the folder made, as `folder` and its name
+  // Why a file of it could not be given the permissions of the records,
+  // naming the file (where it now stands): it kept those it was made
+  // with, for its owner alone.
+  std::vector<Status> permissions;
 };
 
 // Makes in `folder` a new folder named by the UTC time, holding `index`
@@ -41,10 +46,10 @@ struct MadeBackup {
 // AREAFILE.KX, each with the permissions and owner of `records`. It is
 // built under a name that no run's folder has, and given its own name
 // only once it is whole and on the disk, never in place of another.
-[[nodiscard]] MadeBackup MakeBackup(Platform& platform,
-                                    const std::string& folder,
-                                    const std::string& index,
-                                    RandomAccessFile& records);
+[[nodiscard]] Result<MadeBackup> MakeBackup(Platform& platform,
+                                            const std::string& folder,
+                                            const std::string& index,
+                                            RandomAccessFile& records);
 
 // What --keep must never remove, whatever its place among the folders:
 // the folder this run made, and the backup this run restored from, by the
@@ -61,10 +66,10 @@ struct KeptBackups {
   // Ones dated later than this run (the clock stood ahead when they were
   // made): never counted among the newest, never removed.
   std::vector<std::string> datedLater;
-  // Old ones that could not be removed or read, with the system's reason.
-  std::vector<std::pair<std::string, std::string>> failed;
-  std::string unreadable;  // why `folder` could not be read: "" when it was
-  std::string unsynced;    // why the removals may not be on the disk
+  // Old ones that could not be removed or read, each failure naming it.
+  std::vector<Status> failed;
+  Status synced;  // of `folder` after the removals: failed, they may not
+                  // be on the disk
 };
 
 // Removes the folders of `folder` that a run made, but the newest `keep`:
@@ -72,8 +77,9 @@ struct KeptBackups {
 // AREAFILE.KXX and AREAFILE.KX as regular files, oldest first. The newest
 // are counted in name order among the folders dated no later than `now`
 // (a UTC stamp, or the folder `spared.made`'s time); what `spared` names
-// stays whatever its place.
-[[nodiscard]] KeptBackups KeepNewest(Platform& platform,
+// stays whatever its place. Failed, with nothing removed, when `folder`
+// could not be read.
+[[nodiscard]] Result<KeptBackups> KeepNewest(Platform& platform,
                                      const std::string& folder, long keep,
                                      const std::string& now,
                                      const KeepSpared& spared);

@@ -27,6 +27,12 @@ MemoryPlatform WithBackups(const std::vector<std::string>& names) {
   return platform;
 }
 
+// What a keep that could read its folder did.
+KeptBackups Kept(Result<KeptBackups> kept) {
+  EXPECT_TRUE(kept.ok()) << kept.status().text();
+  return kept.ok() ? std::move(*kept) : KeptBackups{};
+}
+
 std::vector<std::string> In(const std::vector<std::string>& names) {
   std::vector<std::string> paths;
   for (const std::string& name : names) paths.push_back(InFolder("bk", name));
@@ -43,10 +49,10 @@ TEST(KeepNewest, KeepsThisRunsFolderWhenAnOlderOneSortsAfterIt) {
   KeepSpared spared;
   spared.made = InFolder("bk", "20261224-020000Z");
   const KeptBackups kept =
-      KeepNewest(platform, "bk", 2, "20261224-020001Z", spared);
+      Kept(KeepNewest(platform, "bk", 2, "20261224-020001Z", spared));
   EXPECT_EQ(kept.removed, In({"20261201-020000Z", "20261222-020000Z"}));
   EXPECT_EQ(kept.datedLater, In({"20301224-020000Z"}));
-  EXPECT_EQ(*platform.FolderNames("bk").names,
+  EXPECT_EQ(*platform.FolderNames("bk"),
             (std::vector<std::string>{"20261223-020000Z", "20261224-020000Z",
                                       "20301224-020000Z"}));
   EXPECT_EQ(platform.syncedFolders, std::vector<std::string>{"bk"});
@@ -56,7 +62,7 @@ TEST(KeepNewest, KeepsThisRunsFolderWhenAnOlderOneSortsAfterIt) {
   MemoryPlatform same = WithBackups({"20261224-020000Z", "20261224-020000Z-02",
                                      "20261224-020000Z-03"});
   spared.made = InFolder("bk", "20261224-020000Z-02");
-  const KeptBackups one = KeepNewest(same, "bk", 1, "20261224-020000Z", spared);
+  const KeptBackups one = Kept(KeepNewest(same, "bk", 1, "20261224-020000Z", spared));
   EXPECT_EQ(one.removed, In({"20261224-020000Z"}));
   EXPECT_TRUE(one.datedLater.empty());
 }
@@ -76,7 +82,7 @@ TEST(KeepNewest, RemovesOnlyWhatARunMade) {
   // A link of the name form to a folder elsewhere.
   platform.folders.insert("far");
   platform.links[InFolder("bk", "20191231-000000Z")] = "far";
-  const KeptBackups kept = KeepNewest(platform, "bk", 1, "20261224-020000Z", {});
+  const KeptBackups kept = Kept(KeepNewest(platform, "bk", 1, "20261224-020000Z", {}));
   EXPECT_EQ(kept.removed, In({"20200104-000000Z"}));
   EXPECT_EQ(kept.leftAlone, In({"20200102-000000Z", "20200103-000000Z"}));
   EXPECT_TRUE(kept.failed.empty());
@@ -101,7 +107,7 @@ TEST(KeepNewest, SparesTheRestoreSourceWhateverItsName) {
   platform.identityOf[InFolder(InFolder("bk", "20200102-000000Z"), "AREAFILE.KX")] = records;
   KeepSpared spared;
   spared.restored = {folder, records};
-  const KeptBackups kept = KeepNewest(platform, "bk", 1, "20261224-020000Z", spared);
+  const KeptBackups kept = Kept(KeepNewest(platform, "bk", 1, "20261224-020000Z", spared));
   EXPECT_TRUE(kept.removed.empty());
   // Spared, not left as one that holds more than a backup.
   EXPECT_TRUE(kept.leftAlone.empty());
@@ -115,18 +121,21 @@ TEST(KeepNewest, FailuresAreSaid) {
   MemoryPlatform platform =
       WithBackups({"20200101-000000Z", "20200102-000000Z", "20200103-000000Z"});
   platform.unlistableFolders["bk"] = "Input/output error";
-  KeptBackups kept = KeepNewest(platform, "bk", 1, "20261224-020000Z", {});
-  EXPECT_EQ(kept.unreadable, "Input/output error");
-  EXPECT_TRUE(kept.removed.empty());
+  const Result<KeptBackups> unread =
+      KeepNewest(platform, "bk", 1, "20261224-020000Z", {});
+  ASSERT_FALSE(unread.ok());
+  EXPECT_EQ(unread.status().text(), "Input/output error");
   EXPECT_EQ(platform.folders.size(), 4u);
 
   platform.unlistableFolders = {{InFolder("bk", "20200101-000000Z"), "Input/output error"}};
   platform.unsyncableFolders["bk"] = "No space left on device";
-  kept = KeepNewest(platform, "bk", 1, "20261224-020000Z", {});
+  const KeptBackups kept =
+      Kept(KeepNewest(platform, "bk", 1, "20261224-020000Z", {}));
   ASSERT_EQ(kept.failed.size(), 1u);
-  EXPECT_EQ(kept.failed[0].first, InFolder("bk", "20200101-000000Z"));
+  EXPECT_EQ(kept.failed[0].name(), InFolder("bk", "20200101-000000Z"));
+  EXPECT_EQ(kept.failed[0].text(), "Input/output error");
   EXPECT_EQ(kept.removed, In({"20200102-000000Z"}));
-  EXPECT_EQ(kept.unsynced, "No space left on device");
+  EXPECT_EQ(kept.synced.text(), "No space left on device");
 }
 
 // A folder whose names could not be put on the disk, before or after its
@@ -140,18 +149,20 @@ TEST(MakeBackup, AFolderThatCannotBeSyncedIsNoBackup) {
     platform.files["S\\AREAFILE.KX"] = std::string(724, 'r');
     platform.unsyncableFolders[unsynced] = "Input/output error";
     const auto records = platform.OpenReadOnly("S\\AREAFILE.KX");
-    const MadeBackup made = MakeBackup(platform, "bk", "index", *records);
-    EXPECT_EQ(made.reason, "Input/output error") << unsynced;
-    EXPECT_TRUE(made.name.empty()) << unsynced;
-    EXPECT_TRUE(platform.FolderNames("bk").names->empty()) << unsynced;
+    const Result<MadeBackup> made =
+        MakeBackup(platform, "bk", "index", *records);
+    ASSERT_FALSE(made.ok()) << unsynced;
+    EXPECT_EQ(made.status().text(), "Input/output error") << unsynced;
+    EXPECT_TRUE(platform.FolderNames("bk")->empty()) << unsynced;
   }
   // Whole, the folder is synced, then renamed, then the folder of backups.
   MemoryPlatform platform;
   platform.folders.insert("bk");
   platform.files["S\\AREAFILE.KX"] = std::string(724, 'r');
   const auto records = platform.OpenReadOnly("S\\AREAFILE.KX");
-  const MadeBackup made = MakeBackup(platform, "bk", "index", *records);
-  EXPECT_EQ(made.name, InFolder("bk", "20261224-020000Z"));
+  const Result<MadeBackup> made = MakeBackup(platform, "bk", "index", *records);
+  ASSERT_TRUE(made.ok());
+  EXPECT_EQ(made->name, InFolder("bk", "20261224-020000Z"));
   EXPECT_EQ(platform.syncedFolders,
             (std::vector<std::string>{InFolder("bk", ".20261224-020000Z.new"), "bk"}));
 }

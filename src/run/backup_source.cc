@@ -10,30 +10,15 @@
 namespace kx {
 namespace {
 
-// What reading the field at one record offset gave.
-enum class FieldRead { kRead, kNotCovered, kFailed };
-
-// A failed read gives the system's text for it in `reason`.
-FieldRead ReadField(RandomAccessFile& records, std::int32_t offset,
-                    DescriptionField& field, std::string& reason) {
-  if (offset < 0) return FieldRead::kNotCovered;
+// The field at one record offset; none where no whole record stands.
+Result<std::optional<DescriptionField>> ReadField(RandomAccessFile& records,
+                                                  std::int32_t offset) {
+  if (offset < 0) return std::optional<DescriptionField>();
   std::uint8_t record[kRecordSize];
-  ReadResult got = records.ReadAt(offset, record, kRecordSize);
-  if (got.failed) {
-    reason = std::move(got.reason);
-    return FieldRead::kFailed;
-  }
-  if (got.size != kRecordSize) return FieldRead::kNotCovered;
-  field = FieldOf(record);
-  return FieldRead::kRead;
-}
-
-BackupFields Failed(const std::string& name, const std::string& reason) {
-  BackupFields result;
-  result.readFailed = true;
-  result.failedName = name;
-  result.reason = reason;
-  return result;
+  Result<std::size_t> got = records.ReadAt(offset, record, kRecordSize);
+  if (!got.ok()) return std::move(got).TakeStatus();
+  if (*got != kRecordSize) return std::optional<DescriptionField>();
+  return std::optional<DescriptionField>(FieldOf(record));
 }
 
 }  // namespace
@@ -42,37 +27,28 @@ bool IsBackupFolder(Platform& platform, const std::string& name) {
   return platform.KindOf(name, true) == FileKind::kFolder;
 }
 
-BackupOpened OpenBackup(Platform& platform, const std::string& name) {
-  BackupOpened opened;
+Result<BackupSource> OpenBackup(Platform& platform, const std::string& name) {
   BackupSource source;
-  // Opens `file` for reading into `into`; false, with the failure kept.
-  auto open = [&](const std::string& file, std::unique_ptr<RandomAccessFile>& into,
-                  std::string& openedName) {
-    OpenResult result = platform.Open(file);
-    if (!result.file) {
-      opened.failure = std::move(result);
-      return false;
-    }
-    openedName = result.name;
-    into = std::move(result.file);
-    return true;
-  };
   const bool folder = IsBackupFolder(platform, name);
-  if (folder && !open(InFolder(name, kIndexFileName), source.index, source.indexName)) {
-    return opened;
+  if (folder) {
+    const std::string indexName = InFolder(name, kIndexFileName);
+    auto index = platform.Open(indexName);
+    if (!index.ok()) return std::move(index).TakeStatus();
+    source.index = std::move(*index);
+    source.indexName = platform.SystemName(indexName);
   }
-  if (!open(folder ? InFolder(name, kRecordFileName) : name, source.records,
-            source.recordsName)) {
-    return opened;
-  }
-  opened.source = std::move(source);
-  return opened;
+  const std::string recordsName =
+      folder ? InFolder(name, kRecordFileName) : name;
+  auto records = platform.Open(recordsName);
+  if (!records.ok()) return std::move(records).TakeStatus();
+  source.records = std::move(*records);
+  source.recordsName = platform.SystemName(recordsName);
+  return source;
 }
 
-BackupFields ReadBackupFields(BackupSource& source,
-                              const std::vector<AreaIndexEntry>& entries) {
-  BackupFields result;
-  result.fields.resize(entries.size());
+Result<BackupFields> ReadBackupFields(
+    BackupSource& source, const std::vector<AreaIndexEntry>& entries) {
+  BackupFields fields(entries.size());
   // Where each entry's field is read: the suite's own offsets for a records
   // file, the offset of the folder's first entry of the same tag for a
   // folder.
@@ -82,13 +58,13 @@ BackupFields ReadBackupFields(BackupSource& source,
       offsets[i] = entries[i].recordOffset;
     }
   } else {
-    const AreaIndexTable own = LoadAreaIndex(*source.index);
-    if (own.readFailed) return Failed(source.indexName, own.failure);
+    Result<AreaIndexTable> own = LoadAreaIndex(*source.index);
+    if (!own.ok()) return std::move(own).TakeStatus().About(source.indexName);
     // The folder's offsets of each tag, in its index's order; the n-th
     // entry of a tag in the suite pairs with the n-th of it in the folder,
     // so that each entry of a repeated tag gets its own field back.
     std::unordered_map<std::string, std::vector<std::int32_t>> byTag;
-    for (const AreaIndexEntry& entry : own.entries) {
+    for (const AreaIndexEntry& entry : own->entries) {
       byTag[UpperCased(entry.tag)].push_back(entry.recordOffset);
     }
     std::unordered_map<std::string, std::size_t> seen;
@@ -101,19 +77,13 @@ BackupFields ReadBackupFields(BackupSource& source,
     }
   }
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    DescriptionField field;
-    std::string reason;
-    switch (ReadField(*source.records, offsets[i], field, reason)) {
-      case FieldRead::kRead:
-        result.fields[i] = field;
-        break;
-      case FieldRead::kNotCovered:
-        break;
-      case FieldRead::kFailed:
-        return Failed(source.recordsName, reason);
+    auto field = ReadField(*source.records, offsets[i]);
+    if (!field.ok()) {
+      return std::move(field).TakeStatus().About(source.recordsName);
     }
+    fields[i] = *field;
   }
-  return result;
+  return fields;
 }
 
 }  // namespace kx

@@ -23,14 +23,9 @@ struct BackupSource {
 };
 
 // Opens `name` as a backup folder when it is a folder, as a records file
-// otherwise, both only for reading. A failure is given as an open of the
-// file that failed: its name as the system has it and the reason.
-struct BackupOpened {
-  std::optional<BackupSource> source;
-  Opened<RandomAccessFile> failure;  // when `source` is none
-};
-[[nodiscard]] BackupOpened OpenBackup(Platform& platform,
-                                      const std::string& name);
+// otherwise, both only for reading; a failure names the file that failed.
+[[nodiscard]] Result<BackupSource> OpenBackup(Platform& platform,
+                                              const std::string& name);
 
 // Whether `name` is a backup folder, by what it names now.
 [[nodiscard]] bool IsBackupFolder(Platform& platform, const std::string& name);
@@ -43,13 +38,9 @@ struct BackupOpened {
 //    same tag (ASCII case ignored; the n-th entry of a tag in `entries`
 //    pairs with the n-th of that tag in the folder's) and a whole record
 //    stands at that entry's offset in its own records.
-struct BackupFields {
-  std::vector<std::optional<DescriptionField>> fields;
-  bool readFailed = false;  // the backup could not be read: no fields
-  std::string failedName;   // then the file that failed, and why
-  std::string reason;
-};
-[[nodiscard]] BackupFields ReadBackupFields(
+// A failed read gives no fields, and names the file that failed.
+using BackupFields = std::vector<std::optional<DescriptionField>>;
+[[nodiscard]] Result<BackupFields> ReadBackupFields(
     BackupSource& source, const std::vector<AreaIndexEntry>& entries);
 
 }  // namespace kx

@@ -33,15 +33,15 @@ TEST(ReadBackupFields, ARecordsFilePairsByOffset) {
   MemoryPlatform platform;
   const test::Suite backup = BuildSuite({{"A", "first"}, {"B", "second"}});
   platform.files["b.kx"] = backup.records.substr(0, kRecord + 100);
-  BackupOpened opened = OpenBackup(platform, "b.kx");
-  ASSERT_TRUE(opened.source);
-  BackupSource source = std::move(*opened.source);
-  const BackupFields fields = ReadBackupFields(
+  Result<BackupSource> opened = OpenBackup(platform, "b.kx");
+  ASSERT_TRUE(opened.ok());
+  BackupSource& source = *opened;
+  const Result<BackupFields> fields = ReadBackupFields(
       source, Entries({{"B", 0}, {"A", kRecord}, {"C", -1}}));
-  ASSERT_FALSE(fields.readFailed);
-  EXPECT_EQ(TextOf(fields.fields[0]), "first");
-  EXPECT_EQ(TextOf(fields.fields[1]), "(none)");
-  EXPECT_EQ(TextOf(fields.fields[2]), "(none)");
+  ASSERT_TRUE(fields.ok());
+  EXPECT_EQ(TextOf((*fields)[0]), "first");
+  EXPECT_EQ(TextOf((*fields)[1]), "(none)");
+  EXPECT_EQ(TextOf((*fields)[2]), "(none)");
 }
 
 // A folder pairs by tag through its own index, case ignored, the n-th
@@ -55,18 +55,18 @@ TEST(ReadBackupFields, AFolderPairsEachEntryOfATagWithItsOwn) {
   platform.folders.insert(folder);
   platform.files[InFolder(folder, "AREAFILE.KXX")] = backup.index;
   platform.files[InFolder(folder, "AREAFILE.KX")] = backup.records;
-  BackupOpened opened = OpenBackup(platform, folder);
-  ASSERT_TRUE(opened.source);
-  BackupSource source = std::move(*opened.source);
-  const BackupFields fields = ReadBackupFields(
+  Result<BackupSource> opened = OpenBackup(platform, folder);
+  ASSERT_TRUE(opened.ok());
+  BackupSource& source = *opened;
+  const Result<BackupFields> fields = ReadBackupFields(
       source, Entries({{"Tools", 0}, {"games", 0}, {"TOOLS", 0}, {"TOOLS", 0},
                        {"OTHER", 0}}));
-  ASSERT_FALSE(fields.readFailed);
-  EXPECT_EQ(TextOf(fields.fields[0]), "tools one");
-  EXPECT_EQ(TextOf(fields.fields[1]), "games");
-  EXPECT_EQ(TextOf(fields.fields[2]), "tools two");
-  EXPECT_EQ(TextOf(fields.fields[3]), "(none)");
-  EXPECT_EQ(TextOf(fields.fields[4]), "(none)");
+  ASSERT_TRUE(fields.ok());
+  EXPECT_EQ(TextOf((*fields)[0]), "tools one");
+  EXPECT_EQ(TextOf((*fields)[1]), "games");
+  EXPECT_EQ(TextOf((*fields)[2]), "tools two");
+  EXPECT_EQ(TextOf((*fields)[3]), "(none)");
+  EXPECT_EQ(TextOf((*fields)[4]), "(none)");
 }
 
 // A read that fails gives no fields, with the file and the reason.
@@ -75,15 +75,18 @@ TEST(ReadBackupFields, AFailedReadGivesNone) {
   platform.files["b.kx"] = BuildSuite({{"A", "first"}}).records;
   platform.watched = "b.kx";
   platform.failAt = 1;
-  BackupOpened opened = OpenBackup(platform, "b.kx");
-  ASSERT_TRUE(opened.source);
-  BackupSource source = std::move(*opened.source);
-  const BackupFields fields = ReadBackupFields(source, Entries({{"A", 0}}));
-  EXPECT_TRUE(fields.readFailed);
-  EXPECT_EQ(fields.failedName, "/host/b.kx");
-  EXPECT_EQ(fields.reason, "Input/output error");
-  // A backup that is not there is the open's failure.
-  EXPECT_FALSE(OpenBackup(platform, "none.kx").source);
+  Result<BackupSource> opened = OpenBackup(platform, "b.kx");
+  ASSERT_TRUE(opened.ok());
+  BackupSource& source = *opened;
+  const Result<BackupFields> fields = ReadBackupFields(source, Entries({{"A", 0}}));
+  ASSERT_FALSE(fields.ok());
+  EXPECT_EQ(fields.status().name(), "/host/b.kx");
+  EXPECT_EQ(fields.status().text(), "Input/output error");
+  // A backup that is not there is the open's failure, naming it.
+  const Result<BackupSource> none = OpenBackup(platform, "none.kx");
+  ASSERT_FALSE(none.ok());
+  EXPECT_TRUE(none.status().IsNotFound());
+  EXPECT_EQ(none.status().name(), "/host/none.kx");
 }
 
 }  // namespace

@@ -21,80 +21,88 @@ enum class SearchedIn {
   kList,     // the list
 };
 
-// `opened`'s file, or when it did not open, null, having told `report` of
-// `file` (shown as `shown`) and, where a name taken from the current
-// directory found nothing there, of that directory.
-template <typename File>
-std::unique_ptr<File> OpenedOrReported(Platform& platform, LoadReport& report,
-                                       Opened<File> opened, SearchedIn place,
-                                       RunFile file, const std::string& shown) {
-  if (opened.file) return std::move(opened.file);
-  OpenFailure failure;
+// How the open of `file` (shown as `shown`) failed, for `status`, with
+// the directory it was looked for in when a name taken from the current
+// directory found nothing there.
+LoadFailure CannotOpen(Platform& platform, const std::string& name,
+                       Status status, SearchedIn place, RunFile file,
+                       const std::string& shown) {
+  LoadFailure failure;
   failure.file = file;
   failure.shown = shown;
-  failure.name = std::move(opened.name);
-  failure.reason = std::move(opened.reason);
   // Where it was looked for matters only when nothing was found there.
-  if (opened.relative && opened.notFound && place != SearchedIn::kAsNamed) {
-    failure.here = platform.CurrentDirectory();
-    failure.noSuite = place == SearchedIn::kSuite;
+  if (status.IsNotFound() && place != SearchedIn::kAsNamed &&
+      IsRelativeName(name)) {
+    failure.searchedFolder = platform.CurrentDirectory();
+    failure.suiteUnnamed = place == SearchedIn::kSuite;
   }
-  report.CannotOpen(failure);
-  return nullptr;
+  failure.status = std::move(status);
+  return failure;
 }
 
-// Opens the area file `name` to be read, or with `forUpdate` for update,
-// giving the file opened for update to `updatable` as well.
-OpenResult OpenAreaFile(Platform& platform, const std::string& name,
-                        bool forUpdate, UpdatableFile** updatable) {
-  if (!forUpdate) return platform.Open(name);
-  UpdateResult opened = platform.OpenForUpdate(name);
-  if (updatable != nullptr) *updatable = opened.file.get();
-  return OpenedAs<RandomAccessFile>(std::move(opened));
-}
-
-// Opens AREAFILE.KXX, then AREAFILE.KX, in `directory`; with
-// `recordsName`, the records from that file instead. When one cannot be
-// opened, reports it and returns no files: nothing opened stays open.
-AreaFiles OpenAreaFiles(Platform& platform, LoadReport& report,
-                        const std::string& directory, bool forUpdate,
-                        const std::string& recordsName) {
-  const SearchedIn place = directory.empty() ? SearchedIn::kSuite : SearchedIn::kAsNamed;
+// Opens AREAFILE.KXX, then AREAFILE.KX, in `directory`, for update as the
+// plan says; with `recordsName`, the records from that file instead. When
+// one cannot be opened, nothing opened stays open.
+Loaded<AreaFiles> OpenAreaFiles(Platform& platform, const LoadPlan& plan) {
+  const std::string& directory = plan.directory;
+  const SearchedIn place =
+      directory.empty() ? SearchedIn::kSuite : SearchedIn::kAsNamed;
   AreaFiles files;
-  OpenResult index = OpenAreaFile(platform, directory + kIndexFileName,
-                                  forUpdate, nullptr);
-  files.indexName = index.name;
-  files.index = OpenedOrReported(platform, report, std::move(index), place,
-                                 RunFile::kIndex, directory);
-  if (!files.index) return {};
-  OpenResult records = OpenAreaFile(
-      platform, recordsName.empty() ? directory + kRecordFileName : recordsName,
-      forUpdate, &files.updatable);
-  files.recordsName = records.name;
-  if (recordsName.empty()) {
-    files.records = OpenedOrReported(platform, report, std::move(records),
-                                     place, RunFile::kRecords, directory);
+  const std::string indexName = directory + kIndexFileName;
+  if (plan.forUpdate) {
+    auto index = platform.OpenForUpdate(indexName);
+    if (!index.ok()) {
+      return CannotOpen(platform, indexName, std::move(index).TakeStatus(),
+                        place, RunFile::kIndex, directory);
+    }
+    files.index = std::move(*index);
   } else {
-    files.records = OpenedOrReported(platform, report, std::move(records),
-                                     SearchedIn::kList, RunFile::kNamedRecords,
-                                     recordsName);
+    auto index = platform.Open(indexName);
+    if (!index.ok()) {
+      return CannotOpen(platform, indexName, std::move(index).TakeStatus(),
+                        place, RunFile::kIndex, directory);
+    }
+    files.index = std::move(*index);
   }
-  if (!files.records) return {};
+  files.indexName = platform.SystemName(indexName);
+  const bool named = !plan.recordsName.empty();
+  const std::string recordsName =
+      named ? plan.recordsName : directory + kRecordFileName;
+  Status opened;
+  if (plan.forUpdate) {
+    auto records = platform.OpenForUpdate(recordsName);
+    if (records.ok()) files.updatable = std::move(*records);
+    opened = std::move(records).TakeStatus();
+  } else {
+    auto records = platform.Open(recordsName);
+    if (records.ok()) files.readable = std::move(*records);
+    opened = std::move(records).TakeStatus();
+  }
+  if (!opened.ok()) {
+    return named ? CannotOpen(platform, recordsName, std::move(opened),
+                              SearchedIn::kList, RunFile::kNamedRecords,
+                              recordsName)
+                 : CannotOpen(platform, recordsName, std::move(opened), place,
+                              RunFile::kRecords, directory);
+  }
+  files.recordsName = platform.SystemName(recordsName);
   return files;
 }
 
-// Opens the list `name` as a stream ("-": standard input). When it cannot be
-// opened, reports it with `shownName`, the name as the messages show it, and
-// returns null.
-std::unique_ptr<ByteStream> OpenList(Platform& platform, LoadReport& report,
-                                     const std::string& name,
-                                     const std::string& shownName) {
-  if (name == kStandardInputName) {
-    return OpenedOrReported(platform, report, platform.OpenStandardInput(),
-                            SearchedIn::kAsNamed, RunFile::kList, shownName);
+// Opens the list `name` as a stream ("-": standard input), shown as
+// `shownName`.
+Loaded<std::unique_ptr<ByteStream>> OpenList(Platform& platform,
+                                             const std::string& name,
+                                             const std::string& shownName) {
+  const bool standardInput = name == kStandardInputName;
+  auto list = standardInput ? platform.OpenStandardInput()
+                            : platform.OpenStream(name);
+  if (!list.ok()) {
+    return CannotOpen(platform, name, std::move(list).TakeStatus(),
+                      standardInput ? SearchedIn::kAsNamed : SearchedIn::kList,
+                      RunFile::kList, shownName);
   }
-  return OpenedOrReported(platform, report, platform.OpenStream(name),
-                          SearchedIn::kList, RunFile::kList, shownName);
+  return std::move(*list);
 }
 
 // Tells `report` when a list read from `charset` ("" as it is) looks like
@@ -156,10 +164,6 @@ class ListToReport : public ListReporter {
     report_.InvalidLine(number, text);
   }
 
-  void ReadFailed(const std::string& reason) override { failure = reason; }
-
-  std::string failure;  // the system's text for the read that failed
-
  private:
   LoadReport& report_;
   const std::string& charset_;
@@ -168,10 +172,10 @@ class ListToReport : public ListReporter {
 
 }  // namespace
 
-Made<ListRead> ReadList(Platform& platform, LoadReport& report,
-                        const OpenedRun& run, const AreaIndexTable& index,
-                        const LoadPlan& plan) {
-  Utf8Watch watch(*run.list, plan.charset.empty());
+Loaded<ListRead> ReadList(Platform& platform, LoadReport& report,
+                          ByteStream& list, const std::string& shown,
+                          const AreaIndexTable& index, const LoadPlan& plan) {
+  Utf8Watch watch(list, plan.charset.empty());
   const std::unique_ptr<ConvertedList> converted =
       InCharset(platform, watch, plan.charset);
   ListToReport reporter(report, plan.charset, converted.get());
@@ -181,95 +185,104 @@ Made<ListRead> ReadList(Platform& platform, LoadReport& report,
   ListReadOptions options;
   options.keep = &suiteTags;
   options.keepAll = !plan.suiteTagsOnly;
-  std::optional<BackboneList> list = ReadBackboneList(
+  Result<BackboneList> read = ReadBackboneList(
       converted ? *converted : static_cast<ByteStream&>(watch), reporter,
       options);
-  if (!list) {
-    report.ListUnreadable(run.shownListName, reporter.failure);
-    return LoadFailure::kUnreadable;
+  if (!read.ok()) {
+    LoadFailure failure;
+    failure.step = LoadStep::kListRead;
+    failure.file = RunFile::kList;
+    failure.shown = shown;
+    failure.status = std::move(read).TakeStatus().About(shown);
+    return failure;
   }
-  ListRead read;
-  read.noList = ReportWatched(report, watch, plan.charset, *list);
-  read.entries = std::move(list->entries);
-  read.matches = MatchAreas(
-      index.entries, read.entries,
-      TagIndex(std::move(suiteTags), std::move(list->firstEntries)));
-  return read;
+  ListRead got;
+  got.noList = ReportWatched(report, watch, plan.charset, *read);
+  got.entries = std::move(read->entries);
+  got.matches = MatchAreas(
+      index.entries, got.entries,
+      TagIndex(std::move(suiteTags), std::move(read->firstEntries)));
+  return got;
 }
 
-Made<OpenedRun> OpenRun(Platform& platform, LoadReport& report,
-                        const LoadPlan& plan) {
+Loaded<OpenedRun> OpenRun(Platform& platform, const LoadPlan& plan) {
   // All three files are opened before anything is read; the first that
   // cannot be opened ends the run, and those opened before are closed as
   // their handles go out of scope.
   OpenedRun run;
-  run.files = OpenAreaFiles(platform, report, plan.directory, plan.forUpdate,
-                            plan.recordsName);
-  if (!run.files.records) return LoadFailure::kCannotOpen;
+  Loaded<AreaFiles> files = OpenAreaFiles(platform, plan);
+  if (!files.ok()) return std::move(files).TakeFailure();
+  run.files = std::move(*files);
   if (!plan.backup.empty()) {
     // A backup is named as typed: a name of the system's, not the list's.
     run.shownListName = plan.backup;
-    BackupOpened backup = OpenBackup(platform, plan.backup);
-    if (!backup.source) {
-      (void)OpenedOrReported(platform, report, std::move(backup.failure),
-                             SearchedIn::kAsNamed, RunFile::kList, plan.backup);
-      return LoadFailure::kCannotOpen;
+    Result<BackupSource> backup = OpenBackup(platform, plan.backup);
+    if (!backup.ok()) {
+      return CannotOpen(platform, plan.backup, std::move(backup).TakeStatus(),
+                        SearchedIn::kAsNamed, RunFile::kList, plan.backup);
     }
-    run.backup = std::move(backup.source);
+    run.backup = std::move(*backup);
   } else if (plan.list) {
     run.shownListName = UpperCased(*plan.list);
-    run.list = OpenList(platform, report, *plan.list, run.shownListName);
-    if (!run.list) return LoadFailure::kCannotOpen;
+    Loaded<std::unique_ptr<ByteStream>> list =
+        OpenList(platform, *plan.list, run.shownListName);
+    if (!list.ok()) return std::move(list).TakeFailure();
+    run.list = std::move(*list);
   }
   return run;
 }
 
-Made<AreaIndexTable> LoadIndex(LoadReport& report, const OpenedRun& run,
-                               const LoadPlan& plan, std::string* whole) {
-  AreaIndexTable table = LoadAreaIndex(*run.files.index, whole);
-  if (table.readFailed) {
-    report.IndexUnreadable(plan.directory, run.files.indexName, table.failure);
-    return LoadFailure::kUnreadable;
-  }
-  return table;
+Loaded<AreaIndexTable> LoadIndex(const AreaFiles& files, const LoadPlan& plan,
+                                 std::string* whole) {
+  Result<AreaIndexTable> table = LoadAreaIndex(*files.index, whole);
+  if (table.ok()) return std::move(*table);
+  LoadFailure failure;
+  failure.step = LoadStep::kIndexRead;
+  failure.file = RunFile::kIndex;
+  failure.shown = plan.directory;
+  failure.status = std::move(table).TakeStatus().About(files.indexName);
+  return failure;
 }
 
-Made<BackupFields> ReadBackup(LoadReport& report, OpenedRun& run,
-                              const AreaIndexTable& index,
-                              const LoadPlan& plan) {
-  BackupFields fields = ReadBackupFields(*run.backup, index.entries);
-  if (fields.readFailed) {
-    report.BackupUnreadable(plan.backup, fields.failedName, fields.reason);
-    return LoadFailure::kUnreadable;
-  }
-  return fields;
+Loaded<BackupFields> ReadBackup(BackupSource& backup,
+                                const AreaIndexTable& index,
+                                const LoadPlan& plan) {
+  Result<BackupFields> fields = ReadBackupFields(backup, index.entries);
+  if (fields.ok()) return std::move(*fields);
+  LoadFailure failure;
+  failure.step = LoadStep::kBackupRead;
+  failure.file = RunFile::kList;
+  failure.shown = plan.backup;
+  failure.status = std::move(fields).TakeStatus();
+  return failure;
 }
 
 std::optional<LoadFailure> ReadListOrBackup(Platform& platform,
                                             LoadReport& report, LoadedRun& run,
                                             const LoadPlan& plan) {
   if (run.list) {
-    Made<ListRead> read = ReadList(platform, report, run, run.index, plan);
-    if (!read) return read.Ended();
-    static_cast<ListRead&>(run) = std::move(*read);
+    Loaded<ListRead> read = ReadList(platform, report, *run.list,
+                                     run.shownListName, run.index, plan);
+    if (!read.ok()) return std::move(read).TakeFailure();
+    run.fromList = std::move(*read);
   } else if (run.backup) {
-    Made<BackupFields> fields = ReadBackup(report, run, run.index, plan);
-    if (!fields) return fields.Ended();
+    Loaded<BackupFields> fields = ReadBackup(*run.backup, run.index, plan);
+    if (!fields.ok()) return std::move(fields).TakeFailure();
     run.backupFields = std::move(*fields);
   }
   return std::nullopt;
 }
 
-std::vector<std::pair<std::string, std::string>> RefusedToARun(
-    Platform& platform, const std::string& directory) {
-  std::vector<std::pair<std::string, std::string>> refused;
+std::vector<Status> RefusedToARun(Platform& platform,
+                                  const std::string& directory) {
+  std::vector<Status> refused;
   for (const char* name : {kIndexFileName, kRecordFileName}) {
-    const UpdateResult opened = platform.OpenForUpdate(directory + name);
-    if (opened.file) {
-      (void)opened.file->Close();
+    auto opened = platform.OpenForUpdate(directory + name);
+    if (opened.ok()) {
+      (void)(*opened)->Close();
       continue;
     }
-    refused.emplace_back(opened.name, opened.reason);
+    refused.push_back(std::move(opened).TakeStatus());
   }
   return refused;
 }

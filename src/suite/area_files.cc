@@ -7,42 +7,47 @@
 
 namespace kx {
 
-AreaIndexTable LoadAreaIndex(RandomAccessFile& index, std::string* whole) {
+namespace {
+
+// Reads what follows the first `size` bytes of `index` to its end, only to
+// count them (and copy them to `whole`): how many bytes the file holds.
+Result<std::size_t> ReadRest(RandomAccessFile& index, std::size_t size,
+                             std::string* whole) {
+  std::vector<std::uint8_t> rest(std::size_t{1} << 16);
+  for (;;) {
+    Result<std::size_t> more = index.ReadAt(static_cast<std::int64_t>(size),
+                                            rest.data(), rest.size());
+    if (!more.ok() || *more == 0) return more.ok() ? size : more;
+    size += *more;
+    if (whole != nullptr) {
+      whole->append(reinterpret_cast<const char*>(rest.data()), *more);
+    }
+  }
+}
+
+}  // namespace
+
+Result<AreaIndexTable> LoadAreaIndex(RandomAccessFile& index,
+                                     std::string* whole) {
   // One entry more than the table holds is asked for, so that the same read
   // tells whether the file holds more.
   std::vector<std::uint8_t> bytes(kIndexTableSize + kIndexEntrySize, 0);
-  const ReadResult got = index.ReadAt(0, bytes.data(), bytes.size());
-  AreaIndexTable table;
-  std::size_t size = got.size;
-  if (whole != nullptr) {
-    whole->assign(reinterpret_cast<const char*>(bytes.data()), got.size);
-  }
-  bool restFailed = false;
-  if (!got.failed && got.size == bytes.size()) {
-    std::vector<std::uint8_t> rest(std::size_t{1} << 16);
-    for (;;) {
-      const ReadResult more = index.ReadAt(static_cast<std::int64_t>(size),
-                                           rest.data(), rest.size());
-      size += more.size;
-      if (whole != nullptr) {
-        whole->append(reinterpret_cast<const char*>(rest.data()), more.size);
-      }
-      restFailed = more.failed;
-      if (more.failed) table.failure = more.reason;
-      if (more.failed || more.size == 0) break;
+  Result<std::size_t> got = index.ReadAt(0, bytes.data(), bytes.size());
+  Result<std::size_t> size = got;
+  if (got.ok()) {
+    if (whole != nullptr) {
+      whole->assign(reinterpret_cast<const char*>(bytes.data()), *got);
     }
+    if (*got == bytes.size()) size = ReadRest(index, *got, whole);
   }
   // The index is only read; a failed close cannot harm it.
   (void)index.Close();
   // Only the count depends on the rest, but a count or a copy of the whole
   // index must not come from a part of it.
-  if (got.failed || restFailed) {
-    table.readFailed = true;
-    if (got.failed) table.failure = got.reason;
-    return table;
-  }
-  table.fileEntries = size / kIndexEntrySize;
-  const std::size_t read = got.size / kIndexEntrySize;
+  if (!size.ok()) return std::move(size).TakeStatus();
+  AreaIndexTable table;
+  table.fileEntries = *size / kIndexEntrySize;
+  const std::size_t read = *got / kIndexEntrySize;
   table.overflow = read > kIndexEntriesMax;
   const std::size_t count = std::min(read, kIndexEntriesMax);
   table.entries.reserve(count);

@@ -43,8 +43,6 @@ struct AreaIndexEntry {
 
 struct AreaIndexTable {
   std::vector<AreaIndexEntry> entries;  // in file order, at most 2000
-  bool readFailed = false;  // the read failed: no entries
-  std::string failure;      // the system's text for it
   bool overflow = false;    // the file holds more than kIndexEntriesMax
   std::size_t fileEntries = 0;  // the whole entries the file holds
 };
@@ -53,9 +51,10 @@ struct AreaIndexTable {
 // `index`. A partial entry at the end of the file, and everything after the
 // 2000th entry, is left out; when there is more, the rest of the file is
 // read only to count its entries. With `whole`, every byte of the file as
-// read is put there too.
-[[nodiscard]] AreaIndexTable LoadAreaIndex(RandomAccessFile& index,
-                                           std::string* whole = nullptr);
+// read is put there too. A failed read gives its failure, and no part of
+// the index.
+[[nodiscard]] Result<AreaIndexTable> LoadAreaIndex(
+    RandomAccessFile& index, std::string* whole = nullptr);
 
 // The entry in the 26 bytes at `bytes`.
 [[nodiscard]] AreaIndexEntry DecodeIndexEntry(const std::uint8_t* bytes);

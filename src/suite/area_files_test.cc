@@ -40,8 +40,9 @@ TEST(LoadAreaIndex, CountsWholeEntriesUpToTheTableSize) {
     platform.files["AREAFILE.KXX"] = index;
     platform.watched = "AREAFILE.KXX";
     auto file = platform.OpenReadWrite("AREAFILE.KXX");
-    const AreaIndexTable table = LoadAreaIndex(*file);
-    EXPECT_FALSE(table.readFailed);
+    const Result<AreaIndexTable> loaded = LoadAreaIndex(*file);
+    ASSERT_TRUE(loaded.ok());
+    const AreaIndexTable& table = *loaded;
     EXPECT_EQ(table.overflow, c.overflow) << c.bytes << " bytes";
     EXPECT_EQ(table.entries.size(), c.entries) << c.bytes << " bytes";
     EXPECT_EQ(table.fileEntries, c.fileEntries) << c.bytes << " bytes";
@@ -68,9 +69,9 @@ TEST(LoadAreaIndex, AFailedReadGivesNoEntries) {
   platform.watched = "X";
   platform.failAt = 1;  // the block read fails
   auto file = platform.OpenReadWrite("X");
-  const AreaIndexTable table = LoadAreaIndex(*file);
-  EXPECT_TRUE(table.readFailed);
-  EXPECT_TRUE(table.entries.empty());
+  const Result<AreaIndexTable> table = LoadAreaIndex(*file);
+  ASSERT_FALSE(table.ok());
+  EXPECT_EQ(table.status().text(), "Input/output error");
 }
 
 // The entries past those kept are read for their count alone; a read of
@@ -83,15 +84,13 @@ TEST(LoadAreaIndex, AFailedReadPastTheKeptEntriesFailsTheIndex) {
   platform.watched = "X";
   platform.failAt = 2;  // the read of what follows the first 2001 entries
   auto file = platform.OpenReadWrite("X");
-  const AreaIndexTable table = LoadAreaIndex(*file);
-  EXPECT_TRUE(table.readFailed);
-  EXPECT_TRUE(table.entries.empty());
+  EXPECT_FALSE(LoadAreaIndex(*file).ok());
   platform.failAt = 0;
   auto again = platform.OpenReadWrite("X");
-  const AreaIndexTable whole = LoadAreaIndex(*again);
-  EXPECT_FALSE(whole.readFailed);
-  EXPECT_EQ(whole.fileEntries, 2100u);
-  EXPECT_TRUE(whole.overflow);
+  const Result<AreaIndexTable> whole = LoadAreaIndex(*again);
+  ASSERT_TRUE(whole.ok());
+  EXPECT_EQ(whole->fileEntries, 2100u);
+  EXPECT_TRUE(whole->overflow);
 }
 
 TEST(RecordOffset, IsSignedLittleEndian) {

@@ -7,25 +7,27 @@ namespace kx {
 
 namespace {
 
-RecordRead ReadOf(const ReadResult& got) {
-  if (got.failed) return {RecordState::kFailed, got.reason};
-  return {got.size == kRecordSize ? RecordState::kWhole : RecordState::kShort,
-          ""};
+Result<RecordState> ReadOf(Result<std::size_t> got) {
+  if (!got.ok()) return std::move(got).TakeStatus();
+  return *got == kRecordSize ? RecordState::kWhole : RecordState::kShort;
 }
 
 }  // namespace
 
-RecordRead RecordFile::ReadRecord(std::int32_t offset, std::uint8_t* record) {
+Result<RecordState> RecordFile::ReadRecord(std::int32_t offset,
+                                           std::uint8_t* record) {
   return ReadOf(file_.ReadAt(offset, record, kRecordSize));
 }
 
-Done RecordFile::WriteRecord(std::int32_t offset, const std::uint8_t* record) {
+Status RecordFile::WriteRecord(std::int32_t offset,
+                               const std::uint8_t* record) {
   return file_.WriteAt(offset, record, kRecordSize);
 }
 
-RecordRead DryRunRecords::ReadRecord(std::int32_t offset, std::uint8_t* record) {
-  RecordRead read = ReadOf(file_.ReadAt(offset, record, kRecordSize));
-  if (read.state != RecordState::kWhole) return read;
+Result<RecordState> DryRunRecords::ReadRecord(std::int32_t offset,
+                                              std::uint8_t* record) {
+  Result<RecordState> read = ReadOf(file_.ReadAt(offset, record, kRecordSize));
+  if (!read.ok() || *read != RecordState::kWhole) return read;
   // Every record kept is laid over the bytes read, in the order in which it
   // was written, so that a later record wins where two overlap.
   const std::int64_t begin = offset;
@@ -41,7 +43,8 @@ RecordRead DryRunRecords::ReadRecord(std::int32_t offset, std::uint8_t* record) 
   return read;
 }
 
-Done DryRunRecords::WriteRecord(std::int32_t offset, const std::uint8_t* record) {
+Status DryRunRecords::WriteRecord(std::int32_t offset,
+                                  const std::uint8_t* record) {
   Record bytes;
   std::memcpy(bytes.data(), record, kRecordSize);
   written_.emplace_back(offset, bytes);

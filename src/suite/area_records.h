@@ -15,13 +15,8 @@
 namespace kx {
 
 // What reading a record gave: the whole record, or none, because the file
-// ends before its end, or because the system reported an error.
-enum class RecordState { kWhole, kShort, kFailed };
-
-struct RecordRead {
-  RecordState state = RecordState::kWhole;
-  std::string reason;  // with kFailed: the system's text for the error
-};
+// ends before its end (a failed read is the read's Status).
+enum class RecordState { kWhole, kShort };
 
 class AreaRecords {
  public:
@@ -29,12 +24,12 @@ class AreaRecords {
 
   // Reads the kRecordSize bytes at `offset` (not negative) into `record`;
   // unless the whole record was read, `record` must not be used.
-  [[nodiscard]] virtual RecordRead ReadRecord(std::int32_t offset,
-                                              std::uint8_t* record) = 0;
+  virtual Result<RecordState> ReadRecord(std::int32_t offset,
+                                         std::uint8_t* record) = 0;
 
   // Writes the record at `offset`; failed unless all of it was written.
-  [[nodiscard]] virtual Done WriteRecord(std::int32_t offset,
-                                         const std::uint8_t* record) = 0;
+  virtual Status WriteRecord(std::int32_t offset,
+                             const std::uint8_t* record) = 0;
 
   // Readies the records for a write, just before each one (a backup, say);
   // false when no record may be written.
@@ -46,10 +41,9 @@ class RecordFile : public AreaRecords {
  public:
   explicit RecordFile(UpdatableFile& file) : file_(file) {}
 
-  [[nodiscard]] RecordRead ReadRecord(std::int32_t offset,
-                                      std::uint8_t* record) override;
-  [[nodiscard]] Done WriteRecord(std::int32_t offset,
-                                 const std::uint8_t* record) override;
+  Result<RecordState> ReadRecord(std::int32_t offset,
+                                 std::uint8_t* record) override;
+  Status WriteRecord(std::int32_t offset, const std::uint8_t* record) override;
 
  private:
   UpdatableFile& file_;
@@ -65,10 +59,9 @@ class DryRunRecords : public AreaRecords {
  public:
   explicit DryRunRecords(RandomAccessFile& file) : file_(file) {}
 
-  [[nodiscard]] RecordRead ReadRecord(std::int32_t offset,
-                                      std::uint8_t* record) override;
-  [[nodiscard]] Done WriteRecord(std::int32_t offset,
-                                 const std::uint8_t* record) override;
+  Result<RecordState> ReadRecord(std::int32_t offset,
+                                 std::uint8_t* record) override;
+  Status WriteRecord(std::int32_t offset, const std::uint8_t* record) override;
 
  private:
   using Record = std::array<std::uint8_t, kRecordSize>;

@@ -1,0 +1,128 @@
+#ifndef KX_PLATFORM_STATUS_H_
+#define KX_PLATFORM_STATUS_H_
+
+#include <cassert>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+// How every call that can fail says how it went: a `Status` (done, or a
+// failure with its kind and the system's text for it), or a `Result<T>`
+// (the value, or the `Status` of why there is none). The text is what the
+// messages print after the name ("No such file or directory"); a failure
+// of a call that named a file also names it, as the system has it.
+namespace kx {
+
+// What kind of failure a `Status` is, for the callers that act on it
+// differently from any other failure.
+enum class StatusCode : std::uint8_t {
+  kOk,
+  kNotFound,     // no file or folder of that name
+  kExists,       // the name is in use already: nothing was changed
+  kBusy,         // another process holds it (the lock)
+  kUnsupported,  // the system cannot do this with this file
+  kInterrupted,  // an interrupt noted ended the wait
+  kIo,           // any other failure the system reports
+};
+
+class [[nodiscard]] Status {
+ public:
+  // Done.
+  Status() = default;
+
+  [[nodiscard]] static Status NotFound(std::string text) {
+    return Status(StatusCode::kNotFound, std::move(text));
+  }
+  [[nodiscard]] static Status Exists(std::string text) {
+    return Status(StatusCode::kExists, std::move(text));
+  }
+  [[nodiscard]] static Status Busy(std::string text) {
+    return Status(StatusCode::kBusy, std::move(text));
+  }
+  [[nodiscard]] static Status Unsupported(std::string text) {
+    return Status(StatusCode::kUnsupported, std::move(text));
+  }
+  [[nodiscard]] static Status Interrupted(std::string text) {
+    return Status(StatusCode::kInterrupted, std::move(text));
+  }
+  [[nodiscard]] static Status IoError(std::string text) {
+    return Status(StatusCode::kIo, std::move(text));
+  }
+
+  [[nodiscard]] bool ok() const { return code_ == StatusCode::kOk; }
+  [[nodiscard]] StatusCode code() const { return code_; }
+  [[nodiscard]] bool IsNotFound() const {
+    return code_ == StatusCode::kNotFound;
+  }
+  [[nodiscard]] bool IsExists() const { return code_ == StatusCode::kExists; }
+
+  // The system's text for the failure; "" when done.
+  [[nodiscard]] const std::string& text() const { return text_; }
+
+  // The file or folder that failed, as the system names it; "" when the
+  // call named none.
+  [[nodiscard]] const std::string& name() const { return name_; }
+
+  // This failure, as one of the file or folder `name`.
+  [[nodiscard]] Status About(std::string name) && {
+    name_ = std::move(name);
+    return std::move(*this);
+  }
+
+ private:
+  Status(StatusCode code, std::string text)
+      : code_(code), text_(std::move(text)) {}
+
+  StatusCode code_ = StatusCode::kOk;
+  std::string text_;
+  std::string name_;
+};
+
+// A value, or the failure that left none: a `Status`, or for a step that
+// says more of its failure (which of its files failed), what it says.
+template <typename T, typename Failure = Status>
+class [[nodiscard]] Result {
+ public:
+  // NOLINTNEXTLINE(google-explicit-constructor): a value is a result
+  Result(T value) : held_(std::in_place_index<0>, std::move(value)) {}
+  // NOLINTNEXTLINE(google-explicit-constructor): a failure is a result
+  Result(Failure failure) : held_(std::in_place_index<1>, std::move(failure)) {
+    if constexpr (std::is_same_v<Failure, Status>) {
+      assert(!std::get<1>(held_).ok());
+    }
+  }
+
+  [[nodiscard]] bool ok() const { return held_.index() == 0; }
+
+  // Why there is no value; only when !ok().
+  [[nodiscard]] const Failure& failure() const { return std::get<1>(held_); }
+  [[nodiscard]] Failure TakeFailure() && {
+    return std::get<1>(std::move(held_));
+  }
+
+  // For a `Status`: why there is no value, done when there is one.
+  [[nodiscard]] Status status() const {
+    return ok() ? Status() : std::get<1>(held_);
+  }
+  [[nodiscard]] Status TakeStatus() && {
+    return ok() ? Status() : std::get<1>(std::move(held_));
+  }
+
+  // The value; only when ok().
+  [[nodiscard]] T& value() & { return std::get<0>(held_); }
+  [[nodiscard]] const T& value() const& { return std::get<0>(held_); }
+  [[nodiscard]] T&& value() && { return std::get<0>(std::move(held_)); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+  T& operator*() & { return value(); }
+  const T& operator*() const& { return value(); }
+
+ private:
+  std::variant<T, Failure> held_;
+};
+
+}  // namespace kx
+
+#endif  // KX_PLATFORM_STATUS_H_
