@@ -101,8 +101,9 @@ ExitCode RunKxAreas(const std::vector<std::string>& args, Platform& platform) {
                   Conventions().crLfLines ? LineEnds::kCrLf : LineEnds::kLf);
   Options options =
       ParseOptions(Program::kKxAreas, args, Conventions().slashOptions);
-  const std::string problem = CharsetProblem(options, platform);
-  if (!problem.empty()) options = UsageError(problem);
+  if (const auto problem = CharsetProblem(options, platform)) {
+    options = UsageError(*problem);
+  }
   // The table is what kx_areas is for: one it could not write is a failure.
   if (options.diff.empty()) {
     // With --check --log, a night that the gate refuses is logged too, with

@@ -81,8 +81,9 @@ bool IsCharsetName(const std::string& name) {
 
 }  // namespace
 
-std::string CharsetProblem(const Options& options, Platform& platform) {
-  if (options.action != Action::kRun) return "";
+std::optional<std::string> CharsetProblem(const Options& options,
+                                          Platform& platform) {
+  if (options.action != Action::kRun) return std::nullopt;
   for (const std::string* name : {&options.from, &options.to}) {
     if (name->empty()) continue;
     if (!IsCharsetName(*name)) return Console::Text(kNoCharsetName, *name);
@@ -91,7 +92,7 @@ std::string CharsetProblem(const Options& options, Platform& platform) {
                            : platform.OpenEncoder(*name) != nullptr;
     if (!known) return Console::Text(kUnknownCharset, *name);
   }
-  return "";
+  return std::nullopt;
 }
 
 }  // namespace kx

@@ -2,6 +2,7 @@
 #define KX_APP_PROGRAM_H_
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/console.h"
@@ -43,10 +44,10 @@ struct OwnFailure {
                                       const std::function<ExitCode()>& work,
                                       OwnFailure failure = {});
 
-// What is wrong with the character set that `options` name for the list:
-// "" when it is none, or one the system knows.
-[[nodiscard]] std::string CharsetProblem(const Options& options,
-                                         Platform& platform);
+// What is wrong with a character set that `options` name (for the list,
+// or for an export): none when each is one the system knows.
+[[nodiscard]] std::optional<std::string> CharsetProblem(const Options& options,
+                                                        Platform& platform);
 
 }  // namespace kx
 

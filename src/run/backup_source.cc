@@ -86,4 +86,22 @@ Result<BackupFields> ReadBackupFields(
   return fields;
 }
 
+RestoreMatch MatchRestore(const std::vector<AreaIndexEntry>& entries,
+                          const BackupFields& fields) {
+  RestoreMatch restore;
+  restore.matches.assign(entries.size(), AreaMatch{});
+  bool covered = false;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (fields[i]) {
+      restore.matches[i].listed = true;
+      restore.matches[i].field = fields[i];
+      covered = true;
+    } else if (entries[i].recordOffset >= 0) {
+      restore.notCovered.push_back(i);
+    }
+  }
+  restore.coversNone = !covered && !entries.empty();
+  return restore;
+}
+
 }  // namespace kx

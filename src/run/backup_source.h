@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "run/area_match.h"
 #include "suite/area_files.h"
 
 // A backup as a restore and a diff read it: a records file, as --backup
@@ -42,6 +43,18 @@ struct BackupSource {
 using BackupFields = std::vector<std::optional<DescriptionField>>;
 [[nodiscard]] Result<BackupFields> ReadBackupFields(
     BackupSource& source, const std::vector<AreaIndexEntry>& entries);
+
+// What a restore does with the fields of its backup: each area that the
+// backup covers gets its field back as it was, byte for byte.
+struct RestoreMatch {
+  std::vector<AreaMatch> matches;  // one per entry, in order
+  // The entries (from 0) the backup does not cover and a run reaches: an
+  // entry whose offset a run stops at is the walk's to report.
+  std::vector<std::size_t> notCovered;
+  bool coversNone = false;  // the suite has areas and the backup none of them
+};
+[[nodiscard]] RestoreMatch MatchRestore(
+    const std::vector<AreaIndexEntry>& entries, const BackupFields& fields);
 
 }  // namespace kx
 

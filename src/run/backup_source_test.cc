@@ -89,5 +89,26 @@ TEST(ReadBackupFields, AFailedReadGivesNone) {
   EXPECT_EQ(none.status().name(), "/host/none.kx");
 }
 
+// A restore gives each covered area its field back, names each one it does
+// not cover that a run reaches, and knows when it covers none at all.
+TEST(MatchRestore, GivesBackEachCoveredField) {
+  DescriptionField field{};
+  field[0] = 3;
+  field[1] = 'o';
+  const std::vector<AreaIndexEntry> entries =
+      Entries({{"A", 0}, {"B", kRecord}, {"C", -1}});
+  const RestoreMatch restore =
+      MatchRestore(entries, {field, std::nullopt, std::nullopt});
+  ASSERT_EQ(restore.matches.size(), 3u);
+  EXPECT_TRUE(restore.matches[0].listed);
+  EXPECT_EQ(restore.matches[0].field, field);
+  EXPECT_FALSE(restore.matches[1].listed);
+  EXPECT_EQ(restore.notCovered, std::vector<std::size_t>{1});  // not C
+  EXPECT_FALSE(restore.coversNone);
+  EXPECT_TRUE(MatchRestore(entries, {std::nullopt, std::nullopt, std::nullopt})
+                  .coversNone);
+  EXPECT_FALSE(MatchRestore({}, {}).coversNone);  // an empty suite
+}
+
 }  // namespace
 }  // namespace kx
