@@ -129,18 +129,7 @@ TEST_F(CrashConsistency, ABackupIsWholeOrNotThere) {
   if (WindowsPrograms()) {
     GTEST_SKIP() << "the Windows program's calls cannot be traced under wine";
   }
-  const struct {
-    const char* name;
-    SyscallFilter filter;
-  } cases[] = {
-      {"at the first write of the backup",
-       IsFileWrite},
-      {"at its rename",
-       [](std::uint64_t nr, const std::uint64_t*) {
-         return nr == SYS_rename || nr == SYS_renameat || nr == SYS_renameat2;
-       }},
-  };
-  for (const auto& c : cases) {
+  for (const BackupStep& c : BackupSteps()) {
     TempDir dir;
     Place(dir);
     dir.Write("backup.kx", "the backup of an earlier run");

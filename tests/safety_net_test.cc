@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -233,25 +232,16 @@ TEST_F(SafetyNet, TheBackupHasTheModeAndOwnerOfTheRecords) {
   EXPECT_TRUE(SameBytes(dir_.Read("b.kx"), suite_.records));
 }
 
-// An interrupt while the backup is written (at its first write, and at its
-// flush), which comes under the run's lock, lets the backup be finished:
+// An interrupt while the backup is written (at its first write, its flush
+// and its rename), which comes under the run's lock, lets the backup be finished:
 // no temporary file is left, the backup holds the records as they were,
 // and no record is written; the program ends as the signal asks.
 TEST_F(SafetyNet, AnInterruptedBackupLeavesNoTemporaryFile) {
   if (WindowsPrograms()) {
     GTEST_SKIP() << "the Windows program's calls cannot be traced under wine";
   }
-  const struct {
-    const char* name;
-    SyscallFilter filter;
-  } cases[] = {
-      {"at its first write",
-       IsFileWrite},
-      {"at its flush",
-       [](std::uint64_t nr, const std::uint64_t*) { return nr == SYS_fsync; }},
-  };
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    for (const auto& c : cases) {
+    for (const BackupStep& c : BackupSteps()) {
       dir_.Write("AREAFILE.KXX", suite_.index);
       dir_.Write("AREAFILE.KX", suite_.records);
       dir_.Write("b.kx", "an older backup");

@@ -15,6 +15,19 @@ bool IsFileWrite(std::uint64_t nr, const std::uint64_t* args) {
   return nr == SYS_write && args[0] > 2 && args[2] >= 724;
 }
 
+const std::vector<BackupStep>& BackupSteps() {
+  static const std::vector<BackupStep> steps = {
+      {"at its first write", IsFileWrite},
+      {"at its flush",
+       [](std::uint64_t nr, const std::uint64_t*) { return nr == SYS_fsync; }},
+      {"at its rename",
+       [](std::uint64_t nr, const std::uint64_t*) {
+         return nr == SYS_rename || nr == SYS_renameat || nr == SYS_renameat2;
+       }},
+  };
+  return steps;
+}
+
 TracedEnd SignalAt(const std::string& program, const std::string& directory,
                    const std::vector<std::string>& args,
                    const SyscallFilter& filter, int count, int signal,

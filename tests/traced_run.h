@@ -21,6 +21,15 @@ using SyscallFilter =
 // its own, long before).
 [[nodiscard]] bool IsFileWrite(std::uint64_t nr, const std::uint64_t* args);
 
+// The steps of making a backup file that the tests stop a run at, each by
+// the first system call of it: its first write, its flush to the disk, and
+// the rename that puts it in its name's place.
+struct BackupStep {
+  const char* name;
+  SyscallFilter filter;
+};
+[[nodiscard]] const std::vector<BackupStep>& BackupSteps();
+
 struct TracedEnd {
   int seen = 0;     // the calls that `filter` picked, up to `count`
   int status = 0;   // the wait status of the program's end

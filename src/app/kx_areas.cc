@@ -70,12 +70,6 @@ class FirstError : public ErrorWitness {
 
 }  // namespace
 
-std::string TsvField(const std::string& field) {
-  std::string result;
-  AppendTsvField(result, field);
-  return result;
-}
-
 void AppendTsvField(std::string& result, std::string_view field) {
   for (const char c : field) {
     const auto byte = static_cast<unsigned char>(c);

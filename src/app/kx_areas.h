@@ -25,12 +25,10 @@ namespace kx {
 [[nodiscard]] ExitCode RunKxAreas(const std::vector<std::string>& args,
                                   Platform& platform);
 
-// `field` as a field of the tab-separated form: a tab, a line feed and a
-// backslash as \t, \n and \\, any other control byte as \xHH.
-//   EXPECT_EQ(TsvField("a\tb\\c\x1b"), "a\\tb\\\\c\\x1B");
-[[nodiscard]] std::string TsvField(const std::string& field);
-
-// The same, appended to `out`.
+// Appends `field` to `out` as a field of the tab-separated form: a tab, a
+// line feed and a backslash as \t, \n and \\, any other control byte as
+// \xHH.
+//   AppendTsvField(out = "", "a\tb\\c\x1b");  // out == "a\\tb\\\\c\\x1B"
 void AppendTsvField(std::string& out, std::string_view field);
 
 }  // namespace kx

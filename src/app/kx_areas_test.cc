@@ -56,7 +56,11 @@ TEST(TsvField, EscapesWhatWouldBreakARow) {
       {"\xFE\x82", "\xFE\x82"},  // the stored bytes, as they are
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(TsvField(c.field), c.escaped);
+  for (const auto& c : cases) {
+    std::string field = "x";  // appended after what the row holds
+    AppendTsvField(field, c.field);
+    EXPECT_EQ(field, "x" + c.escaped);
+  }
 }
 
 // A suite with a bad offset in the middle: FOUR lies past the end of the

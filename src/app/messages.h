@@ -14,9 +14,15 @@
 namespace kx {
 
 // Standard error, instead of a run: the command line was not understood,
-// what was wrong first (the program's name, then the problem).
-// Then the usage line, kUsage (in app/options.h, beside the options).
+// what was wrong first (the program's name, then the problem), then the
+// usage line, which -h shows first too. It names every option that the
+// parser (app/options.h) takes.
 inline constexpr Message<Text, Text> kUsageProblem{"%s: %s\n"};
+inline constexpr Message<> kUsage{
+    "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] "
+    "[--backup FILE | --backups DIR [--keep N]] [--wait SECONDS] "
+    "[--max-changes N] [--log FILE] [--from CHARSET] [--] "
+    "[list | --restore BACKUP]\n"};
 
 // The problems of a command line, as kUsageProblem says them: an option
 // (as typed, without its value) the program does not have, a dash among
@@ -475,7 +481,13 @@ inline constexpr const char* kMessageTable[] = {
 // kx_areas. Its table and report go to standard output with the system's
 // own line ends (LF on Linux, CR LF on Windows); every message goes to
 // standard error, so that the table stays a table.
-// The usage line is kAreasUsage (in app/options.h); the help follows it.
+// The usage line, for -h and after a command line not understood; the
+// help follows it.
+inline constexpr Message<> kAreasUsage{
+    "Usage: kx_areas [-h] [-V] [-t] [--check [-q] [--max-changes N] "
+    "[--log FILE]] "
+    "[--export [--to CHARSET]] [--records FILE] [--from CHARSET] [--] "
+    "[list | --diff BACKUP]\n"};
 inline constexpr Message<> kAreasHelp{
     "Lists the areas of the suite in KESTRIX; with a backbone list (- for\n"
     "standard input), shows what kx_desc would do with it. Writes nothing\n"

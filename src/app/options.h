@@ -20,19 +20,6 @@ namespace kx {
 
 enum class Program { kKxDesc, kKxAreas };
 
-// The usage lines: what -h shows first, and what a command line that was
-// not understood ends with. They name every option that the parser takes.
-inline constexpr Message<> kUsage{
-    "Usage: kx_desc [-h] [-V] [-n] [-v] [-c] "
-    "[--backup FILE | --backups DIR [--keep N]] [--wait SECONDS] "
-    "[--max-changes N] [--log FILE] [--from CHARSET] [--] "
-    "[list | --restore BACKUP]\n"};
-inline constexpr Message<> kAreasUsage{
-    "Usage: kx_areas [-h] [-V] [-t] [--check [-q] [--max-changes N] "
-    "[--log FILE]] "
-    "[--export [--to CHARSET]] [--records FILE] [--from CHARSET] [--] "
-    "[list | --diff BACKUP]\n"};
-
 enum class Action {
   kRun,
   kHelp,        // -h, --help (and /? where the system spells it so)

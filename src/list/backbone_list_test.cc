@@ -46,9 +46,8 @@ ListReading Read(const std::string& listBytes,
   options.keepAll = keepAll;
   const Result<BackboneList> list = ReadBackboneList(*file, printed, options);
   EXPECT_TRUE(list.ok());
-  char buffer[kListTextMax + 1];
   for (std::int32_t n = 1; list.ok() && n <= list->entries.size(); ++n) {
-    result.entries.emplace_back(list->entries.Get(buffer, n));
+    result.entries.emplace_back(list->entries.Text(n));
   }
   if (list.ok()) result.positions = list->firstEntries;
   result.output = printed.output;

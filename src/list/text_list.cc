@@ -41,18 +41,4 @@ const char* TextList::Text(std::int32_t n) const {
   return entries_[static_cast<std::size_t>(n) - 1];
 }
 
-char* TextList::Get(char* buffer, std::int32_t n) const {
-  const char* text = Text(n);
-  std::memcpy(buffer, text, std::strlen(text) + 1);
-  return buffer;
-}
-
-void TextList::Clear() {
-  entries_.clear();
-  entries_.shrink_to_fit();
-  blocks_.clear();
-  blocks_.shrink_to_fit();
-  blockUsed_ = 0;
-}
-
 }  // namespace kx

@@ -8,8 +8,7 @@
 
 // A text list: short terminated texts held in the order in which they were
 // appended, reached by position (counted from 1). A new list is empty; it is
-// filled with Append, read with Get or Text as often as needed, and
-// emptied with Clear or when it goes.
+// filled with Append and read with Text as often as needed.
 namespace kx {
 
 // The longest text an entry holds; longer texts keep their first 75.
@@ -30,24 +29,16 @@ class TextList {
   // `text`, which hold no zero byte.
   void Append(const char* text, std::size_t length);
 
-  // Copies entry `n` into `buffer` (at least kListTextMax + 1 bytes) and
-  // returns `buffer`; a position outside 1 to size() gives the empty text.
-  //   TextList list; list.Append("TOOLS Disk tools");
-  //   list.Get(buffer, 1);  // buffer == "TOOLS Disk tools"
-  //   list.Get(buffer, 2);  // buffer == ""
-  char* Get(char* buffer, std::int32_t n) const;
-
   // Entry `n` itself, valid while the list holds it; "" for a position
   // outside 1 to size().
+  //   TextList list; list.Append("TOOLS Disk tools");
+  //   list.Text(1) == "TOOLS Disk tools";  list.Text(2) == ""
   [[nodiscard]] const char* Text(std::int32_t n) const;
 
   // The number of entries stored.
   [[nodiscard]] std::int32_t size() const {
     return static_cast<std::int32_t>(entries_.size());
   }
-
-  // Releases every entry; the list is then empty.
-  void Clear();
 
  private:
   // Entries are stored end to end, each with its terminator, in blocks that

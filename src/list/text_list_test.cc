@@ -11,13 +11,7 @@ namespace {
 
 class TextListTest : public ::testing::Test {
  protected:
-  std::string Get(std::int32_t n) {
-    char buffer[kListTextMax + 1];
-    std::memset(buffer, 'z', sizeof buffer - 1);
-    buffer[sizeof buffer - 1] = '\0';
-    EXPECT_EQ(list_.Get(buffer, n), buffer);
-    return buffer;
-  }
+  std::string Get(std::int32_t n) { return list_.Text(n); }
 
   TextList list_;
 };
@@ -88,15 +82,6 @@ TEST_F(TextListTest, KeepsEveryEntryOfALongList) {
   EXPECT_EQ(Get(count + 1), "");
 }
 
-TEST_F(TextListTest, FreeLeavesAnEmptyListToFillAgain) {
-  list_.Append("A");
-  list_.Clear();
-  EXPECT_EQ(list_.size(), 0);
-  EXPECT_EQ(Get(1), "");
-  list_.Append("C");
-  EXPECT_EQ(list_.size(), 1);
-  EXPECT_EQ(Get(1), "C");
-}
 
 // A list is a value: a list moved from keeps nothing, and two lists never
 // share their entries.

@@ -33,15 +33,6 @@ std::optional<std::string_view> DescriptionAt(const TextList& list,
 
 }  // namespace
 
-std::optional<std::string> FindAreaDescription(const TagIndex& index,
-                                               const TextList& list,
-                                               std::string_view tag) {
-  const std::optional<std::string_view> found =
-      DescriptionAt(list, index.Find(tag));
-  if (!found) return std::nullopt;
-  return std::string(*found);
-}
-
 TagSet TagsOf(const std::vector<AreaIndexEntry>& entries) {
   std::vector<std::string> tags;
   tags.reserve(entries.size());

@@ -16,15 +16,6 @@
 // report all take their answer from here, so they cannot disagree.
 namespace kx {
 
-// The description that `list` gives `tag`: the words from the second on of
-// the first entry whose first word is `tag`, ignoring the case of a to z, as
-// stored; none when no entry has it. `index` must have been built over
-// `list` for `tag`.
-//   entries "TOOLS Disk  tools", "tools Other"
-//   FindAreaDescription(index, list, "Tools") == "Disk  tools"
-[[nodiscard]] std::optional<std::string> FindAreaDescription(
-    const TagIndex& index, const TextList& list, std::string_view tag);
-
 struct AreaMatch {
   bool listed = false;  // the list names the area's tag
   // The description a run stores, at most 50 characters, held by the list

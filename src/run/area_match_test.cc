@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "list/backbone_list.h"
 #include "list/bytes_stream.h"
+#include "reference_strings.h"
 
 namespace kx {
 namespace {
@@ -16,6 +20,21 @@ std::vector<AreaIndexEntry> Entries(const std::vector<std::string>& tags) {
   std::vector<AreaIndexEntry> entries;
   for (const std::string& tag : tags) entries.push_back({tag, 0, false});
   return entries;
+}
+
+TextList FillList(const std::vector<std::string>& entries) {
+  TextList list;
+  for (const auto& entry : entries) list.Append(entry.c_str());
+  return list;
+}
+
+// What a run finds in `list` for an area of `tag`: the description of the
+// first entry of its tag, none when the list names it nowhere.
+std::optional<std::string> FindAreaDescription(const TextList& list,
+                                               const std::string& tag) {
+  const std::vector<AreaMatch> matches = MatchAreas(Entries({tag}), list);
+  if (!matches[0].listed) return std::nullopt;
+  return std::string(matches[0].description);
 }
 
 TextList ListOf(const std::string& text) {
@@ -64,6 +83,95 @@ TEST(MatchAreas, TheAreasTheSuiteLacksAreNamedOnce) {
   EXPECT_EQ(count, 2);
   EXPECT_EQ(missing, (std::vector<std::pair<std::string, std::string>>{
                          {"NEW", "A new area here"}, {"MORE", "One more area"}}));
+}
+
+TEST(FindAreaDescription, FirstEntryWhoseFirstWordMatchesWins) {
+  const TextList list =
+      FillList({"TOOLS Disk  tools", "tools Other tools", "files lower Case",
+                "TAG", "TAG2  ", "JUNK Junk area", "X\xE9 accented"});
+  const struct {
+    const char* tag;
+    bool found;
+    const char* description;
+  } cases[] = {
+      {"Tools", true, "Disk  tools"},
+      {"TOOLS", true, "Disk  tools"},
+      {"FILES", true, "lower Case"},
+      {"TAG", true, ""},
+      {"TAG2", true, ""},
+      {"JunK", true, "Junk area"},
+      {"X\xE9", true, "accented"},
+      {"x\xC9", false, ""},  // only a to z are case-blind
+      {"TOO", false, ""},
+      {"TOOLSX", false, ""},
+      {"TOOLS Disk", false, ""},  // a tag with a space never matches
+      {"", false, ""},
+  };
+  for (const auto& c : cases) {
+    const std::string tag = c.tag;
+    const std::optional<std::string> found = FindAreaDescription(list, tag);
+    EXPECT_EQ(found.has_value(), c.found) << c.tag;
+    if (found) {
+      EXPECT_EQ(*found, c.description) << c.tag;
+    }
+    EXPECT_EQ(tag, c.tag);  // the caller's tag is left as it was
+  }
+}
+
+// The lookup as a plain scan of the list with the word routines: the
+// reference that the indexed lookup must agree with.
+bool FindByScan(const TextList& list, const std::string& tag,
+                std::string& description) {
+  char entry[256], upper[256], first[256], found[256];
+  for (std::int32_t n = 1; n <= list.size(); ++n) {
+    std::strcpy(entry, list.Text(n));
+    std::strcpy(upper, entry);
+    for (char* p = upper; *p; ++p) {
+      if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+    }
+    if (tag != test::ExtractWords(first, 1, 1, upper)) continue;
+    description = test::ExtractWords(
+        found, 2, static_cast<std::uint8_t>(test::WordCount(entry) - 1), entry);
+    return true;
+  }
+  return false;
+}
+
+TEST(FindAreaDescription, AgreesWithAPlainScanOfTheList) {
+  std::mt19937 random(11);
+  const std::string letters = "aAbB \xE1";
+  auto word = [&] {
+    std::string w;
+    const int length = 1 + static_cast<int>(random() % 3);
+    for (int i = 0; i < length; ++i) w += letters[random() % letters.size()];
+    return w;
+  };
+  for (int round = 0; round < 50; ++round) {
+    std::vector<std::string> entries;
+    const int count = static_cast<int>(random() % 300);
+    for (int i = 0; i < count; ++i) entries.push_back(word() + " " + word());
+    std::vector<std::string> tags;
+    for (int probe = 0; probe < 100; ++probe) tags.push_back(word());
+    const TextList list = FillList(entries);
+    for (const std::string& tag : tags) {
+      std::string upper = tag;
+      for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      }
+      std::string expected;
+      const bool expectedFound = FindByScan(list, upper, expected);
+      const std::optional<std::string> found = FindAreaDescription(list, tag);
+      ASSERT_EQ(found.has_value(), expectedFound) << tag;
+      if (expectedFound) {
+        ASSERT_EQ(*found, expected) << tag;
+      }
+    }
+  }
+}
+
+TEST(FindAreaDescription, EmptyListFindsNothing) {
+  const TextList list;
+  EXPECT_FALSE(FindAreaDescription(list, "tools"));
 }
 
 }  // namespace
