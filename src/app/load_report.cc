@@ -50,14 +50,14 @@ void ConsoleLoadReport::InvalidText(long number, const std::string& charset) {
   console_.Err(kInvalidText, output_.program, number, SystemText{charset});
 }
 
-void ConsoleLoadReport::ListLooks(ListLook look) {
+void ConsoleLoadReport::ListLooks(ListLooksLike look) {
   switch (look) {
-    case ListLook::kUtf16: console_.Err(kListInUtf16, output_.program); break;
-    case ListLook::kNotText: console_.Err(kNotATextList, output_.program); break;
-    case ListLook::kByteOrderMark:
+    case ListLooksLike::kUtf16: console_.Err(kListInUtf16, output_.program); break;
+    case ListLooksLike::kNotText: console_.Err(kNotATextList, output_.program); break;
+    case ListLooksLike::kByteOrderMark:
       console_.Err(kByteOrderMark, output_.program);
       break;
-    case ListLook::kUtf8: console_.Err(kListInUtf8, output_.program); break;
+    case ListLooksLike::kUtf8: console_.Err(kListInUtf8, output_.program); break;
   }
 }
 

@@ -26,7 +26,7 @@ class ConsoleLoadReport : public LoadReport {
 
   void InvalidLine(long number, const char* text) override;
   void InvalidText(long number, const std::string& charset) override;
-  void ListLooks(ListLook look) override;
+  void ListLooks(ListLooksLike look) override;
 
   // Says how loading the run failed; the code the program ends with.
   [[nodiscard]] ExitCode Failed(const LoadFailure& failure);

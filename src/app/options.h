@@ -62,17 +62,6 @@ struct Options {
   std::vector<std::string> ignored;  // operands after the list
 };
 
-// `args` are the words after the program's name. With `slashOptions`,
-// options are written with a slash too, and "/?" asks for the help, as on
-// Windows.
-//   ParseOptions(Program::kKxDesc, {"list.na", "-n"}, false)
-//     gives kRun, dryRun, list "list.na"
-//   ParseOptions(Program::kKxDesc, {"--", "-odd.na"}, false)
-//     gives list "-odd.na"
-//   ParseOptions(Program::kKxDesc, {"-x"}, false)
-//     gives kUsageError, problem "unknown option '-x'"
-//   ParseOptions(Program::kKxDesc, {"/RESTORE:b.kx", "/c"}, true)
-//     gives kRun, restore "b.kx", changedOnly
 // Options that are a usage error: `problem` says what was wrong.
 [[nodiscard]] Options UsageError(std::string problem);
 
@@ -82,6 +71,17 @@ struct Options {
 [[nodiscard]] std::optional<long> ChangeLimit(const Options& options,
                                               std::size_t entries);
 
+// The options of `program`'s command line: `args` are the words after the
+// program's name. With `slashOptions`, options are written with a slash
+// too, and "/?" asks for the help, as on Windows.
+//   ParseOptions(Program::kKxDesc, {"list.na", "-n"}, false)
+//     gives kRun, dryRun, list "list.na"
+//   ParseOptions(Program::kKxDesc, {"--", "-odd.na"}, false)
+//     gives list "-odd.na"
+//   ParseOptions(Program::kKxDesc, {"-x"}, false)
+//     gives kUsageError, problem "unknown option '-x'"
+//   ParseOptions(Program::kKxDesc, {"/RESTORE:b.kx", "/c"}, true)
+//     gives kRun, restore "b.kx", changedOnly
 [[nodiscard]] Options ParseOptions(Program program,
                                    const std::vector<std::string>& args,
                                    bool slashOptions);

@@ -37,7 +37,7 @@ std::optional<WalkEnd> Rewrite(const AreaMatch& match, const WalkPlan& plan,
   }
   // A stop asked for while the records were readied (a backup made) comes
   // before the write.
-  if (!records.ReadyToWrite()) return WalkEnd::kWriteFailed;
+  if (!records.MayWrite()) return WalkEnd::kWriteFailed;
   if (plan.stopRequested && plan.stopRequested()) return WalkEnd::kStopped;
   if (!step.same && plan.changeLimit >= 0 &&
       result.changed >= plan.changeLimit) {

@@ -196,7 +196,7 @@ Result<MadeBackup> RunBackup::MakeFile(RandomAccessFile& records) {
   return made;
 }
 
-bool BackedUpRecords::ReadyToWrite() {
+bool BackedUpRecords::MayWrite() {
   if (backup_.state() == RunBackup::State::kNotMade) {
     (void)before_.MakeBackup();
   }
@@ -205,7 +205,7 @@ bool BackedUpRecords::ReadyToWrite() {
 
 Status BackedUpRecords::WriteRecord(std::int32_t offset,
                                     const std::uint8_t* record) {
-  if (!ReadyToWrite()) return Status::IoError("the backup could not be made");
+  if (!MayWrite()) return Status::IoError("the backup could not be made");
   return records_.WriteRecord(offset, record);
 }
 

@@ -156,7 +156,7 @@ class BackedUpRecords : public AreaRecords {
     return records_.ReadRecord(offset, record);
   }
 
-  bool ReadyToWrite() override;
+  bool MayWrite() override;
 
   Status WriteRecord(std::int32_t offset, const std::uint8_t* record) override;
 

@@ -113,21 +113,21 @@ bool ReportWatched(LoadReport& report, const Utf8Watch& watch,
   // A wide set named reads what a UTF-16 list holds, zeros and all.
   if (CodeUnitSize(charset) == 1) {
     if (watch.StartsWithUtf16Mark()) {
-      report.ListLooks(ListLook::kUtf16);
+      report.ListLooks(ListLooksLike::kUtf16);
       return true;
     }
     // Only what the reader read counts: a Ctrl-Z that ends the list ends
     // it for this too.
     if (list.heldZero && list.areaLines == 0) {
-      report.ListLooks(ListLook::kNotText);
+      report.ListLooks(ListLooksLike::kNotText);
       return true;
     }
   }
   if (!charset.empty()) return false;
   if (watch.StartsWithByteOrderMark()) {
-    report.ListLooks(ListLook::kByteOrderMark);
+    report.ListLooks(ListLooksLike::kByteOrderMark);
   } else if (watch.ReadsAsUtf8()) {
-    report.ListLooks(ListLook::kUtf8);
+    report.ListLooks(ListLooksLike::kUtf8);
   }
   return false;
 }

@@ -53,7 +53,7 @@ struct LoadFailure {
 
 // What the list looks like when it looks like no list, or like a list
 // saved in a set other than the one it is read in.
-enum class ListLook {
+enum class ListLooksLike {
   kUtf16,          // it starts as a list saved as UTF-16 does
   kNotText,        // it holds zero bytes and no area line
   kByteOrderMark,  // it starts with the byte-order mark of UTF-8
@@ -69,7 +69,7 @@ class LoadReport {
   virtual void InvalidLine(long number, const char* text) = 0;
   // Each line that holds a sequence not valid in `charset`.
   virtual void InvalidText(long number, const std::string& charset) = 0;
-  virtual void ListLooks(ListLook look) = 0;
+  virtual void ListLooks(ListLooksLike look) = 0;
 };
 
 // The suite's area files as a run opened them.

@@ -23,7 +23,7 @@ class KeptReport : public LoadReport {
   void InvalidText(long number, const std::string& charset) override {
     said.push_back("text " + std::to_string(number) + " " + charset);
   }
-  void ListLooks(ListLook look) override {
+  void ListLooks(ListLooksLike look) override {
     said.push_back("looks " + std::to_string(static_cast<int>(look)));
   }
   std::vector<std::string> said;

@@ -33,7 +33,7 @@ class AreaRecords {
 
   // Readies the records for a write, just before each one (a backup, say);
   // false when no record may be written.
-  [[nodiscard]] virtual bool ReadyToWrite() { return true; }
+  [[nodiscard]] virtual bool MayWrite() { return true; }
 };
 
 // The records of a run: read from the file and written to it.
