@@ -146,7 +146,8 @@ std::vector<Timing> TimeInTurn(const std::vector<Command>& commands, int runs) {
 std::pair<std::string, std::size_t> Plan(const kx::test::GeneratedSuite& suite) {
   kx::test::MemoryPlatform platform;
   platform.files = {{"KXX", suite.index}, {"LIST", suite.list}};
-  const kx::AreaIndexTable table = kx::LoadAreaIndex(*platform.OpenReadOnly("KXX"));
+  const kx::AreaIndexTable table =
+      kx::LoadAreaIndex(*platform.OpenReadOnly("KXX")).value();
   const kx::TextList list =
       kx::ReadBackboneList(*platform.OpenStreamed("LIST")).value().entries;
   const std::vector<kx::AreaMatch> matches = kx::MatchAreas(table.entries, list);

@@ -68,7 +68,7 @@ void BM_Walk(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     const kx::AreaIndexTable table =
-        kx::LoadAreaIndex(*platform.OpenReadOnly("KXX"));
+        kx::LoadAreaIndex(*platform.OpenReadOnly("KXX")).value();
     auto records = platform.OpenReadWrite("KX");
     platform.terminal.clear();
     state.ResumeTiming();
