@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -42,6 +43,14 @@ constexpr int kRecord = 724;
 struct Timing {
   double seconds = 0;  // median wall time
   double peakMiB = 0;  // largest peak resident size seen
+  long minorFaults = 0;  // median of the fresh pages the process touched
+};
+
+// What one run of a command measured.
+struct Measured {
+  double seconds = 0;
+  double peakMiB = 0;
+  long minorFaults = 0;
 };
 
 void WriteFile(const std::string& path, const std::string& bytes) {
@@ -80,9 +89,10 @@ struct Command {
 
 // Runs `command` once in its directory with the standard streams on
 // /dev/null, in a session of its own (no controlling terminal), spawned
-// without a copy of this process; gives its wall time and peak resident
-// size.
-std::pair<double, double> RunOnce(const Command& command) {
+// without a copy of this process; gives its wall time, its peak resident
+// size and its minor faults (each a fresh page it touched: mapped,
+// zeroed, unmapped).
+Measured RunOnce(const Command& command) {
   std::vector<char*> args;
   for (const auto& a : command.argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -116,7 +126,7 @@ std::pair<double, double> RunOnce(const Command& command) {
     std::fprintf(stderr, "%s failed (status %d)\n", args[0], status);
     std::exit(2);
   }
-  return {elapsed, usage.ru_maxrss / 1024.0};
+  return {elapsed, usage.ru_maxrss / 1024.0, usage.ru_minflt};
 }
 
 // Runs each of `commands` `runs` times, after one unmeasured round, one
@@ -124,18 +134,22 @@ std::pair<double, double> RunOnce(const Command& command) {
 // doing weighs on all of them alike; gives each one's median.
 std::vector<Timing> TimeInTurn(const std::vector<Command>& commands, int runs) {
   std::vector<std::vector<double>> seconds(commands.size());
+  std::vector<std::vector<long>> faults(commands.size());
   std::vector<Timing> timings(commands.size());
   for (int run = 0; run <= runs; ++run) {
     for (std::size_t c = 0; c < commands.size(); ++c) {
-      const auto [elapsed, peak] = RunOnce(commands[c]);
+      const Measured once = RunOnce(commands[c]);
       if (run == 0) continue;
-      seconds[c].push_back(elapsed);
-      timings[c].peakMiB = std::max(timings[c].peakMiB, peak);
+      seconds[c].push_back(once.seconds);
+      faults[c].push_back(once.minorFaults);
+      timings[c].peakMiB = std::max(timings[c].peakMiB, once.peakMiB);
     }
   }
   for (std::size_t c = 0; c < commands.size(); ++c) {
     std::sort(seconds[c].begin(), seconds[c].end());
+    std::sort(faults[c].begin(), faults[c].end());
     timings[c].seconds = seconds[c][seconds[c].size() / 2];
+    timings[c].minorFaults = faults[c][faults[c].size() / 2];
   }
   return timings;
 }
@@ -281,13 +295,22 @@ Set SetIn(const std::string& directory) {
   return {directory, info.st_size / 1048576.0};
 }
 
-std::string Which(const char* name) {
+// The program `name` in /usr/bin or /bin; "" when there is none.
+std::string Find(const char* name) {
   for (const char* dir : {"/usr/bin/", "/bin/"}) {
     const std::string path = std::string(dir) + name;
     if (access(path.c_str(), X_OK) == 0) return path;
   }
-  std::fprintf(stderr, "%s not found\n", name);
-  std::exit(2);
+  return "";
+}
+
+std::string Which(const char* name) {
+  const std::string path = Find(name);
+  if (path.empty()) {
+    std::fprintf(stderr, "%s not found\n", name);
+    std::exit(2);
+  }
+  return path;
 }
 
 std::string Resolved(const std::string& path) {
@@ -303,6 +326,79 @@ std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+// The instructions a command executes, as valgrind's callgrind counts
+// them: the same on a loaded machine as on an idle one. In all, and
+// inclusive of each function named (as callgrind_annotate shows it, up to
+// its parameters); a function never reached counts 0.
+struct Counted {
+  long long total = 0;
+  std::map<std::string, long long> inclusive;
+};
+
+// A number as callgrind writes it, "1,234,567".
+long long CountIn(const std::string& text, std::size_t at) {
+  long long value = 0;
+  for (; at < text.size(); ++at) {
+    if (text[at] == ',') continue;
+    if (text[at] < '0' || text[at] > '9') break;
+    value = value * 10 + (text[at] - '0');
+  }
+  return value;
+}
+
+std::optional<Counted> CountInstructions(const Command& command,
+                                         const std::string& work,
+                                         const std::string& name,
+                                         const std::vector<std::string>& functions) {
+  const std::string valgrind = Find("valgrind");
+  const std::string annotate = Find("callgrind_annotate");
+  if (valgrind.empty() || annotate.empty()) return std::nullopt;
+  const std::string out = work + "/callgrind." + name;
+  const std::string log = work + "/callgrind." + name + ".log";
+  Command counted = command;
+  counted.argv = {valgrind, "--tool=callgrind", "--callgrind-out-file=" + out,
+                  "--log-file=" + log};
+  counted.argv.insert(counted.argv.end(), command.argv.begin(), command.argv.end());
+  (void)RunOnce(counted);
+  Counted result;
+  const std::string logged = ReadAll(log);
+  const std::size_t collected = logged.find("Collected : ");
+  if (collected == std::string::npos) return std::nullopt;
+  result.total = CountIn(logged, collected + 12);
+  const std::string table = work + "/callgrind." + name + ".txt";
+  const std::string call = annotate + " --inclusive=yes --threshold=100 " + out +
+                           " > " + table + " 2>/dev/null";
+  if (std::system(call.c_str()) != 0) return std::nullopt;
+  std::ifstream lines(table);
+  std::string line;
+  while (std::getline(lines, line)) {
+    for (const std::string& function : functions) {
+      if (result.inclusive.count(function) != 0) continue;
+      // A C++ function's name is followed by its parameters, a C one's by
+      // the object it is in.
+      std::size_t at = line.find(":" + function + "(");
+      if (at == std::string::npos) at = line.find(":" + function + " [");
+      const std::size_t first = line.find_first_not_of(' ');
+      if (at == std::string::npos || first == std::string::npos) continue;
+      result.inclusive[function] = CountIn(line, first);
+    }
+  }
+  return result;
+}
+
+// The phases of a run that count on their own, by the function that does
+// each, in the order a run meets them.
+const struct {
+  const char* name;
+  const char* function;
+} kPhases[] = {
+    {"index read", "kx::LoadAreaIndex"},
+    {"the suite's tag set", "kx::TagsOf"},
+    {"list read", "kx::ReadBackboneList"},
+    {"matching", "kx::MatchAreas"},
+    {"record walk", "kx::WalkAreas"},
+};
 
 // The commands measured on each list size, by name, in the order run.
 const char* const kNames[] = {
@@ -371,6 +467,50 @@ int main(int argc, char** argv) {
       runs * 3);
   std::printf("2,000 lines: kx_desc %.2f ms, C floor %.2f ms, C++ floor %.2f ms\n",
               first[0].seconds * 1e3, first[1].seconds * 1e3, first[2].seconds * 1e3);
+
+  // The same run's work counted, which no load of the machine moves: its
+  // instructions, and the fresh pages it touched (minor faults, medians of
+  // the rounds above). The floor's read of its own plan (fscanf) is no part
+  // of a run, and is left out of its count.
+  std::vector<std::string> functions = {"main", "__isoc99_fscanf"};
+  for (const auto& phase : kPhases) functions.push_back(phase.function);
+  const std::optional<Counted> countedRun = CountInstructions(
+      {{kxDesc}, withSuite(small), small.directory}, work, "kx_desc", functions);
+  const std::optional<Counted> countedFloor = CountInstructions(
+      floorCommand(floorCxx, small), work, "floor", functions);
+  std::printf("\ncounted, 2,000 lines%30s%14s\n", "kx_desc", "C++ floor");
+  const auto millions = [](long long count) { return count / 1e6; };
+  long long runInstructions = 0;
+  long long floorInstructions = 0;
+  if (countedRun && countedFloor) {
+    const Counted& run = *countedRun;
+    const Counted& floor = *countedFloor;
+    const long long planRead = floor.inclusive.count("__isoc99_fscanf")
+                                   ? floor.inclusive.at("__isoc99_fscanf")
+                                   : 0;
+    runInstructions = run.total;
+    floorInstructions = floor.total - planRead;
+    auto at = [](const Counted& c, const char* function) {
+      const auto found = c.inclusive.find(function);
+      return found == c.inclusive.end() ? 0LL : found->second;
+    };
+    std::printf("%-34s%12.2f M%12.2f M  (its plan's read, %.2f M, left out)\n",
+                "instructions", millions(runInstructions),
+                millions(floorInstructions), millions(planRead));
+    std::printf("%-34s%12.2f M%12.2f M\n", "  before and after main",
+                millions(run.total - at(run, "main")),
+                millions(floor.total - at(floor, "main")));
+    std::printf("%-34s%12.2f M%12.2f M\n", "  main", millions(at(run, "main")),
+                millions(at(floor, "main") - planRead));
+    for (const auto& phase : kPhases) {
+      std::printf("    %-30s%12.2f M\n", phase.name,
+                  millions(at(run, phase.function)));
+    }
+  } else {
+    std::printf("instructions: not counted (valgrind's callgrind is not here)\n");
+  }
+  std::printf("%-34s%14ld%14ld\n", "fresh pages (minor faults)",
+              first[0].minorFaults, first[2].minorFaults);
 
   // Lists of 50,000 to 400,000 lines, every command on each, all of them in
   // one group: each round runs every command on every size, so that what
@@ -441,6 +581,12 @@ int main(int argc, char** argv) {
     return t[static_cast<std::size_t>(a)].seconds / t[static_cast<std::size_t>(b)].seconds;
   };
   goal("2000 x 2,000: kx_desc / C++ floor", first[0].seconds / first[2].seconds, 1.10);
+  if (floorInstructions > 0) {
+    goal("2000 x 2,000: kx_desc / C++ floor, instructions",
+         static_cast<double>(runInstructions) / floorInstructions, 1.6);
+  }
+  goal("2000 x 2,000: kx_desc / C++ floor, fresh pages",
+       static_cast<double>(first[0].minorFaults) / first[2].minorFaults, 1.3);
   info("2000 x 2,000: kx_desc / C floor", first[0].seconds / first[1].seconds);
   info("2000 x 2,000: C++ floor / C floor", first[2].seconds / first[1].seconds);
   goal("2000 x 200,000: kx_desc / floor", ratio(at200, kKxDesc, kFloor), 2.0);
