@@ -8,15 +8,6 @@ namespace kx {
 
 namespace {
 
-// Whether `word` upper-cased is `upper`, which is upper-cased already.
-bool IsUpperCased(std::string_view word, std::string_view upper) {
-  if (word.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    if (UpperCaseChar(word[i]) != upper[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 WordSet::WordSet(WordHasher hasher) : hasher_(hasher), slots_(64) {}
@@ -53,36 +44,44 @@ std::string_view FirstWord(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-TagSet::TagSet(const std::vector<std::string>& tags, WordHasher hasher)
+TagSet::TagSet(std::vector<std::string_view> tags, WordHasher hasher)
     : hasher_(hasher), quick_(kQuickBits / 64, 0) {
+  Add(std::move(tags));
+}
+
+TagSet::TagSet(const std::vector<std::string>& tags, WordHasher hasher)
+    : hasher_(hasher),
+      owned_(std::make_unique<std::vector<std::string>>(tags)),
+      quick_(kQuickBits / 64, 0) {
+  Add(std::vector<std::string_view>(owned_->begin(), owned_->end()));
+}
+
+// The distinct tags go to the front of `tags`, which the set then keeps:
+// no tag is copied.
+void TagSet::Add(std::vector<std::string_view> tags) {
   std::size_t size = 16;
   while (size < 2 * tags.size()) size *= 2;
   slots_.assign(size, Slot{});
-  tags_.reserve(tags.size());
   given_.reserve(tags.size());
-  for (const std::string& tag : tags) {
+  prefixes_.reserve(tags.size());
+  tags_ = std::move(tags);
+  std::size_t distinct = 0;
+  for (std::size_t i = 0; i < tags_.size(); ++i) {
+    const std::string_view tag = tags_[i];
     const std::size_t bit = QuickBit(tag);
     quick_[bit / 64] |= std::uint64_t{1} << bit % 64;
+    const std::uint64_t prefix = Prefix(tag);
     const std::uint32_t hash = Hash(tag);
-    Slot& slot = slots_[Probe(tag, hash)];
+    Slot& slot = slots_[Probe(tag, prefix, hash)];
     if (slot.tag < 0) {
-      slot.tag = static_cast<std::int32_t>(tags_.size());
+      slot.tag = static_cast<std::int32_t>(distinct);
       slot.hash = hash;
-      tags_.push_back(UpperCased(tag));
+      tags_[distinct++] = tag;
+      prefixes_.push_back(prefix);
     }
     given_.push_back(slot.tag);
   }
-}
-
-std::size_t TagSet::Probe(std::string_view word, std::uint32_t hash) const {
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = hash & mask;
-  while (slots_[i].tag >= 0 &&
-         !(slots_[i].hash == hash &&
-           IsUpperCased(word, tags_[static_cast<std::size_t>(slots_[i].tag)]))) {
-    i = (i + 1) & mask;
-  }
-  return i;
+  tags_.resize(distinct);
 }
 
 TagIndex::TagIndex(TagSet tags, const TextList& list)

@@ -3,13 +3,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "list/backbone_list.h"
 #include "list/text_list.h"
+#include "strings/eight_bytes.h"
 #include "strings/keyed_hash.h"
+#include "strings/string_routines.h"
 
 // Where the suite's tags stand in a list: a set of the suite's tags under a
 // keyed hash, and for each of them the list's first entry, so that a run
@@ -22,17 +25,11 @@ namespace kx {
 // give any other, down to one that gives every word the same hash.
 struct WordHasher {
   HashKey key = ProcessHashKey();
-  std::uint32_t (*hash)(const HashKey& key, std::string_view word) =
-      &UpperCasedWordHash;
+  // Null: UpperCasedHash, inline.
+  std::uint32_t (*hash)(const HashKey& key, std::string_view word) = nullptr;
 
   [[nodiscard]] std::uint32_t operator()(std::string_view word) const {
-    return hash(key, word);
-  }
-
-  // SipHash-1-3 of `word` upper-cased, cut to 32 bits.
-  static std::uint32_t UpperCasedWordHash(const HashKey& key,
-                                          std::string_view word) {
-    return static_cast<std::uint32_t>(SipHash13UpperCased(key, word));
+    return hash != nullptr ? hash(key, word) : UpperCasedHash(key, word);
   }
 };
 
@@ -44,15 +41,27 @@ struct WordHasher {
 //   set.Find("tool") == -1
 class TagSet final : public KeptTags {
  public:
+  // The set of `tags`, which it reads where they stand: each must stay
+  // there, unchanged, while the set is used (a run's tags stand in its
+  // index).
+  explicit TagSet(std::vector<std::string_view> tags,
+                  WordHasher hasher = WordHasher());
+
+  // The same, holding its own copy of `tags`.
   explicit TagSet(const std::vector<std::string>& tags,
                   WordHasher hasher = WordHasher());
+
+  TagSet(TagSet&&) noexcept = default;
+  TagSet& operator=(TagSet&&) noexcept = default;
+  TagSet(const TagSet&) = delete;
+  TagSet& operator=(const TagSet&) = delete;
 
   // The number of `word`'s tag, or -1 when it is none of them.
   [[nodiscard]] int Find(std::string_view word) const {
     // Most words looked up are no tag, and are told so here.
     const std::size_t bit = QuickBit(word);
     if ((quick_[bit / 64] >> bit % 64 & 1) == 0) return -1;
-    return slots_[Probe(word, Hash(word))].tag;
+    return slots_[Probe(word, Prefix(word), Hash(word))].tag;
   }
 
   [[nodiscard]] std::size_t size() const { return tags_.size(); }
@@ -76,8 +85,36 @@ class TagSet final : public KeptTags {
     std::uint32_t hash = 0;
   };
 
-  [[nodiscard]] std::size_t Probe(std::string_view word,
-                                  std::uint32_t hash) const;
+  // The slot of `word` (whose Prefix is `prefix`), or the empty one where
+  // it would go. Inline, as every lookup takes it.
+  [[nodiscard]] std::size_t Probe(std::string_view word, std::uint64_t prefix,
+                                  std::uint32_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash & mask;
+    while (slots_[i].tag >= 0 &&
+           !(slots_[i].hash == hash &&
+             IsTag(static_cast<std::size_t>(slots_[i].tag), word, prefix))) {
+      i = (i + 1) & mask;
+    }
+    return i;
+  }
+
+  // A word's first eight bytes (all of a shorter one) upper-cased: most
+  // tags are compared by it alone.
+  [[nodiscard]] static std::uint64_t Prefix(std::string_view word) {
+    return eight::UpperCased(word.size() >= 8
+                                 ? eight::Load(word.data())
+                                 : eight::LoadPart(word.data(), word.size()));
+  }
+
+  // Whether `word` is the tag numbered `tag`, ignoring the case of a to z.
+  [[nodiscard]] bool IsTag(std::size_t tag, std::string_view word,
+                           std::uint64_t prefix) const {
+    const std::string_view known = tags_[tag];
+    return known.size() == word.size() && prefixes_[tag] == prefix &&
+           (word.size() <= 8 ||
+            EqualIgnoringCase(word.substr(8), known.substr(8)));
+  }
 
   [[nodiscard]] std::uint32_t Hash(std::string_view word) const {
     return hasher_(word);
@@ -96,8 +133,14 @@ class TagSet final : public KeptTags {
     return ((word.size() & 0xFF) << 8 ^ first << 4 ^ last * 131) & (kQuickBits - 1);
   }
 
+  void Add(std::vector<std::string_view> tags);
+
   WordHasher hasher_;
-  std::vector<std::string> tags_;  // upper-cased, one per distinct tag
+  // The tags' own copies, for a set made from strings of the caller's; the
+  // views of tags_ point into them (a moved vector keeps its buffer).
+  std::unique_ptr<std::vector<std::string>> owned_;
+  std::vector<std::string_view> tags_;  // as given, one per distinct tag
+  std::vector<std::uint64_t> prefixes_;  // each distinct tag's Prefix
   std::vector<std::int32_t> given_;  // each given tag's number, in order
   std::vector<Slot> slots_;
   std::vector<std::uint64_t> quick_;  // kQuickBits bits

@@ -34,10 +34,10 @@ std::optional<std::string_view> DescriptionAt(const TextList& list,
 }  // namespace
 
 TagSet TagsOf(const std::vector<AreaIndexEntry>& entries) {
-  std::vector<std::string> tags;
+  std::vector<std::string_view> tags;
   tags.reserve(entries.size());
   for (const AreaIndexEntry& entry : entries) tags.push_back(entry.tag);
-  return TagSet(tags);
+  return TagSet(std::move(tags));
 }
 
 std::vector<AreaMatch> MatchAreas(const std::vector<AreaIndexEntry>& entries,

@@ -36,7 +36,8 @@ struct AreaMatch {
     const std::vector<AreaIndexEntry>& entries, const TextList& list,
     const TagIndex& index);
 
-// The set of the entries' tags.
+// The set of the entries' tags, read where they stand in `entries`, which
+// must outlive it.
 [[nodiscard]] TagSet TagsOf(const std::vector<AreaIndexEntry>& entries);
 
 // Whether `matches` are those of a suite that has areas and a list that

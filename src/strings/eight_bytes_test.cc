@@ -39,5 +39,30 @@ TEST(EightBytes, TheLowestMarkIsTheFirstByteOfItsKind) {
   }
 }
 
+// Every byte value at every place, among random neighbours: each of a to
+// z upper-cased, every other byte as it is; LoadPart takes the first
+// bytes only, the others zero.
+TEST(EightBytes, UpperCasesTheLettersAToZAlone) {
+  std::mt19937 random(9);
+  for (int round = 0; round < 16; ++round) {
+    for (std::size_t place = 0; place < 8; ++place) {
+      for (int value = 0; value < 256; ++value) {
+        char text[8];
+        for (char& c : text) c = static_cast<char>(random());
+        text[place] = static_cast<char>(value);
+        char expected[8];
+        for (std::size_t i = 0; i < 8; ++i) {
+          const char c = text[i];
+          expected[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+        }
+        ASSERT_EQ(UpperCased(Load(text)), Load(expected)) << value << " at " << place;
+        char part[8] = {};
+        std::memcpy(part, text, place);
+        ASSERT_EQ(LoadPart(text, place), Load(part)) << place;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kx::eight

@@ -2,13 +2,7 @@
 
 #include <random>
 
-#include "strings/sip_hash.h"
-
 namespace kx {
-
-std::uint64_t SipHash13UpperCased(const HashKey& key, std::string_view text) {
-  return sip::SipHash<1, 3>(key, text.data(), text.size(), true);
-}
 
 const HashKey& ProcessHashKey() {
   static const HashKey key = [] {
@@ -17,8 +11,8 @@ const HashKey& ProcessHashKey() {
       return static_cast<std::uint64_t>(source()) << 32 ^ source();
     };
     HashKey drawn;
-    drawn.k0 = draw();
-    drawn.k1 = draw();
+    drawn.multiplier = draw() | 1;
+    drawn.seed = draw();
     return drawn;
   }();
   return key;

@@ -5,21 +5,41 @@
 #include <cstdint>
 #include <string_view>
 
-// SipHash: a hash keyed by 128 secret bits, so that no one who does not
-// know the key can choose texts that collide. SipHash-2-4 is the reference
-// form; the tables of tags take SipHash-1-3, the same function with fewer
-// rounds, as the hash tables of Python and Rust do.
+#include "strings/eight_bytes.h"
+
+// A hash of words keyed for each run: multiply-shift over the word eight
+// bytes at a time, by an odd multiplier and from a seed drawn at random for
+// the process, so that words chosen to crowd one slot under any fixed
+// function crowd none under a key no one knows; and a few instructions a
+// word, where a tag set hashes a run's every tag and every list line's.
 namespace kx {
 
 struct HashKey {
-  std::uint64_t k0 = 0;
-  std::uint64_t k1 = 0;
+  std::uint64_t multiplier = 1;  // odd
+  std::uint64_t seed = 0;
 };
 
-// SipHash-1-3 of `text` with each of a to z upper-cased, read as it is:
-// the hash of the text that UpperCased gives, without making it.
-[[nodiscard]] std::uint64_t SipHash13UpperCased(const HashKey& key,
-                                                std::string_view text);
+// The hash of `word` with each of a to z upper-cased, read as it is: the
+// hash of the word that UpperCased gives, without making it. Inline, as a
+// tag set's every lookup takes it.
+//   UpperCasedHash(key, "Tools") == UpperCasedHash(key, "TOOLS")
+[[nodiscard]] inline std::uint32_t UpperCasedHash(const HashKey& key,
+                                                  std::string_view word) {
+  const char* at = word.data();
+  std::size_t left = word.size();
+  std::uint64_t hash = key.seed ^ left;
+  for (; left >= 8; at += 8, left -= 8) {
+    hash = (hash ^ eight::UpperCased(eight::Load(at))) * key.multiplier;
+    hash ^= hash >> 32;
+  }
+  if (left > 0) {
+    hash = (hash ^ eight::UpperCased(eight::LoadPart(at, left))) *
+           key.multiplier;
+  }
+  // The high half of a product mixes every bit of the word; a table takes
+  // its slot from the low bits of what is given.
+  return static_cast<std::uint32_t>((hash ^ hash >> 29) * key.multiplier >> 32);
+}
 
 // A key drawn at random once for the process, from the system's source of
 // random bits.

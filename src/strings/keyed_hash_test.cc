@@ -2,81 +2,83 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
-#include "strings/sip_hash.h"
 #include "strings/string_routines.h"
 
 namespace kx {
 namespace {
 
-// The forms the keyed hash is held to: SipHash-2-4 and -1-3 of the bytes as
-// they are, and SipHash-2-4 of a text upper-cased.
-std::uint64_t SipHash24(const HashKey& key, const void* data, std::size_t size) {
-  return sip::SipHash<2, 4>(key, data, size, false);
-}
-std::uint64_t SipHash13(const HashKey& key, const void* data, std::size_t size) {
-  return sip::SipHash<1, 3>(key, data, size, false);
-}
-std::uint64_t SipHash24UpperCased(const HashKey& key, std::string_view text) {
-  return sip::SipHash<2, 4>(key, text.data(), text.size(), true);
-}
-
-// The reference vectors of SipHash-2-4: key 00 01 ... 0f, messages of 0 to
-// 15 bytes 00 01 ...
-TEST(SipHash24, GivesTheReferenceValues) {
-  const HashKey key{0x0706050403020100ull, 0x0f0e0d0c0b0a0908ull};
-  unsigned char message[16];
-  for (int i = 0; i < 16; ++i) message[i] = static_cast<unsigned char>(i);
-  const std::uint64_t expected[] = {
-      0x726fdb47dd0e0e31ull, 0x74f839c593dc67fdull, 0x0d6c8009d9a94f5aull,
-      0x85676696d7fb7e2dull, 0xcf2794e0277187b7ull, 0x18765564cd99a68dull,
-      0xcbc9466e58fee3ceull, 0xab0200f58b01d137ull, 0x93f5f5799a932462ull,
-      0x9e0082df0ba9e4b0ull, 0x7a5dbbc594ddb9f3ull, 0xf4b32f46226bada7ull,
-      0x751e8fbc860ee5fbull, 0x14ea5627c0843d90ull, 0xf723ca908e7af2eeull,
-      0xa129ca6149be45e5ull,
-  };
-  for (std::size_t size = 0; size < 16; ++size) {
-    EXPECT_EQ(SipHash24(key, message, size), expected[size]) << size;
-  }
-}
-
-// The process's key is drawn at random: it is not the zero key, and two
-// texts that differ in one byte hash apart under it.
-TEST(SipHash24, TheProcessKeyIsDrawn) {
-  const HashKey& key = ProcessHashKey();
-  EXPECT_FALSE(key.k0 == 0 && key.k1 == 0);
-  EXPECT_EQ(&key, &ProcessHashKey());
-  std::set<std::uint64_t> hashes;
-  for (int i = 0; i < 1000; ++i) {
-    const std::string text = "TAG" + std::to_string(i);
-    hashes.insert(SipHash24(key, text.data(), text.size()));
-  }
-  EXPECT_EQ(hashes.size(), 1000u);
-}
-
-// Hashing a text as upper-cased gives the hash of the text upper-cased,
-// a to z only, for every byte value at every place of texts of 0 to 40
-// bytes; SipHash-2-4's form ties the rounds to the reference values above.
-TEST(SipHash, HashesATextAsItsUpperCasedForm) {
-  std::mt19937 random(13);
-  const HashKey key{0x0706050403020100ull, 0x0f0e0d0c0b0a0908ull};
+// A word's hash is its upper-cased form's, for every byte value at every
+// place of words of 0 to 40 bytes (a to z alone upper-cased), under any
+// key.
+TEST(UpperCasedHash, HashesAWordAsItsUpperCasedForm) {
+  std::mt19937_64 random(13);
   for (std::size_t size = 0; size <= 40; ++size) {
     for (int round = 0; round < 300; ++round) {
-      std::string text(size, '\0');
-      for (char& c : text) c = static_cast<char>(random());
-      if (size > 0) text[random() % size] = static_cast<char>(round % 256);
-      std::string upper = text;
+      const HashKey key{random() | 1, random()};
+      std::string word(size, '\0');
+      for (char& c : word) c = static_cast<char>(random());
+      if (size > 0) word[random() % size] = static_cast<char>(round % 256);
+      std::string upper = word;
       for (char& c : upper) c = UpperCaseChar(c);
-      ASSERT_EQ(SipHash24UpperCased(key, text), SipHash24(key, upper.data(), upper.size()));
-      ASSERT_EQ(SipHash13UpperCased(key, text), SipHash13(key, upper.data(), upper.size()));
+      ASSERT_EQ(UpperCasedHash(key, word), UpperCasedHash(key, upper))
+          << size << " bytes";
     }
   }
-  // Fewer rounds give another function.
-  EXPECT_NE(SipHash13(key, "TOOLS", 5), SipHash24(key, "TOOLS", 5));
+  const HashKey key = ProcessHashKey();
+  EXPECT_EQ(UpperCasedHash(key, "Tools"), UpperCasedHash(key, "TOOLS"));
+  // Only a to z: "`" and "{" are not "@" and "[", nor 0xE9 0xC9.
+  EXPECT_NE(UpperCasedHash(key, "`{"), UpperCasedHash(key, "@["));
+  EXPECT_NE(UpperCasedHash(key, "\xE9"), UpperCasedHash(key, "\xC9"));
+}
+
+// The process's key is drawn at random: an odd multiplier, not the key of
+// no one, and a thousand tags hash apart under it; a word and the word
+// with a zero byte after it differ.
+TEST(UpperCasedHash, TheProcessKeyIsDrawn) {
+  const HashKey& key = ProcessHashKey();
+  EXPECT_EQ(key.multiplier & 1, 1u);
+  EXPECT_FALSE(key.multiplier == 1 && key.seed == 0);
+  EXPECT_EQ(&key, &ProcessHashKey());
+  std::set<std::uint32_t> hashes;
+  for (int i = 0; i < 1000; ++i) hashes.insert(UpperCasedHash(key, "TAG" + std::to_string(i)));
+  EXPECT_GE(hashes.size(), 999u);
+  EXPECT_NE(UpperCasedHash(key, "AB"), UpperCasedHash(key, std::string("AB\0", 3)));
+}
+
+// Tags chosen to share one slot of a 4096-slot table under a fixed
+// function (the low twelve bits of FNV-1a) spread over the table under a
+// drawn key as any tags do: no slot takes more than a handful.
+TEST(UpperCasedHash, TagsCraftedForAFixedFunctionSpread) {
+  auto fnv = [](const std::string& word) {
+    std::uint32_t hash = 2166136261u;
+    for (const char c : word) {
+      hash ^= static_cast<unsigned char>(UpperCaseChar(c));
+      hash *= 16777619u;
+    }
+    return hash;
+  };
+  std::mt19937 random(7);
+  std::set<std::string> crafted;
+  std::string tag = "AxxxxxxZ";
+  while (crafted.size() < 4096) {
+    for (int i = 1; i <= 6; ++i) tag[i] = static_cast<char>('A' + random() % 26);
+    if ((fnv(tag) & 4095) == 0) crafted.insert(tag);
+  }
+  for (int draw = 0; draw < 5; ++draw) {
+    std::mt19937_64 keys(100 + draw);
+    const HashKey key{keys() | 1, keys()};
+    std::vector<int> slots(4096, 0);
+    for (const std::string& word : crafted) ++slots[UpperCasedHash(key, word) & 4095];
+    // 4096 words in 4096 slots: about 1 each, and by chance at most ten.
+    EXPECT_LE(*std::max_element(slots.begin(), slots.end()), 10) << draw;
+  }
 }
 
 }  // namespace
