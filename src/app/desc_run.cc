@@ -132,15 +132,14 @@ long DescRun::ChangesAhead() {
 // entry. `changes` counts the new descriptions.
 WalkResult DescRun::WriteRecords(std::optional<long> limit, long& changes) {
   const bool dryRun = options_.dryRun;
-  RecordFile file(*run_->files.updatable);
-  BackedUpRecords backed(file, backup_, *this);
+  // The backup asked for is made just before the first write.
+  RecordFile file(*run_->files.updatable,
+                  backup_.state() == RunBackup::State::kNotMade ? this : nullptr);
   DryRunRecords kept(run_->files.records());
-  AreaRecords& records = dryRun ? static_cast<AreaRecords&>(kept) : backed;
+  AreaRecords& records = dryRun ? static_cast<AreaRecords&>(kept) : file;
   WalkPlan walk{&run_->fromList.matches, options_.changedOnly, nullptr,
                 limit.value_or(-1)};
-  if (!dryRun) {
-    walk.stopRequested = [&] { return platform_.Interruption() != nullptr; };
-  }
+  if (!dryRun) walk.interrupts = &platform_;
   const WalkResult result =
       WalkAreas(run_->index.entries, walk, records,
                 [&](const AreaStep& step) { SayStep(step, changes); });

@@ -13,6 +13,7 @@
 #include "run/area_walk.h"
 #include "run/backup_policy.h"
 #include "run/run_load.h"
+#include "suite/area_records.h"
 
 // One run of kx_desc: built once from the options, the platform, the
 // console and the suite's folder, it owns what the run loads, its log and
@@ -21,7 +22,7 @@
 // desc_run_guard.cc, and what it says of its backup in desc_run_backup.cc.
 namespace kx {
 
-class DescRun : private BackedUpRecords::BeforeFirstWrite {
+class DescRun : private BeforeFirstWrite {
  public:
   DescRun(const Options& options, Platform& platform, Console& console);
 
@@ -55,7 +56,8 @@ class DescRun : private BackedUpRecords::BeforeFirstWrite {
 
   // desc_run_backup.cc: the backup made before the first write, said at
   // the end, and the keep.
-  bool MakeBackup() override;
+  bool Ready() override { return MakeBackup(); }
+  bool MakeBackup();
   void SayBackup();
   void Keep();
 

@@ -7,6 +7,11 @@
 namespace kx {
 namespace {
 
+// Whether an interrupt that `plan` looks for has come.
+bool Interrupted(const WalkPlan& plan) {
+  return plan.interrupts != nullptr && plan.interrupts->Interruption() != nullptr;
+}
+
 // Gives `record`, read for a found area, the description (or the whole
 // field) that `match` holds, and writes it back at `offset` unless
 // `plan.changedOnly` leaves it as it is. Each record is written through at
@@ -38,7 +43,7 @@ std::optional<WalkEnd> Rewrite(const AreaMatch& match, const WalkPlan& plan,
   // A stop asked for while the records were readied (a backup made) comes
   // before the write.
   if (!records.MayWrite()) return WalkEnd::kWriteFailed;
-  if (plan.stopRequested && plan.stopRequested()) return WalkEnd::kStopped;
+  if (Interrupted(plan)) return WalkEnd::kStopped;
   if (!step.same && plan.changeLimit >= 0 &&
       result.changed >= plan.changeLimit) {
     return WalkEnd::kLimit;
@@ -79,7 +84,7 @@ WalkResult WalkAreas(const std::vector<AreaIndexEntry>& entries,
       visit(step);
       continue;
     }
-    if (plan.stopRequested && plan.stopRequested()) {
+    if (Interrupted(plan)) {
       return EndedAt(result, WalkEnd::kStopped, step.number);
     }
     // A file has no position before its start: positioning there fails, on

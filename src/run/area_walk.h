@@ -52,7 +52,7 @@ enum class WalkEnd {
   kDone,         // every entry was handled
   kBadOffset,    // stopped at an offset that cannot be positioned to
   kWriteFailed,  // stopped at a record that could not be written
-  kStopped,      // stopped before an entry, as `stopRequested` asked
+  kStopped,      // stopped before an entry, by an interrupt noted
   kLimit,        // stopped before a change past `changeLimit`
 };
 
@@ -73,9 +73,10 @@ struct WalkPlan {
   // A found record whose counted description is already the new one is
   // left as it is, not written.
   bool changedOnly = false;
-  // Asked before each entry is read: true stops the walk there, before
-  // anything more is read or written.
-  std::function<bool()> stopRequested;
+  // Asked before each entry is read, and before each write: an interrupt
+  // it has noted stops the walk there, before anything more is read or
+  // written. None: nothing stops it.
+  Platform* interrupts = nullptr;
   // The most records the walk gives a new description; it stops before the
   // next one. Negative: no limit.
   long changeLimit = -1;

@@ -196,17 +196,4 @@ Result<MadeBackup> RunBackup::MakeFile(RandomAccessFile& records) {
   return made;
 }
 
-bool BackedUpRecords::MayWrite() {
-  if (backup_.state() == RunBackup::State::kNotMade) {
-    (void)before_.MakeBackup();
-  }
-  return backup_.state() != RunBackup::State::kFailed;
-}
-
-Status BackedUpRecords::WriteRecord(std::int32_t offset,
-                                    const std::uint8_t* record) {
-  if (!MayWrite()) return Status::IoError("the backup could not be made");
-  return records_.WriteRecord(offset, record);
-}
-
 }  // namespace kx

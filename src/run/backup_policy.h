@@ -134,38 +134,6 @@ class RunBackup {
   bool existed_ = false;
 };
 
-// The records of a run with a backup: each write is preceded by
-// `backup`'s, made by `before` at the first one; when it cannot be made,
-// no record is written.
-class BackedUpRecords : public AreaRecords {
- public:
-  // What makes the backup when the first record is to be written: true
-  // when it was made.
-  class BeforeFirstWrite {
-   public:
-    virtual ~BeforeFirstWrite() = default;
-    virtual bool MakeBackup() = 0;
-  };
-
-  BackedUpRecords(AreaRecords& records, RunBackup& backup,
-                  BeforeFirstWrite& before)
-      : records_(records), backup_(backup), before_(before) {}
-
-  Result<RecordState> ReadRecord(std::int32_t offset,
-                                 std::uint8_t* record) override {
-    return records_.ReadRecord(offset, record);
-  }
-
-  bool MayWrite() override;
-
-  Status WriteRecord(std::int32_t offset, const std::uint8_t* record) override;
-
- private:
-  AreaRecords& records_;
-  RunBackup& backup_;
-  BeforeFirstWrite& before_;
-};
-
 }  // namespace kx
 
 #endif  // KX_RUN_BACKUP_POLICY_H_

@@ -130,10 +130,10 @@ TEST_F(BackupPolicy, RefusesALogThatWouldHarm) {
 // writes nothing makes none; a backup that cannot be made lets no record
 // be written, and its failure names the file.
 TEST_F(BackupPolicy, TheBackupComesBeforeTheFirstWriteOrNoWriteComes) {
-  struct Maker : BackedUpRecords::BeforeFirstWrite {
+  struct Maker : BeforeFirstWrite {
     Maker(RunBackup& backup, RandomAccessFile& records)
         : backup(backup), records(records) {}
-    bool MakeBackup() override {
+    bool Ready() override {
       ++calls;
       made = backup.Make(records, "index");
       return made->ok();
@@ -155,9 +155,8 @@ TEST_F(BackupPolicy, TheBackupComesBeforeTheFirstWriteOrNoWriteComes) {
     EXPECT_EQ(backup.state(), RunBackup::State::kNotMade);
     EXPECT_FALSE(backup.existed());
     const std::string before = platform_.files["S\\AREAFILE.KX"];
-    RecordFile file(*run_->files.updatable);
     Maker maker(backup, run_->files.records());
-    BackedUpRecords records(file, backup, maker);
+    RecordFile records(*run_->files.updatable, &maker);
     EXPECT_EQ(maker.calls, 0);
     const Status first = records.WriteRecord(0, record);
     const Status second = records.WriteRecord(0, record);

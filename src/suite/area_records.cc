@@ -21,7 +21,16 @@ Result<RecordState> RecordFile::ReadRecord(std::int32_t offset,
 
 Status RecordFile::WriteRecord(std::int32_t offset,
                                const std::uint8_t* record) {
+  if (!MayWrite()) return Status::IoError(kNotReadyToWrite);
   return file_.WriteAt(offset, record, kRecordSize);
+}
+
+bool RecordFile::MayWrite() {
+  if (before_ != nullptr) {
+    ready_ = before_->Ready();
+    before_ = nullptr;
+  }
+  return ready_;
 }
 
 Result<RecordState> DryRunRecords::ReadRecord(std::int32_t offset,

@@ -36,17 +36,34 @@ class AreaRecords {
   [[nodiscard]] virtual bool MayWrite() { return true; }
 };
 
-// The records of a run: read from the file and written to it.
-class RecordFile : public AreaRecords {
+// The failure of a write that the run was not ready for.
+inline constexpr char kNotReadyToWrite[] = "the backup could not be made";
+
+// What a run does once, just before its first record is written (its
+// backup): true when records may be written.
+class BeforeFirstWrite {
  public:
-  explicit RecordFile(UpdatableFile& file) : file_(file) {}
+  virtual ~BeforeFirstWrite() = default;
+  [[nodiscard]] virtual bool Ready() = 0;
+};
+
+// The records of a run: read from the file and written to it, one call of
+// the file for each; with `before`, it is asked once, at the first write,
+// and when it is not ready no record is written.
+class RecordFile final : public AreaRecords {
+ public:
+  explicit RecordFile(UpdatableFile& file, BeforeFirstWrite* before = nullptr)
+      : file_(file), before_(before) {}
 
   Result<RecordState> ReadRecord(std::int32_t offset,
                                  std::uint8_t* record) override;
   Status WriteRecord(std::int32_t offset, const std::uint8_t* record) override;
+  bool MayWrite() override;
 
  private:
   UpdatableFile& file_;
+  BeforeFirstWrite* before_;  // null once asked, or when there is none
+  bool ready_ = true;
 };
 
 // The records of a dry run or a report: read from the file, which is never
