@@ -335,8 +335,14 @@ Status Console::Close() {
 }
 
 void Console::Terminal(char c) {
-  terminalLineOpen_ = streams_.WriteTerminal(std::string_view(&c, 1)) ||
-                      terminalLineOpen_;
+  // A run without a terminal (a night's job) asks for one once: the
+  // progress is then not shown, and not asked for at every record.
+  if (noTerminal_) return;
+  if (streams_.WriteTerminal(std::string_view(&c, 1))) {
+    terminalLineOpen_ = true;
+  } else {
+    noTerminal_ = true;
+  }
 }
 
 void Console::EndTerminalLine() {

@@ -111,7 +111,8 @@ class Console {
     WriteOutBytes(bytes, lineEnds_ == LineEnds::kCrLf ? "\r\n" : "\n");
   }
 
-  // One character straight to the terminal.
+  // One character straight to the terminal; none once one found no
+  // terminal to take it.
   void Terminal(char c);
 
   // Ends the line of characters written straight to the terminal, where that
@@ -233,6 +234,7 @@ class Console {
   Status outFailure_;
   bool closed_ = false;  // standard output is closed: nothing more goes to it
   bool terminalLineOpen_ = false;  // characters since the terminal's line end
+  bool noTerminal_ = false;  // a character for the terminal found none
   // Whether the next byte to the journal, on standard output and on
   // standard error, begins a line.
   bool journalLineStart_[2] = {true, true};

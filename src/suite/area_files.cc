@@ -58,11 +58,15 @@ Result<AreaIndexTable> LoadAreaIndex(RandomAccessFile& index,
 }
 
 AreaIndexEntry DecodeIndexEntry(const std::uint8_t* bytes) {
-  std::uint8_t tag[kIndexEntrySize];
-  std::memcpy(tag, bytes, kIndexEntrySize);
-  CountedToText(tag + kTagAt, kTagMax);
-  return {reinterpret_cast<const char*>(tag + kTagAt), RecordOffset(bytes),
-          bytes[kTagAt] > kTagMax};
+  // The counted string read as CountedToText leaves it: its characters up
+  // to the first zero byte among them, or "JunK" for a length over 20.
+  const std::uint8_t length = bytes[kTagAt];
+  const bool tooLong = length > kTagMax;
+  const char* text = tooLong ? "JunK" : reinterpret_cast<const char*>(bytes + kTagAt + 1);
+  const std::size_t size =
+      tooLong ? 4
+              : static_cast<std::size_t>(std::find(text, text + length, '\0') - text);
+  return {std::string(text, size), RecordOffset(bytes), tooLong};
 }
 
 std::int32_t RecordOffset(const std::uint8_t* entry) {
@@ -103,13 +107,14 @@ bool HoldsDescription(const std::uint8_t* record,
 }
 
 void StoreDescription(std::uint8_t* record, std::string_view description) {
-  // The text goes into the field as a terminated text first, and is then
-  // turned into a counted string where it stands; the terminator lands on
-  // the field's last character at most, which the counted form takes back.
+  // What TextToCounted makes of the text terminated in the field: its
+  // length byte, then its characters; the bytes after them keep what they
+  // held. A description holds no zero byte (it comes from a list entry).
   std::uint8_t* field = record + kDescriptionAt;
-  std::memcpy(field, description.data(), description.size());
-  field[description.size()] = 0;
-  TextToCounted(field, kDescriptionMax);
+  const std::size_t length =
+      std::min(description.size(), static_cast<std::size_t>(kDescriptionMax));
+  field[0] = static_cast<std::uint8_t>(length);
+  std::memcpy(field + 1, description.data(), length);
 }
 
 DescriptionField FieldOf(const std::uint8_t* record) {
