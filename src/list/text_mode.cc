@@ -19,7 +19,7 @@ std::size_t TextModeReader::Find(char c, std::size_t from) const {
 }
 
 TextModeReader::TextModeReader(ByteStream& source)
-    : source_(source), buffer_(kBlockSize) {}
+    : source_(source), buffer_(kBlockSize, PaddedBlock::Contents::kUnset) {}
 
 int TextModeReader::NextByte() {
   if (ended_) return kEnd;
@@ -27,7 +27,10 @@ int TextModeReader::NextByte() {
     base_ += static_cast<std::int64_t>(filled_);
     Result<std::size_t> got = source_.Read(buffer_.data(), kBlockSize);
     filled_ = got.ok() ? std::min(*got, kBlockSize) : 0;
-    buffer_[filled_] = '\0';
+    // The terminator, and what the fast paths read past it: the block's
+    // bytes past a short read were never set.
+    std::memset(buffer_.data() + filled_, 0,
+                std::min(kReadPast + 1, kBlockSize + kReadPast - filled_));
     next_ = 0;
     carriageReturnAt_ = Find('\r', 0);
     ctrlZAt_ = Find(kCtrlZ, 0);

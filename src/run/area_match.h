@@ -22,8 +22,8 @@ struct AreaMatch {
   // the match was made from.
   std::string_view description;
   // For a restore: the whole field a run puts back as it is, in place of
-  // `description`.
-  std::optional<DescriptionField> field;
+  // `description`, held by the backup's fields the match was made from.
+  const DescriptionField* field = nullptr;
 };
 
 // For each entry of `entries`, in order, its match against `list`.

@@ -45,7 +45,8 @@ using BackupFields = std::vector<std::optional<DescriptionField>>;
     BackupSource& source, const std::vector<AreaIndexEntry>& entries);
 
 // What a restore does with the fields of its backup: each area that the
-// backup covers gets its field back as it was, byte for byte.
+// backup covers gets its field back as it was, byte for byte. The matches
+// point into `fields`, which must outlive them.
 struct RestoreMatch {
   std::vector<AreaMatch> matches;  // one per entry, in order
   // The entries (from 0) the backup does not cover and a run reaches: an

@@ -97,16 +97,17 @@ TEST(MatchRestore, GivesBackEachCoveredField) {
   field[1] = 'o';
   const std::vector<AreaIndexEntry> entries =
       Entries({{"A", 0}, {"B", kRecord}, {"C", -1}});
-  const RestoreMatch restore =
-      MatchRestore(entries, {field, std::nullopt, std::nullopt});
+  const BackupFields fields = {field, std::nullopt, std::nullopt};
+  const RestoreMatch restore = MatchRestore(entries, fields);
   ASSERT_EQ(restore.matches.size(), 3u);
   EXPECT_TRUE(restore.matches[0].listed);
-  EXPECT_EQ(restore.matches[0].field, field);
+  ASSERT_NE(restore.matches[0].field, nullptr);
+  EXPECT_EQ(*restore.matches[0].field, field);
   EXPECT_FALSE(restore.matches[1].listed);
   EXPECT_EQ(restore.notCovered, std::vector<std::size_t>{1});  // not C
   EXPECT_FALSE(restore.coversNone);
-  EXPECT_TRUE(MatchRestore(entries, {std::nullopt, std::nullopt, std::nullopt})
-                  .coversNone);
+  const BackupFields none = {std::nullopt, std::nullopt, std::nullopt};
+  EXPECT_TRUE(MatchRestore(entries, none).coversNone);
   EXPECT_FALSE(MatchRestore({}, {}).coversNone);  // an empty suite
 }
 

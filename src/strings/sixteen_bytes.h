@@ -2,7 +2,8 @@
 #define KX_STRINGS_SIXTEEN_BYTES_H_
 
 #include <cstddef>
-#include <vector>
+#include <cstring>
+#include <memory>
 
 // Sixteen bytes of a text looked at together: the fast paths of the list
 // readers. The build chooses the code behind them: the compilers' vector
@@ -21,15 +22,26 @@ inline constexpr std::size_t kReadPast = 32;
 // from any byte of it.
 class PaddedBlock {
  public:
-  explicit PaddedBlock(std::size_t size) : bytes_(size + kReadPast, '\0') {}
-  [[nodiscard]] char* data() { return bytes_.data(); }
-  [[nodiscard]] const char* data() const { return bytes_.data(); }
+  // Whether the block's own bytes start as zero bytes too, or as nothing
+  // in particular, for a block that a read fills before anything looks at
+  // it (which then sees that no byte past what it filled is looked at
+  // before it is set).
+  enum class Contents { kZero, kUnset };
+
+  explicit PaddedBlock(std::size_t size, Contents contents = Contents::kZero)
+      : bytes_(new char[size + kReadPast]), size_(size) {
+    const std::size_t from = contents == Contents::kZero ? 0 : size;
+    std::memset(bytes_.get() + from, 0, size + kReadPast - from);
+  }
+  [[nodiscard]] char* data() { return bytes_.get(); }
+  [[nodiscard]] const char* data() const { return bytes_.get(); }
   char& operator[](std::size_t at) { return bytes_[at]; }
   char operator[](std::size_t at) const { return bytes_[at]; }
-  [[nodiscard]] std::size_t size() const { return bytes_.size() - kReadPast; }
+  [[nodiscard]] std::size_t size() const { return size_; }
 
  private:
-  std::vector<char> bytes_;
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_;
 };
 
 }  // namespace kx
