@@ -71,7 +71,7 @@ void TagSet::Add(std::vector<std::string_view> tags) {
     const std::size_t bit = QuickBit(tag);
     quick_[bit / 64] |= std::uint64_t{1} << bit % 64;
     const std::uint64_t prefix = Prefix(tag);
-    const std::uint32_t hash = Hash(tag);
+    const std::uint32_t hash = Hash(tag, prefix);
     Slot& slot = slots_[Probe(tag, prefix, hash)];
     if (slot.tag < 0) {
       slot.tag = static_cast<std::int32_t>(distinct);

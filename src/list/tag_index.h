@@ -61,7 +61,8 @@ class TagSet final : public KeptTags {
     // Most words looked up are no tag, and are told so here.
     const std::size_t bit = QuickBit(word);
     if ((quick_[bit / 64] >> bit % 64 & 1) == 0) return -1;
-    return slots_[Probe(word, Prefix(word), Hash(word))].tag;
+    const std::uint64_t prefix = Prefix(word);
+    return slots_[Probe(word, prefix, Hash(word, prefix))].tag;
   }
 
   [[nodiscard]] std::size_t size() const { return tags_.size(); }
@@ -102,9 +103,7 @@ class TagSet final : public KeptTags {
   // A word's first eight bytes (all of a shorter one) upper-cased: most
   // tags are compared by it alone.
   [[nodiscard]] static std::uint64_t Prefix(std::string_view word) {
-    return eight::UpperCased(word.size() >= 8
-                                 ? eight::Load(word.data())
-                                 : eight::LoadPart(word.data(), word.size()));
+    return UpperCasedFirst(word);
   }
 
   // Whether `word` is the tag numbered `tag`, ignoring the case of a to z.
@@ -116,8 +115,10 @@ class TagSet final : public KeptTags {
             EqualIgnoringCase(word.substr(8), known.substr(8)));
   }
 
-  [[nodiscard]] std::uint32_t Hash(std::string_view word) const {
-    return hasher_(word);
+  [[nodiscard]] std::uint32_t Hash(std::string_view word,
+                                   std::uint64_t prefix) const {
+    return hasher_.hash != nullptr ? hasher_.hash(hasher_.key, word)
+                                   : UpperCasedHash(hasher_.key, word, prefix);
   }
 
   // A bit for each length, first and last character that a tag has, the

@@ -23,12 +23,20 @@ struct HashKey {
 // hash of the word that UpperCased gives, without making it. Inline, as a
 // tag set's every lookup takes it.
 //   UpperCasedHash(key, "Tools") == UpperCasedHash(key, "TOOLS")
+// The same, with the word's first eight bytes (all of a shorter word)
+// upper-cased given as `first`, as a table that compares words by them
+// has them already.
 [[nodiscard]] inline std::uint32_t UpperCasedHash(const HashKey& key,
-                                                  std::string_view word) {
-  const char* at = word.data();
+                                                  std::string_view word,
+                                                  std::uint64_t first) {
   std::size_t left = word.size();
   std::uint64_t hash = key.seed ^ left;
-  for (; left >= 8; at += 8, left -= 8) {
+  if (left > 0) {
+    hash = (hash ^ first) * key.multiplier;
+    if (left >= 8) hash ^= hash >> 32;
+  }
+  const char* at = word.data() + 8;
+  for (left = left > 8 ? left - 8 : 0; left >= 8; at += 8, left -= 8) {
     hash = (hash ^ eight::UpperCased(eight::Load(at))) * key.multiplier;
     hash ^= hash >> 32;
   }
@@ -39,6 +47,18 @@ struct HashKey {
   // The high half of a product mixes every bit of the word; a table takes
   // its slot from the low bits of what is given.
   return static_cast<std::uint32_t>((hash ^ hash >> 29) * key.multiplier >> 32);
+}
+
+// A word's first eight bytes (all of a shorter word) upper-cased.
+[[nodiscard]] inline std::uint64_t UpperCasedFirst(std::string_view word) {
+  return eight::UpperCased(word.size() >= 8
+                               ? eight::Load(word.data())
+                               : eight::LoadPart(word.data(), word.size()));
+}
+
+[[nodiscard]] inline std::uint32_t UpperCasedHash(const HashKey& key,
+                                                  std::string_view word) {
+  return UpperCasedHash(key, word, UpperCasedFirst(word));
 }
 
 // A key drawn at random once for the process, from the system's source of
