@@ -214,9 +214,9 @@ bool ExportAreas(Platform& platform, Console& console,
           }
           case AreaOutcome::kNoRecord:
             console.Err(kExportNotRead, number, step.entry->tag, offset);
-            if (!step.readFailure.ok()) {
+            if (step.readFailure != nullptr) {
               console.Err(kSystemReason, "kx_areas", SystemText{recordsName},
-                          SystemText{step.readFailure.text()});
+                          SystemText{step.readFailure->text()});
               whole = false;
             }
             break;

@@ -215,7 +215,7 @@ Row RowOf(const AreaStep& step, const Options& options, Console& console,
     case AreaOutcome::kNoRecord:
       row.status = kStatusNoRecord;
       ++counts.noRecord;
-      if (!step.readFailure.ok()) ++counts.readFailed;
+      if (step.readFailure != nullptr) ++counts.readFailed;
       if (options.check && options.records.empty()) {
         console.Err(kCheckNoRecord, number, tag, offset);
       } else if (options.check) {
@@ -328,10 +328,10 @@ ExitCode TableGateOrExport(const Options& options, Platform& platform,
                            nullptr, -1},
                   records, [&](const AreaStep& step) {
                     listing.Print(RowOf(step, options, console, counts));
-                    if (!step.readFailure.ok()) {
+                    if (step.readFailure != nullptr) {
                       console.Err(kSystemReason, "kx_areas",
                                   SystemText{run.files.recordsName},
-                                  SystemText{step.readFailure.text()});
+                                  SystemText{step.readFailure->text()});
                     }
                   });
   // The areas the suite lacks, and the summary, are for the table alone.

@@ -154,10 +154,10 @@ void DescRun::SayStep(const AreaStep& step, long& changes) {
   if (step.outcome == AreaOutcome::kNoRecord) {
     console_.Err(kRecordUnreadable, step.entry->tag,
                  static_cast<long>(step.entry->recordOffset));
-    if (!step.readFailure.ok()) {
+    if (step.readFailure != nullptr) {
       console_.Err(kSystemReason, "kx_desc",
                    SystemText{run_->files.recordsName},
-                   SystemText{step.readFailure.text()});
+                   SystemText{step.readFailure->text()});
     }
   }
   if (step.outcome != AreaOutcome::kFound || !step.written) return;

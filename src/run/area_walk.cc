@@ -100,11 +100,13 @@ WalkResult WalkAreas(const std::vector<AreaIndexEntry>& entries,
     }
     // A record cut short by the end of the file, or by a read error, is
     // never written back: the write would come from bytes that were not read.
-    Result<RecordState> read = records.ReadRecord(offset, record);
+    const Result<RecordState> read = records.ReadRecord(offset, record);
     if (!read.ok() || *read != RecordState::kWhole) {
       step.outcome = AreaOutcome::kNoRecord;
-      step.readFailure = std::move(read).TakeStatus();
-      result.readFailures += !step.readFailure.ok();
+      if (!read.ok()) {
+        step.readFailure = &read.failure();
+        ++result.readFailures;
+      }
       visit(step);
       continue;
     }

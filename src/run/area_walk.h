@@ -43,9 +43,9 @@ struct AreaStep {
   std::string_view description;
   bool same = false;
   bool written = false;  // the walk writes the record back
-  // For kNoRecord: the read's failure; done when the file ended before the
+  // For kNoRecord: the read's failure; null when the file ended before the
   // record's end.
-  Status readFailure;
+  const Status* readFailure = nullptr;
 };
 
 enum class WalkEnd {

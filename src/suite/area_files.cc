@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "strings/little_endian.h"
 
@@ -31,14 +32,17 @@ Result<AreaIndexTable> LoadAreaIndex(RandomAccessFile& index,
                                      std::string* whole) {
   // One entry more than the table holds is asked for, so that the same read
   // tells whether the file holds more.
-  std::vector<std::uint8_t> bytes(kIndexTableSize + kIndexEntrySize, 0);
-  Result<std::size_t> got = index.ReadAt(0, bytes.data(), bytes.size());
+  // Only what the read fills is looked at: the block is not cleared first.
+  constexpr std::size_t kAsked = kIndexTableSize + kIndexEntrySize;
+  const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[kAsked]);
+  std::uint8_t* const bytes = block.get();
+  Result<std::size_t> got = index.ReadAt(0, bytes, kAsked);
   Result<std::size_t> size = got;
   if (got.ok()) {
     if (whole != nullptr) {
-      whole->assign(reinterpret_cast<const char*>(bytes.data()), *got);
+      whole->assign(reinterpret_cast<const char*>(bytes), *got);
     }
-    if (*got == bytes.size()) size = ReadRest(index, *got, whole);
+    if (*got == kAsked) size = ReadRest(index, *got, whole);
   }
   // The index is only read; a failed close cannot harm it.
   (void)index.Close();
@@ -52,7 +56,7 @@ Result<AreaIndexTable> LoadAreaIndex(RandomAccessFile& index,
   const std::size_t count = std::min(read, kIndexEntriesMax);
   table.entries.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    table.entries.push_back(DecodeIndexEntry(bytes.data() + i * kIndexEntrySize));
+    table.entries.push_back(DecodeIndexEntry(bytes + i * kIndexEntrySize));
   }
   return table;
 }
