@@ -32,9 +32,12 @@ int TextModeReader::NextByte() {
     std::memset(buffer_.data() + filled_, 0,
                 std::min(kReadPast + 1, kBlockSize + kReadPast - filled_));
     next_ = 0;
-    carriageReturnAt_ = Find('\r', 0);
-    ctrlZAt_ = Find(kCtrlZ, 0);
-    zeroAt_ = Find('\0', 0);
+    // Where the block's next carriage return, Ctrl-Z and zero byte are is
+    // looked for when a copied line first needs it: most blocks' lines
+    // are read in place, and never need it.
+    carriageReturnAt_ = 0;
+    ctrlZAt_ = 0;
+    zeroAt_ = 0;
     if (filled_ == 0) {
       ended_ = true;
       failure_ = std::move(got).TakeStatus();
@@ -60,8 +63,9 @@ Result<std::size_t> TextModeReader::ReadLine(char* line,
     // of its own; only that byte is then taken one by one. Where the next
     // carriage return and Ctrl-Z of the block are is kept, so that a block
     // is searched for each of them once, not once a line.
-    if (carriageReturnAt_ < next_) carriageReturnAt_ = Find('\r', next_);
-    if (ctrlZAt_ < next_) ctrlZAt_ = Find(kCtrlZ, next_);
+    // At or before next_, a position may be one not looked for yet.
+    if (carriageReturnAt_ <= next_) carriageReturnAt_ = Find('\r', next_);
+    if (ctrlZAt_ <= next_) ctrlZAt_ = Find(kCtrlZ, next_);
     const char* begin = buffer_.data() + next_;
     const std::size_t room = std::min(filled_ - next_, capacity - 1 - length);
     const std::size_t special = std::min(carriageReturnAt_, ctrlZAt_) - next_;
@@ -71,7 +75,7 @@ Result<std::size_t> TextModeReader::ReadLine(char* line,
       run = static_cast<std::size_t>(static_cast<const char*>(at) - begin) + 1;
       lineEnd = true;
     }
-    if (zeroAt_ < next_) zeroAt_ = Find('\0', next_);
+    if (zeroAt_ <= next_) zeroAt_ = Find('\0', next_);
     lineHeldZero_ = lineHeldZero_ || zeroAt_ < next_ + run;
     std::memcpy(line + length, begin, run);
     length += run;

@@ -69,7 +69,9 @@ class TextModeReader {
   std::int64_t base_ = 0;  // the source's bytes before the block
   std::size_t next_ = 0;
   std::size_t filled_ = 0;
-  std::size_t carriageReturnAt_ = 0;  // the next in the block, or filled_
+  // The next in the block from next_ on, or filled_; a position at or
+  // before next_ is one not looked for since the block was read.
+  std::size_t carriageReturnAt_ = 0;
   std::size_t ctrlZAt_ = 0;
   std::size_t zeroAt_ = 0;
   bool lineHeldZero_ = false;
