@@ -18,6 +18,8 @@ if [ "${1:-}" != --programs-only ]; then
   command -v mandoc >/dev/null 2>&1 || missing+=(mandoc)
   # The terminal tests make an ISO-8859-1 locale of their own.
   [ -f /usr/share/i18n/charmaps/ISO-8859-1.gz ] || missing+=(locales)
+  # The plain build builds the bench as well.
+  [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
 fi
 
 if [ ${#missing[@]} -gt 0 ]; then

@@ -16,6 +16,9 @@ for arg in "$@"; do
     *) echo "unknown option: $arg" >&2; exit 2 ;;
   esac
 done
+# The plain build builds the bench too, so that its code follows the
+# code it measures (it runs only from scripts/bench.sh).
+[ "$dir" = build ] && options+=(-DKX_BUILD_BENCHMARKS=ON)
 bash scripts/build.sh "$dir" "${options[@]}"
 status=0
 # The install test installs into a scratch prefix; the build's own list of
