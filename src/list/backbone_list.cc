@@ -138,7 +138,6 @@ Result<BackboneList> ReadBackboneList(ByteStream& list,
   constexpr std::size_t kLineBufferSize = 256;
   PaddedBlock lineBlock(kLineBufferSize);
   char* const line = lineBlock.data();
-  char entry[kEntryMax + 1];
   long lineNumber = 0;
   long areas = 0;
   bool heldZero = false;
@@ -183,7 +182,9 @@ Result<BackboneList> ReadBackboneList(ByteStream& list,
             kept[static_cast<std::size_t>(tag)] = entries.size() + 1;
           }
         }
-        entries.Append(entry, ComposeEntry(area, entry));
+        // Composed where the list keeps it.
+        char* const entry = entries.Reserve(kEntryMax);
+        entries.Commit(ComposeEntry(area, entry));
         break;
     }
   }

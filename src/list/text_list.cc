@@ -16,23 +16,31 @@ void TextList::Append(const char* text) {
 }
 
 void TextList::Append(const char* text, std::size_t length) {
+  if (length > kListTextMax) length = kListTextMax;
+  std::memcpy(Reserve(length), text, length);
+  Commit(length);
+}
+
+char* TextList::Reserve(std::size_t maximum) {
   // Positions are 32-bit; a list that would outgrow them is refused like one
   // that outgrows memory.
   if (entries_.size() >= static_cast<std::size_t>(INT32_MAX)) {
     throw std::bad_alloc();
   }
-  if (length > kListTextMax) length = kListTextMax;
-  if (blocks_.empty() || kBlockSize - blockUsed_ < length + 1) {
+  if (blocks_.empty() || kBlockSize - blockUsed_ < maximum + 1) {
     // Not cleared: every byte is written before it is read.
     blocks_.emplace_back(new char[kBlockSize]);
     blockUsed_ = 0;
   }
-  char* slot = blocks_.back().get() + blockUsed_;
-  std::memcpy(slot, text, length);
-  slot[length] = '\0';
+  reserved_ = blocks_.back().get() + blockUsed_;
+  return reserved_;
+}
+
+void TextList::Commit(std::size_t length) {
+  reserved_[length] = '\0';
   // The entry counts only once its position is stored, so a failed
   // allocation leaves the list as it was.
-  entries_.push_back(slot);
+  entries_.push_back(reserved_);
   blockUsed_ += length + 1;
 }
 

@@ -29,6 +29,17 @@ class TextList {
   // `text`, which hold no zero byte.
   void Append(const char* text, std::size_t length);
 
+  // Room for a text of up to `maximum` characters (at most kListTextMax)
+  // and its terminator, to be written where it stands and then stored by
+  // Commit, with no copy; the room is the list's until the next Reserve or
+  // Append.
+  [[nodiscard]] char* Reserve(std::size_t maximum);
+
+  // Stores as the next entry the first `length` characters (no zero byte
+  // among them) written in the room that Reserve gave last, and
+  // terminates them.
+  void Commit(std::size_t length);
+
   // Entry `n` itself, valid while the list holds it; "" for a position
   // outside 1 to size().
   //   TextList list; list.Append("TOOLS Disk tools");
@@ -48,6 +59,7 @@ class TextList {
   // already holds as it grows.
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::size_t blockUsed_ = 0;  // bytes used in the last block
+  char* reserved_ = nullptr;   // the room Reserve gave last
   std::vector<const char*> entries_;
 };
 
