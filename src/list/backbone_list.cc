@@ -74,19 +74,30 @@ LineKind ClassifyLine(const char* line, std::size_t length, AreaLine& area) {
   return LineKind::kArea;
 }
 
+// The room an entry is composed in: kEntryMax characters and a terminator,
+// and the bytes that copying eight at a time writes past them.
+constexpr std::size_t kEntryRoom = kEntryMax + 1 + 8;
+
+// Copies `size` bytes from `from` to `to` eight at a time, reading and
+// writing up to seven bytes past their ends: a line is padded, and an
+// entry's room has the bytes.
+void CopyInWords(char* to, const char* from, std::size_t size) {
+  for (std::size_t at = 0; at < size; at += 8) std::memcpy(to + at, from + at, 8);
+}
+
 // The entry of an area line: the tag, one space, the description with
 // each control character as a space, cleaned (CleanEntry with
-// kEntryMax). Only the first kEntryMax characters are
-// composed, as the cleaning drops the rest.
+// kEntryMax), composed in `entry`, of kEntryRoom bytes. Only the first
+// kEntryMax characters are composed, as the cleaning drops the rest.
 std::size_t ComposeEntry(const AreaLine& area, char* entry) {
   constexpr auto kMax = static_cast<std::size_t>(kEntryMax);
   const auto tagLength = static_cast<std::size_t>(area.tagEnd - area.tag);
   std::size_t n = std::min(tagLength, kMax);
-  std::memcpy(entry, area.tag, n);
+  CopyInWords(entry, area.tag, n);
   if (n < kMax) entry[n++] = ' ';
   const std::size_t descriptionLength = std::min(
       static_cast<std::size_t>(area.end - area.description), kMax - n);
-  std::memcpy(entry + n, area.description, descriptionLength);
+  CopyInWords(entry + n, area.description, descriptionLength);
   // No control character of the description reaches a record, where the
   // suite's other programs would show it to everyone who lists the areas:
   // the cleaning takes them from the 17th character on, and here they go
@@ -183,7 +194,7 @@ Result<BackboneList> ReadBackboneList(ByteStream& list,
           }
         }
         // Composed where the list keeps it.
-        char* const entry = entries.Reserve(kEntryMax);
+        char* const entry = entries.Reserve(kEntryRoom - 1);
         entries.Commit(ComposeEntry(area, entry));
         break;
     }
