@@ -1,5 +1,6 @@
 #include "list/tag_index.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include "strings/string_routines.h"
@@ -74,8 +75,9 @@ void TagSet::Add(std::vector<std::string_view> tags) {
     const std::uint32_t hash = Hash(tag, prefix);
     Slot& slot = slots_[Probe(tag, prefix, hash)];
     if (slot.tag < 0) {
-      slot.tag = static_cast<std::int32_t>(distinct);
-      slot.hash = hash;
+      if (distinct == kMostTags) throw std::length_error("too many tags");
+      slot.tag = static_cast<std::int16_t>(distinct);
+      slot.hash = static_cast<std::uint16_t>(hash >> 16);
       tags_[distinct++] = tag;
       prefixes_.push_back(prefix);
     }

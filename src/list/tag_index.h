@@ -41,6 +41,10 @@ struct WordHasher {
 //   set.Find("tool") == -1
 class TagSet final : public KeptTags {
  public:
+  // The most distinct tags a set holds (an index holds 2000); one more is
+  // refused with std::length_error.
+  static constexpr std::size_t kMostTags = 32767;
+
   // The set of `tags`, which it reads where they stand: each must stay
   // there, unchanged, while the set is used (a run's tags stand in its
   // index).
@@ -79,11 +83,13 @@ class TagSet final : public KeptTags {
   }
 
  private:
-  // Open addressing with linear probing, at most half full. A slot holds a
-  // tag's hash, so that most probes are settled without comparing bytes.
+  // Open addressing with linear probing, at most half full. A slot holds
+  // the high half of a tag's hash (the low half places it), so that most
+  // probes are settled without comparing bytes; four bytes a slot, as a
+  // set holds at most kMostTags tags.
   struct Slot {
-    std::int32_t tag = -1;  // index into tags_; -1 marks an empty slot
-    std::uint32_t hash = 0;
+    std::int16_t tag = -1;  // index into tags_; -1 marks an empty slot
+    std::uint16_t hash = 0;
   };
 
   // The slot of `word` (whose Prefix is `prefix`), or the empty one where
@@ -92,8 +98,9 @@ class TagSet final : public KeptTags {
                                   std::uint32_t hash) const {
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = hash & mask;
+    const auto high = static_cast<std::uint16_t>(hash >> 16);
     while (slots_[i].tag >= 0 &&
-           !(slots_[i].hash == hash &&
+           !(slots_[i].hash == high &&
              IsTag(static_cast<std::size_t>(slots_[i].tag), word, prefix))) {
       i = (i + 1) & mask;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,19 @@ TEST(TagIndex, FindsEachGivenTagByItsPlace) {
   }
   EXPECT_EQ(index.FindTagAt(2), 2);
   EXPECT_EQ(index.FindTagAt(1), 0);
+}
+
+// A set holds up to kMostTags distinct tags, each found; one more is
+// refused, never stored where another's number would be.
+TEST(TagSet, HoldsUpToItsMostTags) {
+  std::vector<std::string> tags;
+  for (std::size_t i = 0; i < TagSet::kMostTags; ++i) tags.push_back("T" + std::to_string(i));
+  const TagSet set(tags);
+  EXPECT_EQ(set.size(), TagSet::kMostTags);
+  EXPECT_EQ(set.Find("t" + std::to_string(TagSet::kMostTags - 1)),
+            static_cast<int>(TagSet::kMostTags - 1));
+  tags.push_back("ONE MORE");
+  EXPECT_THROW(TagSet{tags}, std::length_error);
 }
 
 }  // namespace
