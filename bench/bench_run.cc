@@ -170,7 +170,7 @@ std::pair<std::string, std::size_t> Plan(const kx::test::GeneratedSuite& suite) 
     const std::int32_t offset = table.entries[i].recordOffset;
     const bool whole = offset >= 0 && static_cast<std::size_t>(offset) + kRecord <=
                                           suite.records.size();
-    plan += std::to_string(offset) + (matches[i].listed && whole ? " 1\n" : " 0\n");
+    plan += std::to_string(offset) + (matches[i].listed() && whole ? " 1\n" : " 0\n");
   }
   kx::test::MemoryPlatform run;
   run.files = {{"AREAFILE.KXX", suite.index},

@@ -30,7 +30,7 @@ bool ReadsBack(const std::string& line, const AreaIndexEntry& entry,
   const Result<BackboneList> list = ReadBackboneList(stream);
   if (!list.ok() || list->areaLines != 1) return false;
   const std::vector<AreaMatch> matches = MatchAreas({entry}, list->entries);
-  return matches.size() == 1 && matches[0].listed &&
+  return matches.size() == 1 && matches[0].listed() &&
          matches[0].description == stored;
 }
 

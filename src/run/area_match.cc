@@ -53,7 +53,6 @@ std::vector<AreaMatch> MatchAreas(const std::vector<AreaIndexEntry>& entries,
   for (std::size_t i = 0; i < entries.size(); ++i) {
     // As the record takes it: its first 50 characters.
     if (const auto found = DescriptionAt(list, index.FindTagAt(i))) {
-      matches[i].listed = true;
       matches[i].description = found->substr(0, kDescriptionMax);
     }
   }
@@ -63,7 +62,7 @@ std::vector<AreaMatch> MatchAreas(const std::vector<AreaIndexEntry>& entries,
 bool NamesNoArea(const std::vector<AreaMatch>& matches) {
   return !matches.empty() &&
          std::none_of(matches.begin(), matches.end(),
-                      [](const AreaMatch& match) { return match.listed; });
+                      [](const AreaMatch& match) { return match.listed(); });
 }
 
 long ForEachAreaMissingFromSuite(

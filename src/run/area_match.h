@@ -17,13 +17,18 @@
 namespace kx {
 
 struct AreaMatch {
-  bool listed = false;  // the list names the area's tag
   // The description a run stores, at most 50 characters, held by the list
-  // the match was made from.
+  // the match was made from; none (a null view) where the list does not
+  // name the area's tag.
   std::string_view description;
   // For a restore: the whole field a run puts back as it is, in place of
   // `description`, held by the backup's fields the match was made from.
   const DescriptionField* field = nullptr;
+
+  // Whether the list (or the backup) names the area.
+  [[nodiscard]] bool listed() const {
+    return description.data() != nullptr || field != nullptr;
+  }
 };
 
 // For each entry of `entries`, in order, its match against `list`.

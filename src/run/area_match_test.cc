@@ -33,7 +33,7 @@ TextList FillList(const std::vector<std::string>& entries) {
 std::optional<std::string> FindAreaDescription(const TextList& list,
                                                const std::string& tag) {
   const std::vector<AreaMatch> matches = MatchAreas(Entries({tag}), list);
-  if (!matches[0].listed) return std::nullopt;
+  if (!matches[0].listed()) return std::nullopt;
   return std::string(matches[0].description);
 }
 
@@ -55,10 +55,10 @@ TEST(MatchAreas, EachEntryGetsTheFirstLineOfItsTag) {
   const std::vector<AreaMatch> matches =
       MatchAreas(Entries({"Tools", "OTHER", "games", "TOOLS"}), list);
   ASSERT_EQ(matches.size(), 4u);
-  EXPECT_TRUE(matches[0].listed);
+  EXPECT_TRUE(matches[0].listed());
   EXPECT_EQ(matches[0].description, "Disk and file tools");
-  EXPECT_FALSE(matches[1].listed);
-  EXPECT_TRUE(matches[2].listed);
+  EXPECT_FALSE(matches[1].listed());
+  EXPECT_TRUE(matches[2].listed());
   EXPECT_EQ(matches[2].description.size(), 50u);
   EXPECT_EQ(matches[3].description, "Disk and file tools");
   EXPECT_FALSE(NamesNoArea(matches));

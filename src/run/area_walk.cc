@@ -112,7 +112,7 @@ WalkResult WalkAreas(const std::vector<AreaIndexEntry>& entries,
     }
     step.storedLength = record[kDescriptionAt];
     step.stored = StoredDescription(record);
-    if (matches == nullptr || !(*matches)[i].listed) {
+    if (matches == nullptr || !(*matches)[i].listed()) {
       step.outcome =
           matches == nullptr ? AreaOutcome::kRecord : AreaOutcome::kUnlisted;
       visit(step);

@@ -93,7 +93,6 @@ RestoreMatch MatchRestore(const std::vector<AreaIndexEntry>& entries,
   bool covered = false;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (fields[i]) {
-      restore.matches[i].listed = true;
       restore.matches[i].field = &*fields[i];
       covered = true;
     } else if (entries[i].recordOffset >= 0) {

@@ -65,7 +65,7 @@ TEST_F(RunLoad, LoadsAWholeRunInSteps) {
   ASSERT_TRUE(list.ok());
   ASSERT_EQ(list->matches.size(), 2u);
   EXPECT_EQ(list->matches[0].description, "Disk and file tools");
-  EXPECT_FALSE(list->matches[1].listed);
+  EXPECT_FALSE(list->matches[1].listed());
   EXPECT_EQ(report_.said, std::vector<std::string>{"invalid 2: AREA"});
 }
 
