@@ -40,6 +40,23 @@ LoadFailure CannotOpen(Platform& platform, const std::string& name,
   return failure;
 }
 
+// Opens the area file `name`: for update into `updatable`, or to be read
+// into `readable`.
+Status OpenAreaFile(Platform& platform, const std::string& name,
+                    bool forUpdate, std::unique_ptr<UpdatableFile>& updatable,
+                    std::unique_ptr<RandomAccessFile>& readable) {
+  if (forUpdate) {
+    auto opened = platform.OpenForUpdate(name);
+    if (!opened.ok()) return std::move(opened).TakeStatus();
+    updatable = std::move(*opened);
+    return {};
+  }
+  auto opened = platform.Open(name);
+  if (!opened.ok()) return std::move(opened).TakeStatus();
+  readable = std::move(*opened);
+  return {};
+}
+
 // Opens AREAFILE.KXX, then AREAFILE.KX, in `directory`, for update as the
 // plan says; with `recordsName`, the records from that file instead. When
 // one cannot be opened, nothing opened stays open.
@@ -49,35 +66,20 @@ Loaded<AreaFiles> OpenAreaFiles(Platform& platform, const LoadPlan& plan) {
       directory.empty() ? SearchedIn::kSuite : SearchedIn::kAsNamed;
   AreaFiles files;
   const std::string indexName = directory + kIndexFileName;
-  if (plan.forUpdate) {
-    auto index = platform.OpenForUpdate(indexName);
-    if (!index.ok()) {
-      return CannotOpen(platform, indexName, std::move(index).TakeStatus(),
-                        place, RunFile::kIndex, directory);
-    }
-    files.index = std::move(*index);
-  } else {
-    auto index = platform.Open(indexName);
-    if (!index.ok()) {
-      return CannotOpen(platform, indexName, std::move(index).TakeStatus(),
-                        place, RunFile::kIndex, directory);
-    }
-    files.index = std::move(*index);
+  std::unique_ptr<UpdatableFile> index;
+  Status opened =
+      OpenAreaFile(platform, indexName, plan.forUpdate, index, files.index);
+  if (!opened.ok()) {
+    return CannotOpen(platform, indexName, std::move(opened), place,
+                      RunFile::kIndex, directory);
   }
+  if (index) files.index = std::move(index);
   files.indexName = platform.SystemName(indexName);
   const bool named = !plan.recordsName.empty();
   const std::string recordsName =
       named ? plan.recordsName : directory + kRecordFileName;
-  Status opened;
-  if (plan.forUpdate) {
-    auto records = platform.OpenForUpdate(recordsName);
-    if (records.ok()) files.updatable = std::move(*records);
-    opened = std::move(records).TakeStatus();
-  } else {
-    auto records = platform.Open(recordsName);
-    if (records.ok()) files.readable = std::move(*records);
-    opened = std::move(records).TakeStatus();
-  }
+  opened = OpenAreaFile(platform, recordsName, plan.forUpdate, files.updatable,
+                        files.readable);
   if (!opened.ok()) {
     return named ? CannotOpen(platform, recordsName, std::move(opened),
                               SearchedIn::kList, RunFile::kNamedRecords,

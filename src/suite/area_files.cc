@@ -18,7 +18,8 @@ Result<std::size_t> ReadRest(RandomAccessFile& index, std::size_t size,
   for (;;) {
     Result<std::size_t> more = index.ReadAt(static_cast<std::int64_t>(size),
                                             rest.data(), rest.size());
-    if (!more.ok() || *more == 0) return more.ok() ? size : more;
+    if (!more.ok()) return more;
+    if (*more == 0) return size;
     size += *more;
     if (whole != nullptr) {
       whole->append(reinterpret_cast<const char*>(rest.data()), *more);
@@ -62,8 +63,8 @@ Result<AreaIndexTable> LoadAreaIndex(RandomAccessFile& index,
 }
 
 AreaIndexEntry DecodeIndexEntry(const std::uint8_t* bytes) {
-  // The counted string read as CountedToText leaves it: its characters up
-  // to the first zero byte among them, or "JunK" for a length over 20.
+  // The counted tag as text: its characters up to the first zero byte
+  // among them, or "JunK" for a length over 20.
   const std::uint8_t length = bytes[kTagAt];
   const bool tooLong = length > kTagMax;
   const char* text = tooLong ? "JunK" : reinterpret_cast<const char*>(bytes + kTagAt + 1);
@@ -77,23 +78,6 @@ std::int32_t RecordOffset(const std::uint8_t* entry) {
   const auto value = static_cast<std::uint32_t>(
       LoadLittleEndian<4>(entry + kRecordOffsetAt));
   return static_cast<std::int32_t>(value);
-}
-
-void CountedToText(std::uint8_t* field, int maximum) {
-  const int length = field[0];
-  if (length > maximum) {
-    std::memcpy(field, "JunK", 5);
-    return;
-  }
-  std::memmove(field, field + 1, static_cast<std::size_t>(length));
-  field[length] = 0;
-}
-
-void TextToCounted(std::uint8_t* field, int maximum) {
-  const std::size_t length = std::strlen(reinterpret_cast<const char*>(field));
-  std::memmove(field + 1, field, length);
-  field[0] = static_cast<std::uint8_t>(
-      length < static_cast<std::size_t>(maximum) ? length : maximum);
 }
 
 std::string_view StoredDescription(const std::uint8_t* record) {
@@ -111,9 +95,9 @@ bool HoldsDescription(const std::uint8_t* record,
 }
 
 void StoreDescription(std::uint8_t* record, std::string_view description) {
-  // What TextToCounted makes of the text terminated in the field: its
-  // length byte, then its characters; the bytes after them keep what they
-  // held. A description holds no zero byte (it comes from a list entry).
+  // Its length byte, then its characters; the bytes after them keep what
+  // they held. A description holds no zero byte (it comes from a list
+  // entry).
   std::uint8_t* field = record + kDescriptionAt;
   const std::size_t length =
       std::min(description.size(), static_cast<std::size_t>(kDescriptionMax));

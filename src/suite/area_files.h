@@ -62,17 +62,6 @@ struct AreaIndexTable {
 // The signed little-endian recordOffset of an index entry.
 [[nodiscard]] std::int32_t RecordOffset(const std::uint8_t* entry);
 
-// Turns the counted string at `field` into a terminated text in place, or
-// into "JunK" when its length byte exceeds `maximum`.
-//   {3, 'A', 'B', 'C', ...}  becomes  {'A', 'B', 'C', 0, ...}
-void CountedToText(std::uint8_t* field, int maximum);
-
-// Turns the terminated text at `field` into a counted string in place: the
-// characters move up one byte and the length byte (at most `maximum`) goes in
-// front. Nothing is written after the last character.
-//   {'A', 'B', 0, 'x', ...}  becomes  {2, 'A', 'B', 'x', ...}
-void TextToCounted(std::uint8_t* field, int maximum);
-
 // The description of a record as stored: its length byte's worth of
 // characters, at most kDescriptionMax, where they stand in `record`.
 [[nodiscard]] std::string_view StoredDescription(const std::uint8_t* record);

@@ -105,7 +105,9 @@ TEST(RecordOffset, IsSignedLittleEndian) {
   EXPECT_EQ(entry.substr(21, 4), "\x04\x03\x02\x01");
 }
 
-TEST(CountedToText, TurnsTheTagIntoTerminatedTextInPlace) {
+// A tag's counted string as text: a zero byte ends it, a length over 20
+// gives JunK; the offset is read whatever the tag.
+TEST(DecodeIndexEntry, ReadsTheCountedTag) {
   const std::string twenty = "ABCDEFGHIJKLMNOPQRST";
   const struct {
     std::string tag;
@@ -120,16 +122,12 @@ TEST(CountedToText, TurnsTheTagIntoTerminatedTextInPlace) {
       {std::string("AB\0CD", 5), 5, "AB"},  // a zero byte ends the text
   };
   for (const auto& c : cases) {
-    std::string entry = IndexEntryBytes(c.tag, -123456, c.length);
-    const std::string before = entry;
-    auto* bytes = reinterpret_cast<std::uint8_t*>(&entry[0]);
-    CountedToText(bytes, kTagMax);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes)), c.text)
-        << "length " << c.length;
-    EXPECT_EQ(RecordOffset(bytes), -123456);
-    // Bytes past the text's terminator are left as they were.
-    const std::size_t end = c.length > kTagMax ? 5 : c.length + 1;
-    EXPECT_EQ(entry.substr(end), before.substr(end)) << "length " << c.length;
+    const std::string entry = IndexEntryBytes(c.tag, -123456, c.length);
+    const AreaIndexEntry decoded =
+        DecodeIndexEntry(reinterpret_cast<const std::uint8_t*>(entry.data()));
+    EXPECT_EQ(decoded.tag, c.text) << "length " << c.length;
+    EXPECT_EQ(decoded.recordOffset, -123456);
+    EXPECT_EQ(decoded.tagTooLong, c.length > kTagMax);
   }
 }
 
@@ -169,33 +167,11 @@ TEST(StoreDescription, WritesACountedStringAndKeepsTheRest) {
   record[kDescriptionAt] = 60;  // a length byte over 50 shows 50
   EXPECT_EQ(StoredDescription(record), std::string(50, 'f'));
   EXPECT_FALSE(HoldsDescription(record, std::string(50, 'f')));
-}
-
-TEST(TextToCounted, PutsTheLengthInFrontAndLeavesTheRest) {
-  std::uint8_t field[51];
-  std::memset(field, 'o', sizeof field);
-  field[0] = 30;
-  std::memcpy(field, "0123456789", 11);  // a text of 10 over 30 old ones
-  TextToCounted(field, kDescriptionMax);
-  EXPECT_EQ(field[0], 10);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(field + 1), 10), "0123456789");
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(field + 11), 40),
-            std::string(40, 'o'));
-
-  std::uint8_t empty[4] = {0, 'x', 'y', 'z'};
-  TextToCounted(empty, kDescriptionMax);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(empty), 4),
-            std::string("\0xyz", 4));
-
-  std::uint8_t full[52];
-  std::memset(full, 'd', 50);
-  full[50] = '\0';
-  full[51] = '!';
-  TextToCounted(full, kDescriptionMax);
-  EXPECT_EQ(full[0], 50);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(full + 1), 50),
-            std::string(50, 'd'));
-  EXPECT_EQ(full[51], '!');  // nothing is written after the last character
+  // An empty one is its length byte alone.
+  StoreDescription(record, "");
+  EXPECT_EQ(record[kDescriptionAt], 0);
+  EXPECT_EQ(record[kDescriptionAt + 1], 'f');
+  EXPECT_EQ(StoredDescription(record), "");
 }
 
 }  // namespace
