@@ -3,6 +3,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -32,6 +33,18 @@ class [[nodiscard]] Status {
   // Done.
   Status() = default;
 
+  Status(const Status& other)
+      : code_(other.code_),
+        detail_(other.detail_ ? std::make_unique<Detail>(*other.detail_)
+                              : nullptr) {}
+  Status& operator=(const Status& other) {
+    if (this != &other) *this = Status(other);
+    return *this;
+  }
+  Status(Status&&) noexcept = default;
+  Status& operator=(Status&&) noexcept = default;
+  ~Status() = default;
+
   [[nodiscard]] static Status NotFound(std::string text) {
     return Status(StatusCode::kNotFound, std::move(text));
   }
@@ -59,25 +72,42 @@ class [[nodiscard]] Status {
   [[nodiscard]] bool IsExists() const { return code_ == StatusCode::kExists; }
 
   // The system's text for the failure; "" when done.
-  [[nodiscard]] const std::string& text() const { return text_; }
+  [[nodiscard]] const std::string& text() const {
+    return detail_ ? detail_->text : Empty();
+  }
 
   // The file or folder that failed, as the system names it; "" when the
   // call named none.
-  [[nodiscard]] const std::string& name() const { return name_; }
+  [[nodiscard]] const std::string& name() const {
+    return detail_ ? detail_->name : Empty();
+  }
 
   // This failure, as one of the file or folder `name`.
   [[nodiscard]] Status About(std::string name) && {
-    name_ = std::move(name);
+    if (!detail_) detail_ = std::make_unique<Detail>();
+    detail_->name = std::move(name);
     return std::move(*this);
   }
 
  private:
+  // A failure's texts stand apart, so that a call that went well, as most
+  // do, makes and passes no more than a code and a null pointer.
+  struct Detail {
+    std::string text;
+    std::string name;
+  };
+
   Status(StatusCode code, std::string text)
-      : code_(code), text_(std::move(text)) {}
+      : code_(code),
+        detail_(std::make_unique<Detail>(Detail{std::move(text), {}})) {}
+
+  static const std::string& Empty() {
+    static const std::string empty;
+    return empty;
+  }
 
   StatusCode code_ = StatusCode::kOk;
-  std::string text_;
-  std::string name_;
+  std::unique_ptr<Detail> detail_;
 };
 
 // A value, or the failure that left none: a `Status`, or for a step that
