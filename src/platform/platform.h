@@ -1,6 +1,7 @@
 #ifndef KX_PLATFORM_PLATFORM_H_
 #define KX_PLATFORM_PLATFORM_H_
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -365,6 +366,13 @@ class Platform : public ConsoleStreams, public Clock {
   // be asked at every step.
   [[nodiscard]] virtual const char* Interruption() = 0;
 
+  // Whether an interrupt was noted: what Interruption tells, without a
+  // call where the system keeps its interrupts in a flag, for a loop that
+  // asks before each step of its work.
+  [[nodiscard]] bool InterruptNoted() {
+    return noted_ != nullptr ? *noted_ != 0 : Interruption() != nullptr;
+  }
+
   // Ends the process as the interrupt noted would have ended it, once the
   // work has stopped and its output is written; returns when none was
   // noted.
@@ -386,6 +394,11 @@ class Platform : public ConsoleStreams, public Clock {
   // The current directory, as the system names it; "" when it cannot be
   // told.
   [[nodiscard]] virtual std::string CurrentDirectory() = 0;
+
+ protected:
+  // Where a system's platform keeps the interrupt it noted (non-zero once
+  // one was), for InterruptNoted to read; null: it asks Interruption.
+  const volatile std::sig_atomic_t* noted_ = nullptr;
 };
 
 // Readies the process for its work, before anything is opened: a standard

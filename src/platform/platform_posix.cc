@@ -751,6 +751,7 @@ class PosixPlatform : public Platform {
                          IsJournalStream(STDOUT_FILENO)),
         stderrIsJournal_(!stderrIsTerminal_ && !closedAtStart[STDERR_FILENO] &&
                          IsJournalStream(STDERR_FILENO)) {
+    noted_ = &notedInterrupt;
     if (stdoutIsTerminal_ || stderrIsTerminal_) {
       characters_ = std::make_unique<TerminalCharacters>(TerminalCodeset());
     }

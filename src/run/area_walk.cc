@@ -9,7 +9,7 @@ namespace {
 
 // Whether an interrupt that `plan` looks for has come.
 bool Interrupted(const WalkPlan& plan) {
-  return plan.interrupts != nullptr && plan.interrupts->Interruption() != nullptr;
+  return plan.interrupts != nullptr && plan.interrupts->InterruptNoted();
 }
 
 // Gives `record`, read for a found area, the description (or the whole

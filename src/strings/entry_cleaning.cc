@@ -10,6 +10,12 @@ std::size_t CleanEntry(char* text, std::size_t length, std::size_t limit) {
   // none is replaced.
   std::size_t from = kFirstCleanedPosition;
   while (from + 15 <= n && !sixteen::AnyCleanedAway(text + from - 1)) from += 16;
+  // Fewer than sixteen left: the sixteen that end the text are looked at,
+  // past those looked at already (or kept, among the first sixteen).
+  if (from <= n && from + 15 > n &&
+      !sixteen::AnyCleanedAway(text + n - 16, 16 - (n - from + 1))) {
+    from = n + 1;
+  }
   for (std::size_t pos = from; pos <= n; ++pos) {
     if (kCleanedAway[text[pos - 1]]) text[pos - 1] = ' ';
   }

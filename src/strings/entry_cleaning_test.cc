@@ -35,6 +35,28 @@ TEST(CleanEntry, EachReplacedByteAloneAtEachColumn) {
   }
 }
 
+// A text of every length from 17 to 59 with one byte to replace at each
+// column of it: the columns the sixteen-at-a-time pass leaves, at the end
+// of each length, are looked at too, and none of the first sixteen is.
+TEST(CleanEntry, AReplacedByteAtEachColumnOfEachLength) {
+  for (std::size_t length = 17; length <= 59; ++length) {
+    for (std::size_t column = 1; column <= length; ++column) {
+      std::string text(length, 'x');
+      text[column - 1] = '~';
+      text.back() = 'y';  // so that no space at the end is dropped
+      if (column == length) text[column - 1] = '~';
+      char buffer[80] = {};
+      std::memcpy(buffer, text.data(), length);
+      const std::size_t kept = CleanEntry(buffer, length, 59);
+      std::string expected = text;
+      if (column >= 17) expected[column - 1] = ' ';
+      while (!expected.empty() && expected.back() == ' ') expected.pop_back();
+      ASSERT_EQ(std::string(buffer), expected) << length << ", " << column;
+      ASSERT_EQ(kept, expected.size()) << length << ", " << column;
+    }
+  }
+}
+
 TEST(CleanEntry, ReplacesFromPosition17AndCutsToTheLimit) {
   const std::string sixteen = "0123456789ABCDEF";
   const struct {

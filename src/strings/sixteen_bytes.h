@@ -51,8 +51,10 @@ class PaddedBlock {
 //   FirstHigh(p)      the first byte from 0x80 on of the sixteen at p, or 16
 //   AnyHigh(p)        whether one of the sixteen at p is 0x80 or more
 //   AnyHigh64(p)      whether one of the 64 at p is 0x80 or more
-//   AnyCleanedAway(p) whether an entry's cleaning replaces one of the
-//                     sixteen at p (CleanedAway, strings/entry_cleaning.h)
+//   AnyCleanedAway(p, skip)
+//                     whether an entry's cleaning replaces one of the
+//                     sixteen at p (CleanedAway, strings/entry_cleaning.h),
+//                     past the first `skip` of them (0 to 15; 0 if not given)
 //   FindControl(data, from, limit)
 //                     the position of the first byte below 0x20 in data from
 //                     `from` on, looked for up to `limit`: a position at or

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <random>
 
+#include "strings/entry_cleaning.h"
+
 namespace kx::sixteen {
 namespace {
 
@@ -28,6 +30,12 @@ TEST(SixteenBytes, FindsTheBytesOfEachKind) {
         ASSERT_EQ(FirstControl(text), control);
         ASSERT_EQ(FirstHigh(text), high);
         ASSERT_EQ(AnyHigh(text), high < 16);
+        // Past the first `skip` bytes only.
+        for (std::size_t skip = 0; skip < 16; skip += 5) {
+          bool cleaned = false;
+          for (std::size_t i = skip; i < 16; ++i) cleaned |= CleanedAway(bytes[i]);
+          ASSERT_EQ(AnyCleanedAway(text, skip), cleaned) << skip;
+        }
       }
     }
   }

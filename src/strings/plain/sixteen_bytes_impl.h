@@ -32,8 +32,8 @@ inline bool AnyHigh(const char* p) { return FirstHigh(p) < 16; }
 
 inline bool AnyHigh64(const char* p) { return FirstWhere(p, 64, IsHigh) < 64; }
 
-inline bool AnyCleanedAway(const char* p) {
-  return FirstWhere(p, 16, CleanedAway) < 16;
+inline bool AnyCleanedAway(const char* p, std::size_t skip = 0) {
+  return FirstWhere(p + skip, 16 - skip, CleanedAway) < 16 - skip;
 }
 
 inline std::size_t FindControl(const char* data, std::size_t from,

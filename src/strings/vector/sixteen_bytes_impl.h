@@ -69,14 +69,21 @@ inline bool AnyHigh64(const char* p) {
   return AnyMarked(MarksOf(all >= EachByte(0x80)));
 }
 
-// CleanedAway, for sixteen bytes at once.
-inline bool AnyCleanedAway(const char* p) {
+// CleanedAway, for sixteen bytes at once, from the `skip`-th (below 16) on.
+inline bool AnyCleanedAway(const char* p, std::size_t skip = 0) {
   const Bytes bytes = Load(p);
   const auto cleaned =
       (bytes < EachByte(0x20)) | (bytes == EachByte('@')) |
       (bytes == EachByte('^')) | (bytes == EachByte('`')) |
       ((bytes >= EachByte(0x7B)) & (bytes != EachByte('|')));
-  return AnyMarked(MarksOf(cleaned));
+  Marks marks = MarksOf(cleaned);
+  if (skip >= 8) {
+    marks.low = 0;
+    marks.high &= ~std::uint64_t{0} << 8 * (skip - 8);
+  } else {
+    marks.low &= ~std::uint64_t{0} << 8 * skip;
+  }
+  return AnyMarked(marks);
 }
 
 inline std::size_t FindControl(const char* data, std::size_t from,
