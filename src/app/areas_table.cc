@@ -194,7 +194,7 @@ Row RowOf(const AreaStep& step, const Options& options, Console& console,
     row.offset = step.entry->recordOffset;
     row.description = step.stored;
   }
-  const std::string& tag = step.entry->tag;
+  const std::string_view tag = step.entry->tag;
   const unsigned long number = step.number;
   const long offset = step.entry->recordOffset;
   switch (step.outcome) {

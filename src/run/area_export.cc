@@ -37,7 +37,7 @@ bool ReadsBack(const std::string& line, const AreaIndexEntry& entry,
 // Why `entry` with `stored` cannot be an area line; kNone when it can.
 NotALine WhyNotALine(const AreaIndexEntry& entry, std::uint8_t storedLength,
                      std::string_view stored, bool tagTaken) {
-  const std::string& tag = entry.tag;
+  const std::string tag = entry.tag.str();
   if (entry.tagTooLong) return NotALine::kTagTooLong;
   if (tag.empty() || tag.find(' ') != std::string::npos) {
     return NotALine::kTagNotOneWord;
@@ -75,7 +75,7 @@ ExportedArea AreaExport::ExportArea(const AreaIndexEntry& entry,
                                     std::string_view stored) {
   const std::string key = UpperCased(entry.tag);
   ExportedArea area;
-  area.line = "AREA " + entry.tag + " 0 - " + std::string(stored);
+  area.line = "AREA " + entry.tag.str() + " 0 - " + std::string(stored);
   area.reason = WhyNotALine(entry, storedLength, stored, exported_.count(key) != 0);
   // The reader itself has the last word: what it would not give back is
   // not exported, whatever the rules above let through.

@@ -43,7 +43,7 @@ TEST(AreaExport, AnAreaThatCannotComeBackIsAComment) {
         c.entry, static_cast<std::uint8_t>(c.stored.size()), c.stored);
     EXPECT_EQ(area.reason, c.reason) << c.what;
     if (c.reason == NotALine::kNone) {
-      EXPECT_EQ(area.line, "AREA " + c.entry.tag + " 0 - " + c.stored);
+      EXPECT_EQ(area.line, "AREA " + c.entry.tag.str() + " 0 - " + c.stored);
     } else {
       EXPECT_EQ(area.line.find_first_of(std::string("\r\n\x1A\0\x01", 5)),
                 std::string::npos)

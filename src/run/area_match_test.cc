@@ -18,7 +18,7 @@ namespace {
 
 std::vector<AreaIndexEntry> Entries(const std::vector<std::string>& tags) {
   std::vector<AreaIndexEntry> entries;
-  for (const std::string& tag : tags) entries.push_back({tag, 0, false});
+  for (const std::string& tag : tags) entries.push_back({tag, false, 0});
   return entries;
 }
 

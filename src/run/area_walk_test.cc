@@ -47,7 +47,7 @@ const char* OutcomeName(AreaOutcome outcome) {
 
 // A step as the tests compare it: "2 TAG found: stored -> new".
 std::string Describe(const AreaStep& step) {
-  std::string text = std::to_string(step.number) + " " + step.entry->tag + " " +
+  std::string text = std::to_string(step.number) + " " + step.entry->tag.str() + " " +
                      OutcomeName(step.outcome);
   if (step.outcome == AreaOutcome::kRecord ||
       step.outcome == AreaOutcome::kUnlisted) {

@@ -19,7 +19,7 @@ using test::MemoryPlatform;
 std::vector<AreaIndexEntry> Entries(
     const std::vector<std::pair<std::string, std::int32_t>>& areas) {
   std::vector<AreaIndexEntry> entries;
-  for (const auto& [tag, offset] : areas) entries.push_back({tag, offset, false});
+  for (const auto& [tag, offset] : areas) entries.push_back({tag, false, offset});
   return entries;
 }
 

@@ -66,12 +66,11 @@ AreaIndexEntry DecodeIndexEntry(const std::uint8_t* bytes) {
   // The counted tag as text: its characters up to the first zero byte
   // among them, or "JunK" for a length over 20.
   const std::uint8_t length = bytes[kTagAt];
-  const bool tooLong = length > kTagMax;
-  const char* text = tooLong ? "JunK" : reinterpret_cast<const char*>(bytes + kTagAt + 1);
-  const std::size_t size =
-      tooLong ? 4
-              : static_cast<std::size_t>(std::find(text, text + length, '\0') - text);
-  return {std::string(text, size), RecordOffset(bytes), tooLong};
+  if (length > kTagMax) return {IndexTag("JunK"), true, RecordOffset(bytes)};
+  const char* text = reinterpret_cast<const char*>(bytes + kTagAt + 1);
+  const auto size =
+      static_cast<std::size_t>(std::find(text, text + length, '\0') - text);
+  return {IndexTag(text, size), false, RecordOffset(bytes)};
 }
 
 std::int32_t RecordOffset(const std::uint8_t* entry) {

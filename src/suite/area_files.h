@@ -2,7 +2,9 @@
 #define KX_SUITE_AREA_FILES_H_
 
 #include <array>
+#include <cassert>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,13 +35,59 @@ inline constexpr std::size_t kIndexEntriesMax = 2000;
 inline constexpr std::size_t kIndexTableSize =
     kIndexEntriesMax * kIndexEntrySize;
 
+// A tag as an index entry holds it, at most kTagMax characters, kept in
+// the entry itself: a table of 2000 entries is one block, and reading it
+// makes no string of its own for each.
+//   IndexTag tag("TOOLS");  std::string_view(tag) == "TOOLS"
+class IndexTag {
+ public:
+  IndexTag() : text_() {}
+  // `text` holds at most kTagMax characters.
+  // The first `size` (at most kTagMax) of the kTagMax characters at
+  // `field`, copied whole.
+  IndexTag(const char* field, std::size_t size)
+      : size_(static_cast<std::uint8_t>(size)) {
+    assert(size <= static_cast<std::size_t>(kTagMax));
+    std::memcpy(text_, field, kTagMax);
+  }
+  IndexTag(std::string_view text)  // NOLINT(google-explicit-constructor)
+      : size_(static_cast<std::uint8_t>(text.size())) {
+    assert(text.size() <= static_cast<std::size_t>(kTagMax));
+    std::memcpy(text_, text.data(), size_);
+  }
+  IndexTag(const std::string& text)  // NOLINT(google-explicit-constructor)
+      : IndexTag(std::string_view(text)) {}
+  IndexTag(const char* text)  // NOLINT(google-explicit-constructor)
+      : IndexTag(std::string_view(text)) {}
+
+  // NOLINTNEXTLINE(google-explicit-constructor): a tag is a text
+  operator std::string_view() const { return {text_, size_}; }
+  [[nodiscard]] std::string_view view() const { return *this; }
+  [[nodiscard]] std::string str() const { return std::string(view()); }
+  [[nodiscard]] const char* data() const { return text_; }
+  [[nodiscard]] std::size_t size() const { return size_; }
+  [[nodiscard]] bool empty() const { return size_ == 0; }
+
+  friend bool operator==(const IndexTag& a, std::string_view b) {
+    return a.view() == b;
+  }
+  friend bool operator!=(const IndexTag& a, std::string_view b) {
+    return a.view() != b;
+  }
+
+ private:
+  char text_[kTagMax];
+  std::uint8_t size_ = 0;
+};
+
 // One entry of the index, decoded: its tag as text ("JunK" when the length
 // byte is over 20) and the position of its record.
 struct AreaIndexEntry {
-  std::string tag;
-  std::int32_t recordOffset = 0;
+  IndexTag tag;
   bool tagTooLong = false;  // the length byte is over 20: the tag is "JunK"
+  std::int32_t recordOffset = 0;
 };
+static_assert(sizeof(AreaIndexEntry) == 28, "an entry's tag is held in it");
 
 struct AreaIndexTable {
   std::vector<AreaIndexEntry> entries;  // in file order, at most 2000
