@@ -31,7 +31,7 @@ bool ReadsBack(const std::string& line, const AreaIndexEntry& entry,
   if (!list.ok() || list->areaLines != 1) return false;
   const std::vector<AreaMatch> matches = MatchAreas({entry}, list->entries);
   return matches.size() == 1 && matches[0].listed() &&
-         matches[0].description == stored;
+         matches[0].description() == stored;
 }
 
 // Why `entry` with `stored` cannot be an area line; kNone when it can.

@@ -53,7 +53,7 @@ std::vector<AreaMatch> MatchAreas(const std::vector<AreaIndexEntry>& entries,
   for (std::size_t i = 0; i < entries.size(); ++i) {
     // As the record takes it: its first 50 characters.
     if (const auto found = DescriptionAt(list, index.FindTagAt(i))) {
-      matches[i].description = found->substr(0, kDescriptionMax);
+      matches[i] = AreaMatch::Described(found->substr(0, kDescriptionMax));
     }
   }
   return matches;

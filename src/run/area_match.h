@@ -16,20 +16,52 @@
 // report all take their answer from here, so they cannot disagree.
 namespace kx {
 
-struct AreaMatch {
-  // The description a run stores, at most 50 characters, held by the list
-  // the match was made from; none (a null view) where the list does not
-  // name the area's tag.
-  std::string_view description;
-  // For a restore: the whole field a run puts back as it is, in place of
-  // `description`, held by the backup's fields the match was made from.
-  const DescriptionField* field = nullptr;
+// What a run gives one area: none, a description from a list, or a whole
+// field from a backup. Sixteen bytes, one for each of the index's entries.
+class AreaMatch {
+ public:
+  // The list does not name the area.
+  AreaMatch() = default;
+
+  // `description`, at most 50 characters, held by the list the match is
+  // made from (a null view: not named).
+  static AreaMatch Described(std::string_view description) {
+    AreaMatch match;
+    match.at_ = description.data();
+    match.size_ = static_cast<std::uint8_t>(description.size());
+    return match;
+  }
+
+  // `field`, held by the backup's fields the match is made from.
+  static AreaMatch Whole(const DescriptionField& field) {
+    AreaMatch match;
+    match.at_ = &field;
+    match.whole_ = true;
+    return match;
+  }
 
   // Whether the list (or the backup) names the area.
-  [[nodiscard]] bool listed() const {
-    return description.data() != nullptr || field != nullptr;
+  [[nodiscard]] bool listed() const { return at_ != nullptr; }
+
+  // The description a run stores; none (a null view) for a whole field or
+  // an area not named.
+  [[nodiscard]] std::string_view description() const {
+    if (at_ == nullptr || whole_) return {};
+    return {static_cast<const char*>(at_), size_};
   }
+
+  // For a restore: the whole field a run puts back as it is, in place of
+  // a description; null otherwise.
+  [[nodiscard]] const DescriptionField* field() const {
+    return whole_ ? static_cast<const DescriptionField*>(at_) : nullptr;
+  }
+
+ private:
+  const void* at_ = nullptr;
+  std::uint8_t size_ = 0;
+  bool whole_ = false;
 };
+static_assert(sizeof(AreaMatch) <= 16, "a match per entry stays small");
 
 // For each entry of `entries`, in order, its match against `list`.
 [[nodiscard]] std::vector<AreaMatch> MatchAreas(

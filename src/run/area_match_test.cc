@@ -34,7 +34,7 @@ std::optional<std::string> FindAreaDescription(const TextList& list,
                                                const std::string& tag) {
   const std::vector<AreaMatch> matches = MatchAreas(Entries({tag}), list);
   if (!matches[0].listed()) return std::nullopt;
-  return std::string(matches[0].description);
+  return std::string(matches[0].description());
 }
 
 TextList ListOf(const std::string& text) {
@@ -56,11 +56,11 @@ TEST(MatchAreas, EachEntryGetsTheFirstLineOfItsTag) {
       MatchAreas(Entries({"Tools", "OTHER", "games", "TOOLS"}), list);
   ASSERT_EQ(matches.size(), 4u);
   EXPECT_TRUE(matches[0].listed());
-  EXPECT_EQ(matches[0].description, "Disk and file tools");
+  EXPECT_EQ(matches[0].description(), "Disk and file tools");
   EXPECT_FALSE(matches[1].listed());
   EXPECT_TRUE(matches[2].listed());
-  EXPECT_EQ(matches[2].description.size(), 50u);
-  EXPECT_EQ(matches[3].description, "Disk and file tools");
+  EXPECT_EQ(matches[2].description().size(), 50u);
+  EXPECT_EQ(matches[3].description(), "Disk and file tools");
   EXPECT_FALSE(NamesNoArea(matches));
   EXPECT_TRUE(NamesNoArea(MatchAreas(Entries({"OTHER"}), list)));
   // An empty suite is named by any list.

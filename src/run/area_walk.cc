@@ -23,22 +23,23 @@ std::optional<WalkEnd> Rewrite(const AreaMatch& match, const WalkPlan& plan,
                                char* before, AreaRecords& records,
                                AreaStep& step, WalkResult& result) {
   step.outcome = AreaOutcome::kFound;
-  if (match.field) {
-    step.description = FieldText(*match.field);
-    step.same = FieldOf(record) == *match.field;
+  const DescriptionField* const field = match.field();
+  if (field != nullptr) {
+    step.description = FieldText(*field);
+    step.same = FieldOf(record) == *field;
   } else {
-    step.description = match.description;
-    step.same = HoldsDescription(record, match.description);
+    step.description = match.description();
+    step.same = HoldsDescription(record, step.description);
   }
   step.written = !(plan.changedOnly && step.same);
   if (!step.written) return std::nullopt;
   // The step shows the description as it was read, not as stored now.
   std::memcpy(before, step.stored.data(), step.stored.size());
   step.stored = std::string_view(before, step.stored.size());
-  if (match.field) {
-    StoreField(record, *match.field);
+  if (field != nullptr) {
+    StoreField(record, *field);
   } else {
-    StoreDescription(record, match.description);
+    StoreDescription(record, step.description);
   }
   // A stop asked for while the records were readied (a backup made) comes
   // before the write.

@@ -93,7 +93,7 @@ RestoreMatch MatchRestore(const std::vector<AreaIndexEntry>& entries,
   bool covered = false;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (fields[i]) {
-      restore.matches[i].field = &*fields[i];
+      restore.matches[i] = AreaMatch::Whole(*fields[i]);
       covered = true;
     } else if (entries[i].recordOffset >= 0) {
       restore.notCovered.push_back(i);

@@ -101,8 +101,8 @@ TEST(MatchRestore, GivesBackEachCoveredField) {
   const RestoreMatch restore = MatchRestore(entries, fields);
   ASSERT_EQ(restore.matches.size(), 3u);
   EXPECT_TRUE(restore.matches[0].listed());
-  ASSERT_NE(restore.matches[0].field, nullptr);
-  EXPECT_EQ(*restore.matches[0].field, field);
+  ASSERT_NE(restore.matches[0].field(), nullptr);
+  EXPECT_EQ(*restore.matches[0].field(), field);
   EXPECT_FALSE(restore.matches[1].listed());
   EXPECT_EQ(restore.notCovered, std::vector<std::size_t>{1});  // not C
   EXPECT_FALSE(restore.coversNone);

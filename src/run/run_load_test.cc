@@ -64,7 +64,7 @@ TEST_F(RunLoad, LoadsAWholeRunInSteps) {
                                    opened->shownListName, *index, plan_);
   ASSERT_TRUE(list.ok());
   ASSERT_EQ(list->matches.size(), 2u);
-  EXPECT_EQ(list->matches[0].description, "Disk and file tools");
+  EXPECT_EQ(list->matches[0].description(), "Disk and file tools");
   EXPECT_FALSE(list->matches[1].listed());
   EXPECT_EQ(report_.said, std::vector<std::string>{"invalid 2: AREA"});
 }
