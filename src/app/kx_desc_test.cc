@@ -12,6 +12,7 @@
 #include "app/run_log.h"
 #include "fixture.h"
 #include "list/backbone_list.h"
+#include "list/text_mode.h"
 #include "memory_platform.h"
 #include "reference_strings.h"
 
@@ -323,17 +324,19 @@ TEST_F(KxDescTest, ReadErrorsEndTheRunBeforeAnyRecord) {
 // A read error in the middle of a line: the part of it read is no line of
 // the list, and is not reported as one.
 TEST_F(KxDescTest, ALineCutShortByAReadErrorIsNotReported) {
+  constexpr std::size_t kBlock = kTextModeBlockSize;
   std::string list;
-  while (list.size() < 65536 - 200) list += "% padding comment line\n";
-  list += std::string(65536 - 6 - list.size() - 1, '%') + "\n";
+  while (list.size() < kBlock - 200) list += "% padding comment line\n";
+  list += std::string(kBlock - 6 - list.size() - 1, '%') + "\n";
   list += "AREA X 1 Y The rest of a line\n";  // the first read ends in "AREA X"
-  ASSERT_EQ(list.substr(65536 - 6, 6), "AREA X");
+  ASSERT_EQ(list.substr(kBlock - 6, 6), "AREA X");
   platform_.files["FILEBONE.NA"] = list;
   platform_.watched = "FILEBONE.NA";
   platform_.failAt = 2;
   EXPECT_EQ(Run(), ExitCode::kFailure);
   EXPECT_EQ(platform_.operations,
-            (std::vector<std::string>{"read 65536", "read 65536"}));
+            (std::vector<std::string>{"read " + std::to_string(kBlock),
+                                      "read " + std::to_string(kBlock)}));
   EXPECT_EQ(platform_.standardOutput.find("Invalid line"), std::string::npos);
   EXPECT_EQ(platform_.standardError,
             "\r\nError reading FILEBONE.NA file\r\n"

@@ -8,6 +8,7 @@ namespace kx {
 namespace {
 
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+constexpr std::size_t kFirstStarts = std::size_t{1} << 14;
 
 }  // namespace
 
@@ -30,6 +31,10 @@ char* TextList::Reserve(std::size_t maximum) {
   if (blocks_.empty() || kBlockSize - blockUsed_ < maximum + 1) {
     // Not cleared: every byte is written before it is read.
     blocks_.emplace_back(new char[kBlockSize]);
+    // Room for the starts of the first entries is taken at once, and only
+    // what is written of it is touched, where a table grown step by step
+    // leaves every smaller table it outgrew behind.
+    if (blocks_.size() == 1) entries_.reserve(kFirstStarts);
     blockUsed_ = 0;
   }
   reserved_ = blocks_.back().get() + blockUsed_;

@@ -7,7 +7,7 @@
 namespace kx {
 namespace {
 
-constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr std::size_t kBlockSize = kTextModeBlockSize;
 
 }  // namespace
 

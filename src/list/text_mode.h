@@ -18,6 +18,11 @@
 // - a read delivers at most capacity - 1 characters and stops after "\n".
 namespace kx {
 
+// How many bytes the reader asks its source for at a time: a list of the
+// everyday size takes a few reads, and the block, freed after the list is
+// read, is room for the table of matches made next.
+inline constexpr std::size_t kTextModeBlockSize = 32 * 1024;
+
 class TextModeReader {
  public:
   // Reads `source` (which must outlive it) block by block; a read of 0
