@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "list/tag_index.h"
 #include "list/text_mode.h"
 #include "strings/eight_bytes.h"
 #include "strings/entry_cleaning.h"
@@ -137,10 +138,10 @@ Result<BackboneList> ReadBackboneList(ByteStream& list) {
 Result<BackboneList> ReadBackboneList(ByteStream& list,
                                      ListReporter& reporter,
                                      const ListReadOptions& options) {
-  const KeptTags* const keep = options.keep;
+  const TagSet* const keep = options.keep;
   TextList entries;
   // For each tag kept, its entry's position; 0 while it has none.
-  std::vector<std::int32_t> kept(keep != nullptr ? keep->Count() : 0, 0);
+  std::vector<std::int32_t> kept(keep != nullptr ? keep->size() : 0, 0);
   // The entries a list of every line would hold, for its limit.
   std::int64_t accepted = 0;
   TextModeReader reader(list);
@@ -186,7 +187,8 @@ Result<BackboneList> ReadBackboneList(ByteStream& list,
         // by which it would be looked up, comes from the line.
         if (keep != nullptr) {
           if (++accepted > INT32_MAX) throw std::bad_alloc();
-          const int tag = keep->NumberOf(EntryTag(area));
+          // The line is padded: eight bytes are readable from its tag on.
+          const int tag = keep->FindPadded(EntryTag(area));
           if (tag < 0 || kept[static_cast<std::size_t>(tag)] != 0) {
             if (!options.keepAll) break;
           } else {

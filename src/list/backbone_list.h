@@ -43,20 +43,14 @@ class ListReporter {
 };
 
 // The tags by which a reading keeps its entries, each with its number from
-// 0 (the first word of an entry is its tag).
-class KeptTags {
- public:
-  virtual ~KeptTags() = default;
-  [[nodiscard]] virtual std::size_t Count() const = 0;
-  // The number of `word`'s tag, or -1 when it is none of them.
-  [[nodiscard]] virtual int NumberOf(std::string_view word) const = 0;
-};
+// 0 (the first word of an entry is its tag): list/tag_index.h.
+class TagSet;
 
 struct ListReadOptions {
   // Only the first entry for each of these tags is kept, as no other can
   // be of use to a run; every line is read, numbered and reported all the
   // same. None: every entry is kept.
-  const KeptTags* keep = nullptr;
+  const TagSet* keep = nullptr;
   // With `keep`, every entry is kept all the same, and only the first
   // entries of its tags are noted.
   bool keepAll = false;

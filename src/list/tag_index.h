@@ -39,7 +39,7 @@ struct WordHasher {
 //   TagSet set({"Tools", "TOOLS", "games"});
 //   set.size() == 2, set.Find("tools") == 0, set.Find("GAMES") == 1,
 //   set.Find("tool") == -1
-class TagSet final : public KeptTags {
+class TagSet final {
  public:
   // The most distinct tags a set holds (an index holds 2000); one more is
   // refused with std::length_error.
@@ -63,9 +63,17 @@ class TagSet final : public KeptTags {
   // The number of `word`'s tag, or -1 when it is none of them.
   [[nodiscard]] int Find(std::string_view word) const {
     // Most words looked up are no tag, and are told so here.
-    const std::size_t bit = QuickBit(word);
-    if ((quick_[bit / 64] >> bit % 64 & 1) == 0) return -1;
+    if (!MayHold(word)) return -1;
     const std::uint64_t prefix = Prefix(word);
+    return slots_[Probe(word, prefix, Hash(word, prefix))].tag;
+  }
+
+  // The same for a word with eight bytes readable from its start, the
+  // bytes past it whatever they are (a word of a padded line): its first
+  // eight are read in one load.
+  [[nodiscard]] int FindPadded(std::string_view word) const {
+    if (!MayHold(word)) return -1;
+    const std::uint64_t prefix = UpperCasedFirstPadded(word);
     return slots_[Probe(word, prefix, Hash(word, prefix))].tag;
   }
 
@@ -74,12 +82,6 @@ class TagSet final : public KeptTags {
   // The number of the tag given at `place` (from 0) when the set was made.
   [[nodiscard]] int NumberOfTagAt(std::size_t place) const {
     return given_[place];
-  }
-
-  // As the list reader keeps entries by their tags.
-  [[nodiscard]] std::size_t Count() const override { return size(); }
-  [[nodiscard]] int NumberOf(std::string_view word) const override {
-    return Find(word);
   }
 
  private:
@@ -139,6 +141,11 @@ class TagSet final : public KeptTags {
     const std::size_t first = static_cast<unsigned char>(word.front()) & 0xDFu;
     const std::size_t last = static_cast<unsigned char>(word.back()) & 0xDFu;
     return ((word.size() & 0xFF) << 8 ^ first << 4 ^ last * 131) & (kQuickBits - 1);
+  }
+
+  [[nodiscard]] bool MayHold(std::string_view word) const {
+    const std::size_t bit = QuickBit(word);
+    return (quick_[bit / 64] >> bit % 64 & 1) != 0;
   }
 
   void Add(std::vector<std::string_view> tags);

@@ -39,6 +39,29 @@ std::vector<WordHasher> Hashers() {
   return {keyed, zeroKey, same, byLength};
 }
 
+// A word of a padded line is found as the same word alone, whatever the
+// bytes after it: tags and near misses of every length to 20, each followed
+// by letters that would make another tag.
+TEST(TagSet, AWordOfAPaddedLineIsFoundAsTheWordAlone) {
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+  std::vector<std::string> tags;
+  for (std::size_t n = 1; n <= 20; ++n) tags.push_back(letters.substr(0, n));
+  for (const WordHasher& hasher : Hashers()) {
+    const TagSet set(tags, hasher);
+    for (std::size_t n = 0; n <= 21; ++n) {
+      for (const std::string& word :
+           {UpperCased(letters.substr(0, n)), letters.substr(1, n)}) {
+        const std::string line = word + letters;  // eight bytes readable
+        const std::string_view inLine(line.data(), word.size());
+        ASSERT_EQ(set.FindPadded(inLine), set.Find(word)) << word;
+      }
+      if (n >= 1 && n <= 20) {
+        ASSERT_GE(set.Find(letters.substr(0, n)), 0) << n;
+      }
+    }
+  }
+}
+
 // Sixteen tags fill the smallest table that would hold them; the table is
 // kept at most half full, so a list tag that the suite lacks, and a lookup
 // of it, still find an empty slot, whatever the hash.

@@ -56,6 +56,15 @@ struct HashKey {
                                : eight::LoadPart(word.data(), word.size()));
 }
 
+// The same for a word with eight bytes readable from its start, whatever
+// the bytes past it hold: one load, the bytes past the word cleared.
+[[nodiscard]] inline std::uint64_t UpperCasedFirstPadded(std::string_view word) {
+  const std::uint64_t bytes = eight::Load(word.data());
+  return eight::UpperCased(
+      word.size() >= 8 ? bytes
+                       : bytes & ((std::uint64_t{1} << 8 * word.size()) - 1));
+}
+
 [[nodiscard]] inline std::uint32_t UpperCasedHash(const HashKey& key,
                                                   std::string_view word) {
   return UpperCasedHash(key, word, UpperCasedFirst(word));
