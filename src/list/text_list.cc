@@ -22,31 +22,23 @@ void TextList::Append(const char* text, std::size_t length) {
   Commit(length);
 }
 
-char* TextList::Reserve(std::size_t maximum) {
-  // Positions are 32-bit; a list that would outgrow them is refused like one
-  // that outgrows memory.
+char* TextList::ReserveInNewBlock(std::size_t maximum) {
   if (entries_.size() >= static_cast<std::size_t>(INT32_MAX)) {
     throw std::bad_alloc();
   }
-  if (blocks_.empty() || kBlockSize - blockUsed_ < maximum + 1) {
+  if (blockRoom_ - blockUsed_ < maximum + 1) {
     // Not cleared: every byte is written before it is read.
     blocks_.emplace_back(new char[kBlockSize]);
+    block_ = blocks_.back().get();
+    blockRoom_ = kBlockSize;
     // Room for the starts of the first entries is taken at once, and only
     // what is written of it is touched, where a table grown step by step
     // leaves every smaller table it outgrew behind.
     if (blocks_.size() == 1) entries_.reserve(kFirstStarts);
     blockUsed_ = 0;
   }
-  reserved_ = blocks_.back().get() + blockUsed_;
+  reserved_ = block_ + blockUsed_;
   return reserved_;
-}
-
-void TextList::Commit(std::size_t length) {
-  reserved_[length] = '\0';
-  // The entry counts only once its position is stored, so a failed
-  // allocation leaves the list as it was.
-  entries_.push_back(reserved_);
-  blockUsed_ += length + 1;
 }
 
 const char* TextList::Text(std::int32_t n) const {

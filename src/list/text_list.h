@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // A text list: short terminated texts held in the order in which they were
@@ -17,8 +18,19 @@ inline constexpr int kListTextMax = 75;
 class TextList {
  public:
   TextList() = default;
-  TextList(TextList&&) noexcept = default;
-  TextList& operator=(TextList&&) noexcept = default;
+  // A list moved from is empty, and takes its own blocks again.
+  TextList(TextList&& other) noexcept { *this = std::move(other); }
+  TextList& operator=(TextList&& other) noexcept {
+    blocks_ = std::move(other.blocks_);
+    entries_ = std::move(other.entries_);
+    block_ = std::exchange(other.block_, nullptr);
+    blockRoom_ = std::exchange(other.blockRoom_, 0);
+    blockUsed_ = std::exchange(other.blockUsed_, 0);
+    reserved_ = std::exchange(other.reserved_, nullptr);
+    other.blocks_.clear();
+    other.entries_.clear();
+    return *this;
+  }
   TextList(const TextList&) = delete;
   TextList& operator=(const TextList&) = delete;
 
@@ -33,12 +45,27 @@ class TextList {
   // and its terminator, to be written where it stands and then stored by
   // Commit, with no copy; the room is the list's until the next Reserve or
   // Append.
-  [[nodiscard]] char* Reserve(std::size_t maximum);
+  [[nodiscard]] char* Reserve(std::size_t maximum) {
+    // Positions are 32-bit; a list that would outgrow them is refused like
+    // one that outgrows memory (in ReserveInNewBlock).
+    if (blockRoom_ - blockUsed_ < maximum + 1 ||
+        entries_.size() >= static_cast<std::size_t>(INT32_MAX)) {
+      return ReserveInNewBlock(maximum);
+    }
+    reserved_ = block_ + blockUsed_;
+    return reserved_;
+  }
 
   // Stores as the next entry the first `length` characters (no zero byte
   // among them) written in the room that Reserve gave last, and
   // terminates them.
-  void Commit(std::size_t length);
+  void Commit(std::size_t length) {
+    reserved_[length] = '\0';
+    // The entry counts only once its position is stored, so a failed
+    // allocation leaves the list as it was.
+    entries_.push_back(reserved_);
+    blockUsed_ += length + 1;
+  }
 
   // Entry `n` itself, valid while the list holds it; "" for a position
   // outside 1 to size().
@@ -52,12 +79,17 @@ class TextList {
   }
 
  private:
+  // Reserve, where the last block has no room left (or there is none).
+  char* ReserveInNewBlock(std::size_t maximum);
+
   // Entries are stored end to end, each with its terminator, in blocks that
   // never move once allocated, and are reached through a table of their
   // starts. So a fetch by position costs the same for every position, an
   // entry costs no allocation of its own, and the list never copies what it
   // already holds as it grows.
   std::vector<std::unique_ptr<char[]>> blocks_;
+  char* block_ = nullptr;       // the last block
+  std::size_t blockRoom_ = 0;  // its size; 0 while there is none
   std::size_t blockUsed_ = 0;  // bytes used in the last block
   char* reserved_ = nullptr;   // the room Reserve gave last
   std::vector<const char*> entries_;

@@ -97,6 +97,13 @@ TEST(TextList, ListsAreIndependentValues) {
   const TextList moved = std::move(second);
   EXPECT_EQ(moved.size(), 2);
   EXPECT_STREQ(moved.Text(2), "THREE");
+  // The list moved from starts again, in blocks of its own.
+  // NOLINTNEXTLINE(bugprone-use-after-move): a moved list is empty
+  EXPECT_EQ(second.size(), 0);
+  second.Append("FOUR");
+  EXPECT_STREQ(second.Text(1), "FOUR");
+  EXPECT_STREQ(moved.Text(1), "TWO");
+  EXPECT_STREQ(moved.Text(2), "THREE");
 }
 
 }  // namespace
