@@ -136,7 +136,12 @@ class PosixFile : public PosixDescriptor<UpdatableFile> {
                              std::size_t size) override {
     if (offset < 0) return Failure(EINVAL);
     char* at = static_cast<char*>(buffer);
-    std::size_t read = 0;
+    // Most reads are whole at once; the loop takes the rest.
+    const ssize_t whole = ::pread(fd_, at, size, static_cast<off_t>(offset));
+    if (whole == static_cast<ssize_t>(size)) return size;
+    std::size_t read = whole > 0 ? static_cast<std::size_t>(whole) : 0;
+    if (whole == 0 && size > 0) return read;
+    if (whole < 0 && errno != EINTR) return Failure();
     while (read < size) {
       const ssize_t got =
           ::pread(fd_, at + read, size - read,
