@@ -151,6 +151,7 @@ Result<BackboneList> ReadBackboneList(ByteStream& list,
   PaddedBlock lineBlock(kLineBufferSize);
   char* const line = lineBlock.data();
   long lineNumber = 0;
+  const bool hearsEachLine = reporter.HearsEachLine();
   long areas = 0;
   bool heldZero = false;
   for (;;) {
@@ -173,7 +174,7 @@ Result<BackboneList> ReadBackboneList(ByteStream& list,
       text = line;
     }
     ++lineNumber;
-    reporter.LineRead(lineNumber, reader.Position());
+    if (hearsEachLine) reporter.LineRead(lineNumber, reader.Position());
     AreaLine area;
     switch (ClassifyLine(text, length, area)) {
       case LineKind::kSkipped:

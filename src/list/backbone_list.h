@@ -29,8 +29,12 @@ inline constexpr int kEntryMax = 59;
 class ListReporter {
  public:
   virtual ~ListReporter() = default;
+  // Whether LineRead is to hear of each line; asked once, before the first.
+  // A reporter that does nothing with it says no, and saves the reader a
+  // call a line.
+  [[nodiscard]] virtual bool HearsEachLine() const { return false; }
   // Each line read, before it is looked at, with the position in the
-  // list's bytes just after it.
+  // list's bytes just after it, when HearsEachLine.
   virtual void LineRead(long number, std::int64_t end) {
     (void)number;
     (void)end;

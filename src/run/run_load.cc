@@ -156,6 +156,8 @@ class ListToReport : public ListReporter {
                ConvertedList* converted)
       : report_(report), charset_(charset), converted_(converted) {}
 
+  bool HearsEachLine() const override { return converted_ != nullptr; }
+
   void LineRead(long number, std::int64_t end) override {
     if (converted_ != nullptr && converted_->InvalidBefore(end)) {
       report_.InvalidText(number, charset_);
