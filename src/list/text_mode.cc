@@ -11,11 +11,19 @@ constexpr std::size_t kBlockSize = kTextModeBlockSize;
 
 }  // namespace
 
-std::size_t TextModeReader::Find(char c, std::size_t from) const {
-  const void* at = std::memchr(buffer_.data() + from, c, filled_ - from);
+std::size_t TextModeReader::Find(char c, std::size_t from,
+                                 std::size_t limit) const {
+  const void* at = std::memchr(buffer_.data() + from, c, limit - from);
   return at == nullptr
-             ? filled_
+             ? limit
              : static_cast<std::size_t>(static_cast<const char*>(at) - buffer_.data());
+}
+
+std::size_t TextModeReader::Next(char c, std::size_t known,
+                                 std::size_t limit) const {
+  if (known >= limit) return known;
+  if (known > next_ && buffer_[known] == c) return known;
+  return Find(c, std::max(known, next_), limit);
 }
 
 TextModeReader::TextModeReader(ByteStream& source)
@@ -61,13 +69,14 @@ Result<std::size_t> TextModeReader::ReadLine(char* line,
     }
     // Ordinary bytes are copied in runs up to the first byte that has a rule
     // of its own; only that byte is then taken one by one. Where the next
-    // carriage return and Ctrl-Z of the block are is kept, so that a block
-    // is searched for each of them once, not once a line.
+    // carriage return and Ctrl-Z are is kept, so that no byte is searched
+    // twice for either; each is looked for only as far as this line could
+    // reach.
     // At or before next_, a position may be one not looked for yet.
-    if (carriageReturnAt_ <= next_) carriageReturnAt_ = Find('\r', next_);
-    if (ctrlZAt_ <= next_) ctrlZAt_ = Find(kCtrlZ, next_);
     const char* begin = buffer_.data() + next_;
     const std::size_t room = std::min(filled_ - next_, capacity - 1 - length);
+    carriageReturnAt_ = Next('\r', carriageReturnAt_, next_ + room);
+    ctrlZAt_ = Next(kCtrlZ, ctrlZAt_, next_ + room);
     const std::size_t special = std::min(carriageReturnAt_, ctrlZAt_) - next_;
     std::size_t run = std::min(room, special);
     bool lineEnd = false;
@@ -75,7 +84,7 @@ Result<std::size_t> TextModeReader::ReadLine(char* line,
       run = static_cast<std::size_t>(static_cast<const char*>(at) - begin) + 1;
       lineEnd = true;
     }
-    if (zeroAt_ <= next_) zeroAt_ = Find('\0', next_);
+    zeroAt_ = Next('\0', zeroAt_, next_ + room);
     lineHeldZero_ = lineHeldZero_ || zeroAt_ < next_ + run;
     std::memcpy(line + length, begin, run);
     length += run;

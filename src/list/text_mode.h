@@ -65,8 +65,16 @@ class TextModeReader {
 
   int NextByte();
 
-  // The position of the first `c` in the block from `from` on, or filled_.
-  [[nodiscard]] std::size_t Find(char c, std::size_t from) const;
+  // The position of the first `c` in the block from `from` on, looked for
+  // up to `limit` (at most filled_); `limit` when none stands before it.
+  [[nodiscard]] std::size_t Find(char c, std::size_t from,
+                                 std::size_t limit) const;
+
+  // The first `c` from next_ on, or `limit` or a position past it when none
+  // stands before `limit`; `known` is what was found last, the next `c`
+  // or a position before which none stands.
+  [[nodiscard]] std::size_t Next(char c, std::size_t known,
+                                 std::size_t limit) const;
 
   ByteStream& source_;
   // A block read, then the zero byte that stands after it.
@@ -74,8 +82,9 @@ class TextModeReader {
   std::int64_t base_ = 0;  // the source's bytes before the block
   std::size_t next_ = 0;
   std::size_t filled_ = 0;
-  // The next in the block from next_ on, or filled_; a position at or
-  // before next_ is one not looked for since the block was read.
+  // The next in the block from next_ on, or a position before which none
+  // stands (filled_ at most); a position at or before next_ is one not
+  // looked for since then.
   std::size_t carriageReturnAt_ = 0;
   std::size_t ctrlZAt_ = 0;
   std::size_t zeroAt_ = 0;
