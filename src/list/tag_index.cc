@@ -45,45 +45,50 @@ std::string_view FirstWord(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-TagSet::TagSet(std::vector<std::string_view> tags, WordHasher hasher)
+TagSet::TagSet(std::vector<std::string_view> tags, WordHasher hasher,
+               Reach reach)
     : hasher_(hasher), quick_(kQuickBits / 64, 0) {
-  Add(std::move(tags));
+  Add(std::move(tags), reach);
 }
 
 TagSet::TagSet(const std::vector<std::string>& tags, WordHasher hasher)
     : hasher_(hasher),
       owned_(std::make_unique<std::vector<std::string>>(tags)),
       quick_(kQuickBits / 64, 0) {
-  Add(std::vector<std::string_view>(owned_->begin(), owned_->end()));
+  Add(std::vector<std::string_view>(owned_->begin(), owned_->end()),
+      Reach::kOwnBytes);
 }
 
 // The distinct tags go to the front of `tags`, which the set then keeps:
 // no tag is copied.
-void TagSet::Add(std::vector<std::string_view> tags) {
+void TagSet::Add(std::vector<std::string_view> tags, Reach reach) {
   std::size_t size = 16;
   while (size < 2 * tags.size()) size *= 2;
   slots_.assign(size, Slot{});
-  given_.reserve(tags.size());
-  prefixes_.reserve(tags.size());
+  given_.resize(tags.size());
+  prefixes_.resize(tags.size());
   tags_ = std::move(tags);
   std::size_t distinct = 0;
   for (std::size_t i = 0; i < tags_.size(); ++i) {
     const std::string_view tag = tags_[i];
     const std::size_t bit = QuickBit(tag);
     quick_[bit / 64] |= std::uint64_t{1} << bit % 64;
-    const std::uint64_t prefix = Prefix(tag);
+    const std::uint64_t prefix = reach == Reach::kEightBytes
+                                     ? UpperCasedFirstPadded(tag)
+                                     : Prefix(tag);
     const std::uint32_t hash = Hash(tag, prefix);
     Slot& slot = slots_[Probe(tag, prefix, hash)];
     if (slot.tag < 0) {
       if (distinct == kMostTags) throw std::length_error("too many tags");
       slot.tag = static_cast<std::int16_t>(distinct);
       slot.hash = static_cast<std::uint16_t>(hash >> 16);
+      prefixes_[distinct] = prefix;
       tags_[distinct++] = tag;
-      prefixes_.push_back(prefix);
     }
-    given_.push_back(slot.tag);
+    given_[i] = slot.tag;
   }
   tags_.resize(distinct);
+  prefixes_.resize(distinct);
 }
 
 TagIndex::TagIndex(TagSet tags, const TextList& list)

@@ -45,11 +45,17 @@ class TagSet final {
   // refused with std::length_error.
   static constexpr std::size_t kMostTags = 32767;
 
+  // How far a tag given may be read: its own characters only, or eight
+  // bytes from its start whatever its length (a tag of an index entry),
+  // so that its first eight are read in one load.
+  enum class Reach { kOwnBytes, kEightBytes };
+
   // The set of `tags`, which it reads where they stand: each must stay
   // there, unchanged, while the set is used (a run's tags stand in its
   // index).
   explicit TagSet(std::vector<std::string_view> tags,
-                  WordHasher hasher = WordHasher());
+                  WordHasher hasher = WordHasher(),
+                  Reach reach = Reach::kOwnBytes);
 
   // The same, holding its own copy of `tags`.
   explicit TagSet(const std::vector<std::string>& tags,
@@ -148,7 +154,7 @@ class TagSet final {
     return (quick_[bit / 64] >> bit % 64 & 1) != 0;
   }
 
-  void Add(std::vector<std::string_view> tags);
+  void Add(std::vector<std::string_view> tags, Reach reach);
 
   WordHasher hasher_;
   // The tags' own copies, for a set made from strings of the caller's; the

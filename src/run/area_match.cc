@@ -37,7 +37,9 @@ TagSet TagsOf(const std::vector<AreaIndexEntry>& entries) {
   std::vector<std::string_view> tags;
   tags.reserve(entries.size());
   for (const AreaIndexEntry& entry : entries) tags.push_back(entry.tag);
-  return TagSet(std::move(tags));
+  // An index entry holds kTagMax bytes for its tag, whatever its length.
+  static_assert(kTagMax >= 8, "eight bytes of a tag are readable");
+  return TagSet(std::move(tags), WordHasher(), TagSet::Reach::kEightBytes);
 }
 
 std::vector<AreaMatch> MatchAreas(const std::vector<AreaIndexEntry>& entries,
