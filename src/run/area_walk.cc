@@ -18,9 +18,10 @@ bool Interrupted(const WalkPlan& plan) {
 // once, so a failure is known here, before the next area is touched, and
 // never counted or shown as a change. `before` keeps the description as it
 // was read, for the step. Gives where the walk ends, when it ends here.
+template <typename Records>
 std::optional<WalkEnd> Rewrite(const AreaMatch& match, const WalkPlan& plan,
                                std::int32_t offset, std::uint8_t* record,
-                               char* before, AreaRecords& records,
+                               char* before, Records& records,
                                AreaStep& step, WalkResult& result) {
   step.outcome = AreaOutcome::kFound;
   const DescriptionField* const field = match.field();
@@ -65,11 +66,12 @@ WalkResult& EndedAt(WalkResult& result, WalkEnd end, std::size_t number) {
   return result;
 }
 
-}  // namespace
-
-WalkResult WalkAreas(const std::vector<AreaIndexEntry>& entries,
-                     const WalkPlan& plan, AreaRecords& records,
-                     const AreaVisitor& visit) {
+// The walk, over `Records` itself: a run's RecordFile is called without a
+// virtual call for each record.
+template <typename Records>
+WalkResult Walk(const std::vector<AreaIndexEntry>& entries,
+                const WalkPlan& plan, Records& records,
+                const AreaVisitor& visit) {
   const std::vector<AreaMatch>* matches = plan.matches;
   WalkResult result;
   std::uint8_t record[kRecordSize];
@@ -127,6 +129,17 @@ WalkResult WalkAreas(const std::vector<AreaIndexEntry>& entries,
     visit(step);
   }
   return result;
+}
+
+}  // namespace
+
+WalkResult WalkAreas(const std::vector<AreaIndexEntry>& entries,
+                     const WalkPlan& plan, AreaRecords& records,
+                     const AreaVisitor& visit) {
+  if (auto* file = dynamic_cast<RecordFile*>(&records)) {
+    return Walk(entries, plan, *file, visit);
+  }
+  return Walk(entries, plan, records, visit);
 }
 
 }  // namespace kx

@@ -14,23 +14,9 @@ Result<RecordState> ReadOf(Result<std::size_t> got) {
 
 }  // namespace
 
-Result<RecordState> RecordFile::ReadRecord(std::int32_t offset,
-                                           std::uint8_t* record) {
-  return ReadOf(file_.ReadAt(offset, record, kRecordSize));
-}
-
-Status RecordFile::WriteRecord(std::int32_t offset,
-                               const std::uint8_t* record) {
-  if (!MayWrite()) return Status::IoError(kNotReadyToWrite);
-  return file_.WriteAt(offset, record, kRecordSize);
-}
-
-bool RecordFile::MayWrite() {
-  if (before_ != nullptr) {
-    ready_ = before_->Ready();
-    before_ = nullptr;
-  }
-  return ready_;
+void RecordFile::AskBefore() {
+  ready_ = before_->Ready();
+  before_ = nullptr;
 }
 
 Result<RecordState> DryRunRecords::ReadRecord(std::int32_t offset,

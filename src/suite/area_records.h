@@ -55,12 +55,26 @@ class RecordFile final : public AreaRecords {
   explicit RecordFile(UpdatableFile& file, BeforeFirstWrite* before = nullptr)
       : file_(file), before_(before) {}
 
+  // Inline, so that a walk over a RecordFile itself makes one call of the
+  // file for each record and no other.
   Result<RecordState> ReadRecord(std::int32_t offset,
-                                 std::uint8_t* record) override;
-  Status WriteRecord(std::int32_t offset, const std::uint8_t* record) override;
-  bool MayWrite() override;
+                                 std::uint8_t* record) override {
+    Result<std::size_t> got = file_.ReadAt(offset, record, kRecordSize);
+    if (!got.ok()) return std::move(got).TakeStatus();
+    return *got == kRecordSize ? RecordState::kWhole : RecordState::kShort;
+  }
+  Status WriteRecord(std::int32_t offset, const std::uint8_t* record) override {
+    if (!MayWrite()) return Status::IoError(kNotReadyToWrite);
+    return file_.WriteAt(offset, record, kRecordSize);
+  }
+  bool MayWrite() override {
+    if (before_ != nullptr) AskBefore();
+    return ready_;
+  }
 
  private:
+  void AskBefore();
+
   UpdatableFile& file_;
   BeforeFirstWrite* before_;  // null once asked, or when there is none
   bool ready_ = true;
