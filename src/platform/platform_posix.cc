@@ -167,14 +167,18 @@ class PosixFile : public PosixDescriptor<UpdatableFile> {
     if (offset < 0) return Failure(EINVAL);
     const char* at = static_cast<const char*>(data);
     off_t position = static_cast<off_t>(offset);
-    while (size > 0) {
-      const ssize_t written = ::pwrite(fd_, at, size, position);
-      if (written < 0 && errno == EINTR) continue;
-      if (written < 0) return Failure();
+    if (size == 0) return {};
+    // Most writes are whole at once; the loop takes the rest.
+    ssize_t written = ::pwrite(fd_, at, size, position);
+    while (written != static_cast<ssize_t>(size)) {
+      if (written < 0 && errno != EINTR) return Failure();
       if (written == 0) return Status::IoError(kNothingWritten);
-      at += written;
-      size -= static_cast<std::size_t>(written);
-      position += written;
+      if (written > 0) {
+        at += written;
+        size -= static_cast<std::size_t>(written);
+        position += written;
+      }
+      written = ::pwrite(fd_, at, size, position);
     }
     return {};
   }
