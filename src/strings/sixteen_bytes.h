@@ -50,6 +50,8 @@ class PaddedBlock {
 //   FirstControl(p)   the first byte below 0x20 of the sixteen at p, or 16
 //   FirstHigh(p)      the first byte from 0x80 on of the sixteen at p, or 16
 //   AnyHigh(p)        whether one of the sixteen at p is 0x80 or more
+//   SpaceBits(p)      the spaces among the sixteen at p, as sixteen bits,
+//                     the first byte's lowest
 //   AnyHigh64(p)      whether one of the 64 at p is 0x80 or more
 //   AnyCleanedAway(p, skip)
 //                     whether an entry's cleaning replaces one of the

@@ -30,6 +30,11 @@ TEST(SixteenBytes, FindsTheBytesOfEachKind) {
         ASSERT_EQ(FirstControl(text), control);
         ASSERT_EQ(FirstHigh(text), high);
         ASSERT_EQ(AnyHigh(text), high < 16);
+        std::uint32_t spaces = 0;
+        for (std::size_t i = 0; i < 16; ++i) {
+          if (bytes[i] == ' ') spaces |= std::uint32_t{1} << i;
+        }
+        ASSERT_EQ(SpaceBits(text), spaces);
         // Past the first `skip` bytes only.
         for (std::size_t skip = 0; skip < 16; skip += 5) {
           bool cleaned = false;
@@ -38,6 +43,21 @@ TEST(SixteenBytes, FindsTheBytesOfEachKind) {
         }
       }
     }
+  }
+}
+
+// Every pattern of spaces among sixteen bytes, whatever stands between
+// them, gives its bits.
+TEST(SixteenBytes, GivesTheSpacesAsBits) {
+  std::mt19937 random(32);
+  for (std::uint32_t pattern = 0; pattern < 0x10000; ++pattern) {
+    char text[16];
+    for (std::size_t i = 0; i < 16; ++i) {
+      char other = static_cast<char>(random());
+      if (other == ' ') other = '!';
+      text[i] = (pattern >> i & 1) != 0 ? ' ' : other;
+    }
+    ASSERT_EQ(SpaceBits(text), pattern);
   }
 }
 

@@ -2,6 +2,7 @@
 #define KX_STRINGS_PLAIN_SIXTEEN_BYTES_IMPL_H_
 
 #include <cstddef>
+#include <cstdint>
 
 #include "strings/entry_cleaning.h"
 
@@ -29,6 +30,14 @@ inline std::size_t FirstControl(const char* p) {
 inline std::size_t FirstHigh(const char* p) { return FirstWhere(p, 16, IsHigh); }
 
 inline bool AnyHigh(const char* p) { return FirstHigh(p) < 16; }
+
+inline std::uint32_t SpaceBits(const char* p) {
+  std::uint32_t bits = 0;
+  for (std::size_t i = 0; i < 16; ++i) {
+    if (p[i] == ' ') bits |= std::uint32_t{1} << i;
+  }
+  return bits;
+}
 
 inline bool AnyHigh64(const char* p) { return FirstWhere(p, 64, IsHigh) < 64; }
 

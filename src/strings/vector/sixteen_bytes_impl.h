@@ -10,8 +10,9 @@
 // Sixteen bytes of a text compared at once, with the vector types of GCC
 // and Clang, which each target compiles to its own vector instructions
 // (SSE2 on x86-64, NEON on ARM) or to plain code where it has none. A
-// comparison marks each byte it holds for with all ones; its two halves,
-// as 64-bit words with the first byte lowest, tell where the marks are.
+// comparison marks each byte it holds for with all ones; its marks as
+// sixteen bits (BitsOf, vector_bits.h, which the build picks for the
+// processor), the first byte's lowest, tell where they are.
 namespace kx::sixteen {
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
@@ -43,30 +44,50 @@ inline Marks MarksOf(Compared compared) {
   return marks;
 }
 
-inline bool AnyMarked(Marks marks) { return (marks.low | marks.high) != 0; }
 
-// The first marked byte, or 16 when there is none.
-inline std::size_t FirstMarked(Marks marks) {
-  if (marks.low != 0) return TrailingZeroBits(marks.low) / 8;
-  if (marks.high != 0) return 8 + TrailingZeroBits(marks.high) / 8;
-  return 16;
+// The marks as sixteen bits, the first byte's lowest, in plain code: each
+// half's marked bytes' low bits gathered into its top byte by one
+// multiplication, whose partial products never meet. BitsOf
+// (vector_bits.h, chosen by the build for the processor) gives the same,
+// in one instruction where the processor has one.
+inline std::uint32_t GatherBits(Marks marks) {
+  constexpr std::uint64_t kLowBits = 0x0101010101010101u;
+  constexpr std::uint64_t kGather = 0x0102040810204080u;
+  const auto low = static_cast<std::uint32_t>((marks.low & kLowBits) * kGather >> 56);
+  const auto high = static_cast<std::uint32_t>((marks.high & kLowBits) * kGather >> 56);
+  return low | high << 8;
+}
+
+}  // namespace kx::sixteen
+
+#include "vector_bits.h"
+
+namespace kx::sixteen {
+
+// The first byte of the sixteen whose bit is set, or 16 for none.
+inline std::size_t FirstOf(std::uint32_t bits) {
+  return bits != 0 ? TrailingZeroBits(bits) : 16;
 }
 
 inline std::size_t FirstControl(const char* p) {
-  return FirstMarked(MarksOf(Load(p) < EachByte(0x20)));
+  return FirstOf(BitsOf(Load(p) < EachByte(0x20)));
 }
 
 inline std::size_t FirstHigh(const char* p) {
-  return FirstMarked(MarksOf(Load(p) >= EachByte(0x80)));
+  return FirstOf(BitsOf(Load(p) >= EachByte(0x80)));
+}
+
+inline std::uint32_t SpaceBits(const char* p) {
+  return BitsOf(Load(p) == EachByte(' '));
 }
 
 inline bool AnyHigh(const char* p) {
-  return AnyMarked(MarksOf(Load(p) >= EachByte(0x80)));
+  return BitsOf(Load(p) >= EachByte(0x80)) != 0;
 }
 
 inline bool AnyHigh64(const char* p) {
   const Bytes all = Load(p) | Load(p + 16) | Load(p + 32) | Load(p + 48);
-  return AnyMarked(MarksOf(all >= EachByte(0x80)));
+  return BitsOf(all >= EachByte(0x80)) != 0;
 }
 
 // CleanedAway, for sixteen bytes at once, from the `skip`-th (below 16) on.
@@ -76,26 +97,17 @@ inline bool AnyCleanedAway(const char* p, std::size_t skip = 0) {
       (bytes < EachByte(0x20)) | (bytes == EachByte('@')) |
       (bytes == EachByte('^')) | (bytes == EachByte('`')) |
       ((bytes >= EachByte(0x7B)) & (bytes != EachByte('|')));
-  Marks marks = MarksOf(cleaned);
-  if (skip >= 8) {
-    marks.low = 0;
-    marks.high &= ~std::uint64_t{0} << 8 * (skip - 8);
-  } else {
-    marks.low &= ~std::uint64_t{0} << 8 * skip;
-  }
-  return AnyMarked(marks);
+  return BitsOf(cleaned) >> skip != 0;
 }
 
 inline std::size_t FindControl(const char* data, std::size_t from,
                                std::size_t limit) {
   // Two at a time: most lines hold no control byte but their end.
-  std::size_t at = from;
-  for (; at < limit; at += 32) {
-    const Bytes low = Load(data + at) < EachByte(0x20);
-    const Bytes high = Load(data + at + 16) < EachByte(0x20);
-    if (!AnyMarked(MarksOf(low | high))) continue;
-    const std::size_t first = FirstMarked(MarksOf(low));
-    return at + (first < 16 ? first : 16 + FirstMarked(MarksOf(high)));
+  for (std::size_t at = from; at < limit; at += 32) {
+    const std::uint32_t bits =
+        BitsOf(Load(data + at) < EachByte(0x20)) |
+        BitsOf(Load(data + at + 16) < EachByte(0x20)) << 16;
+    if (bits != 0) return at + TrailingZeroBits(bits);
   }
   return limit;
 }
