@@ -44,6 +44,57 @@ const char* SkipSpaces(const char* p) {
 // Past the word at `p` and the spaces after it.
 const char* NextWord(const char* p) { return SkipSpaces(WordEnd(p)); }
 
+// How many of a line's first characters one mask of its spaces covers.
+constexpr std::size_t kMasked = 64;
+
+// What ClassifyLine gives, found from a bit for each space among the
+// line's first kMasked characters (taken sixteen at a time), which tells
+// where each word starts and ends there with no scan of a word byte by
+// byte; the comment mark the caller has looked at. False for a longer
+// line whose first six words do not all start among them (ClassifyLine
+// then scans it).
+bool ClassifyMasked(const char* line, std::size_t length, AreaLine& area,
+                    LineKind& kind) {
+  const std::size_t masked = std::min(length, kMasked);
+  std::uint64_t spaces = 0;
+  for (std::size_t at = 0; at < masked; at += 16) {
+    spaces |= std::uint64_t{sixteen::SpaceBits(line + at)} << at;
+  }
+  const std::uint64_t inLine =
+      masked == kMasked ? ~std::uint64_t{0} : (std::uint64_t{1} << masked) - 1;
+  const std::uint64_t word = ~spaces & inLine;
+  // The first character of each word, and the last (a word that goes on
+  // past the masked characters has no last among them).
+  const std::uint64_t goesOn =
+      std::uint64_t{length > kMasked && line[kMasked] != ' '} << (kMasked - 1);
+  std::uint64_t starts = word & ~(word << 1);
+  const std::uint64_t lasts = word & ~(word >> 1 | goesOn);
+  const bool whole = length <= kMasked;
+  if (starts == 0) {
+    if (!whole) return false;
+    kind = LineKind::kSkipped;  // blank
+    return true;
+  }
+  kind = LineKind::kInvalid;
+  starts &= starts - 1;  // past the first word
+  if (starts == 0) return whole;
+  const std::size_t tag = TrailingZeroBits(starts);
+  if ((lasts >> tag) == 0) return false;  // a tag longer than the mask
+  area.tag = line + tag;
+  area.tagEnd = line + TrailingZeroBits(lasts >> tag << tag) + 1;
+  for (int n = 3; n <= 5; ++n) {  // past words 2 to 4
+    starts &= starts - 1;
+    if (starts == 0) return whole;
+  }
+  area.description = line + TrailingZeroBits(starts);
+  starts &= starts - 1;
+  if (starts == 0) return whole;  // fewer than six words
+  area.end = line + length;
+  while (area.end[-1] == ' ') --area.end;
+  kind = LineKind::kArea;
+  return true;
+}
+
 // Classifies `line`, and for an area line finds its parts. This gives what
 // the word routines give (LeftStr for the comment mark, StripChar for blank
 // lines, WordCount, then ExtractWords (2, 1) and (5, words - 4)) in one scan
@@ -53,6 +104,7 @@ const char* NextWord(const char* p) { return SkipSpaces(WordEnd(p)); }
 // from each position up to that zero byte.
 LineKind ClassifyLine(const char* line, std::size_t length, AreaLine& area) {
   if (line[0] == '%') return LineKind::kSkipped;
+  if (LineKind kind; ClassifyMasked(line, length, area, kind)) return kind;
   const char* p = SkipSpaces(line);
   if (*p == '\0') return LineKind::kSkipped;
   // A zero byte after a word and its spaces: fewer than six words.
