@@ -194,6 +194,7 @@ Result<BackboneList> ReadBackboneList(ByteStream& list,
   TextList entries;
   // For each tag kept, its entry's position; 0 while it has none.
   std::vector<std::int32_t> kept(keep != nullptr ? keep->size() : 0, 0);
+  std::vector<DescriptionPlace> described(kept.size());
   // The entries a list of every line would hold, for its limit.
   std::int64_t accepted = 0;
   TextModeReader reader(list);
@@ -238,23 +239,38 @@ Result<BackboneList> ReadBackboneList(ByteStream& list,
         ++areas;
         // An entry that is not kept is not even composed: its first word,
         // by which it would be looked up, comes from the line.
+        int first = -1;  // the tag whose first entry this is
+        std::size_t tagSize = 0;
         if (keep != nullptr) {
           if (++accepted > INT32_MAX) throw std::bad_alloc();
+          const std::string_view tag = EntryTag(area);
+          tagSize = tag.size();
           // The line is padded: eight bytes are readable from its tag on.
-          const int tag = keep->FindPadded(EntryTag(area));
-          if (tag < 0 || kept[static_cast<std::size_t>(tag)] != 0) {
+          const int found = keep->FindPadded(tag);
+          if (found < 0 || kept[static_cast<std::size_t>(found)] != 0) {
             if (!options.keepAll) break;
           } else {
-            kept[static_cast<std::size_t>(tag)] = entries.size() + 1;
+            first = found;
+            kept[static_cast<std::size_t>(first)] = entries.size() + 1;
           }
         }
         // Composed where the list keeps it.
         char* const entry = entries.Reserve(kEntryRoom - 1);
-        entries.Commit(ComposeEntry(area, entry));
+        const std::size_t size = ComposeEntry(area, entry);
+        entries.Commit(size);
+        if (first >= 0) {
+          // The entry's first word is the tag as EntryTag cut it; the
+          // description starts past the spaces after it.
+          std::size_t at = tagSize;
+          while (at < size && entry[at] == ' ') ++at;
+          described[static_cast<std::size_t>(first)] = {
+              static_cast<std::uint8_t>(at), static_cast<std::uint8_t>(size - at)};
+        }
         break;
     }
   }
-  return BackboneList{std::move(entries), std::move(kept), areas, heldZero};
+  return BackboneList{std::move(entries), std::move(kept), std::move(described),
+                      areas, heldZero};
 }
 
 }  // namespace kx

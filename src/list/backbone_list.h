@@ -60,12 +60,23 @@ struct ListReadOptions {
   bool keepAll = false;
 };
 
+// Where the description of an entry (its words from the second on, with
+// the spaces between them) stands in the entry: `size` characters from
+// its `at`-th (from 0).
+struct DescriptionPlace {
+  std::uint8_t at = 0;
+  std::uint8_t size = 0;
+};
+
 // What a list gave.
 struct BackboneList {
   TextList entries;  // the BackboneEntry texts, one per area line kept
   // With `keep`: for each of its tags by number, the position of its first
   // entry in `entries` (from 1), or 0 for none.
   std::vector<std::int32_t> firstEntries;
+  // With `keep`: for each of its tags by number, where the description of
+  // its first entry stands in that entry.
+  std::vector<DescriptionPlace> firstDescriptions;
   long areaLines = 0;  // the area lines of the list, kept or not
   // Whether a line of the list (as text mode reads it, up to its end)
   // held a zero byte.

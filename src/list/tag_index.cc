@@ -111,6 +111,13 @@ TagIndex::TagIndex(TagSet tags, std::vector<std::int32_t> positions)
   positions_.resize(tags_.size(), 0);
 }
 
+TagIndex::TagIndex(TagSet tags, std::vector<std::int32_t> positions,
+                   std::vector<DescriptionPlace> descriptions)
+    : TagIndex(std::move(tags), std::move(positions)) {
+  descriptions_ = std::move(descriptions);
+  descriptions_.resize(tags_.size());
+}
+
 std::int32_t TagIndex::Find(std::string_view tag) const {
   const int found = tags_.Find(tag);
   return found < 0 ? 0 : positions_[static_cast<std::size_t>(found)];

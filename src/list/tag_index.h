@@ -216,6 +216,11 @@ class TagIndex {
   // first entry, or 0.
   TagIndex(TagSet tags, std::vector<std::int32_t> positions);
 
+  // The same, with `descriptions` holding, for each of the tags by
+  // number, where the description of its first entry stands in it.
+  TagIndex(TagSet tags, std::vector<std::int32_t> positions,
+           std::vector<DescriptionPlace> descriptions);
+
   // The position of the first entry whose upper-cased first word is exactly
   // `tag` upper-cased, or 0 when no entry has it. Only the tags the index
   // was built for are known; any other gives 0.
@@ -227,9 +232,18 @@ class TagIndex {
     return positions_[static_cast<std::size_t>(tags_.NumberOfTagAt(place))];
   }
 
+  // Where the description of that entry stands in it, when the index was
+  // given the places; null otherwise.
+  [[nodiscard]] const DescriptionPlace* DescriptionOfTagAt(
+      std::size_t place) const {
+    if (descriptions_.empty()) return nullptr;
+    return &descriptions_[static_cast<std::size_t>(tags_.NumberOfTagAt(place))];
+  }
+
  private:
   TagSet tags_;
   std::vector<std::int32_t> positions_;  // per tag; 0 for none yet
+  std::vector<DescriptionPlace> descriptions_;  // per tag, or none
 };
 
 }  // namespace kx

@@ -23,13 +23,6 @@ std::string_view DescriptionIn(const char* entry) {
   return std::string_view(p, static_cast<std::size_t>(end - p));
 }
 
-// The description of entry `n` of `list`, as it stands there; none for 0,
-// no entry.
-std::optional<std::string_view> DescriptionAt(const TextList& list,
-                                              std::int32_t n) {
-  if (n == 0 || list.size() == 0) return std::nullopt;
-  return DescriptionIn(list.Text(n));
-}
 
 }  // namespace
 
@@ -53,10 +46,15 @@ std::vector<AreaMatch> MatchAreas(const std::vector<AreaIndexEntry>& entries,
   // tag is known by its place, and not looked up again.
   std::vector<AreaMatch> matches(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::int32_t n = index.FindTagAt(i);
+    if (n == 0) continue;
+    const char* const entry = list.Text(n);
+    const DescriptionPlace* const place = index.DescriptionOfTagAt(i);
+    const std::string_view found =
+        place != nullptr ? std::string_view(entry + place->at, place->size)
+                         : DescriptionIn(entry);
     // As the record takes it: its first 50 characters.
-    if (const auto found = DescriptionAt(list, index.FindTagAt(i))) {
-      matches[i] = AreaMatch::Described(found->substr(0, kDescriptionMax));
-    }
+    matches[i] = AreaMatch::Described(found.substr(0, kDescriptionMax));
   }
   return matches;
 }

@@ -68,6 +68,42 @@ TEST(MatchAreas, EachEntryGetsTheFirstLineOfItsTag) {
 }
 
 // The areas a list names that the suite lacks, in list order, once each.
+// The reader's note of where each first entry's description stands gives
+// what a scan of that entry gives: tags the cleaning cuts after their
+// 16th character, a tag that fills the entry, a description of many
+// spaces and one cut to 50 characters.
+TEST(MatchAreas, TheReadersPlacesAreTheScannedDescriptions) {
+  const std::string sixteen = "ABCDEFGHIJKLMNOP";
+  const std::vector<AreaIndexEntry> entries =
+      Entries({"TOOLS", sixteen + "QRST", sixteen + "Q", "GAMES", "LONG", "NONE"});
+  const std::string list =
+      "AREA tools 1 X Disk   and  file tools   \n"
+      "AREA " + sixteen + "QRST 1 X cut by no cleaning\n"
+      "AREA " + sixteen + "Q@RS 1 X the tag cut where the cleaning puts a space\n"
+      "AREA " + std::string(70, 'G') + " 1 X a tag that fills the entry\n"
+      "AREA GAMES 1 X " + std::string(55, 'g') + "\n"
+      "AREA LONG 1 X " + std::string(20, 'a') + " " + std::string(40, 'b') + "\n";
+  TagSet tags = TagsOf(entries);
+  ListReadOptions options;
+  options.keep = &tags;
+  BytesStream stream(list);
+  ListReporter silent;
+  Result<BackboneList> read = ReadBackboneList(stream, silent, options);
+  ASSERT_TRUE(read.ok());
+  const std::vector<AreaMatch> placed = MatchAreas(
+      entries, read->entries,
+      TagIndex(std::move(tags), read->firstEntries, read->firstDescriptions));
+  const std::vector<AreaMatch> scanned = MatchAreas(entries, read->entries);
+  ASSERT_EQ(placed.size(), scanned.size());
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    EXPECT_EQ(placed[i].listed(), scanned[i].listed()) << i;
+    EXPECT_EQ(placed[i].description(), scanned[i].description()) << i;
+  }
+  EXPECT_EQ(placed[0].description(), "Disk   and  file tools");
+  EXPECT_EQ(placed[2].description(), "RS the tag cut where the cleaning puts a");
+  EXPECT_FALSE(placed[5].listed());
+}
+
 TEST(MatchAreas, TheAreasTheSuiteLacksAreNamedOnce) {
   const TextList list = ListOf(
       "AREA NEW 1 X A new area here\n"

@@ -205,7 +205,8 @@ Loaded<ListRead> ReadList(Platform& platform, LoadReport& report,
   got.entries = std::move(read->entries);
   got.matches = MatchAreas(
       index.entries, got.entries,
-      TagIndex(std::move(suiteTags), std::move(read->firstEntries)));
+      TagIndex(std::move(suiteTags), std::move(read->firstEntries),
+               std::move(read->firstDescriptions)));
   return got;
 }
 
