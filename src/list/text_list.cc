@@ -41,9 +41,5 @@ char* TextList::ReserveInNewBlock(std::size_t maximum) {
   return reserved_;
 }
 
-const char* TextList::Text(std::int32_t n) const {
-  if (n < 1 || n > size()) return "";
-  return entries_[static_cast<std::size_t>(n) - 1];
-}
 
 }  // namespace kx

@@ -71,7 +71,10 @@ class TextList {
   // outside 1 to size().
   //   TextList list; list.Append("TOOLS Disk tools");
   //   list.Text(1) == "TOOLS Disk tools";  list.Text(2) == ""
-  [[nodiscard]] const char* Text(std::int32_t n) const;
+  [[nodiscard]] const char* Text(std::int32_t n) const {
+    if (n < 1 || n > size()) return "";
+    return entries_[static_cast<std::size_t>(n) - 1];
+  }
 
   // The number of entries stored.
   [[nodiscard]] std::int32_t size() const {

@@ -44,17 +44,22 @@ std::vector<AreaMatch> MatchAreas(const std::vector<AreaIndexEntry>& entries,
                                   const TextList& list, const TagIndex& index) {
   // The index was made for the entries' tags in their order: each entry's
   // tag is known by its place, and not looked up again.
-  std::vector<AreaMatch> matches(entries.size());
+  // Each match is made where it goes, none cleared first.
+  std::vector<AreaMatch> matches;
+  matches.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::int32_t n = index.FindTagAt(i);
-    if (n == 0) continue;
+    if (n == 0) {
+      matches.emplace_back();
+      continue;
+    }
     const char* const entry = list.Text(n);
     const DescriptionPlace* const place = index.DescriptionOfTagAt(i);
     const std::string_view found =
         place != nullptr ? std::string_view(entry + place->at, place->size)
                          : DescriptionIn(entry);
     // As the record takes it: its first 50 characters.
-    matches[i] = AreaMatch::Described(found.substr(0, kDescriptionMax));
+    matches.push_back(AreaMatch::Described(found.substr(0, kDescriptionMax)));
   }
   return matches;
 }
