@@ -76,6 +76,11 @@ inline std::uint64_t WordEndMarks(std::uint64_t bytes) {
   return (folded - kEveryByte) & ~folded & kHighBits;
 }
 
+// Marks the zero bytes. Only the lowest mark is sure.
+inline std::uint64_t ZeroMarks(std::uint64_t bytes) {
+  return (bytes - kEveryByte) & ~bytes & kHighBits;
+}
+
 // Which byte, counted from the lowest, holds the lowest mark of `marks`
 // (not 0).
 inline std::size_t LowestMarked(std::uint64_t marks) {

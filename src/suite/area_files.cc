@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "strings/eight_bytes.h"
 #include "strings/little_endian.h"
 
 namespace kx {
@@ -68,8 +69,17 @@ AreaIndexEntry DecodeIndexEntry(const std::uint8_t* bytes) {
   const std::uint8_t length = bytes[kTagAt];
   if (length > kTagMax) return {IndexTag("JunK"), true, RecordOffset(bytes)};
   const char* text = reinterpret_cast<const char*>(bytes + kTagAt + 1);
-  const auto size =
-      static_cast<std::size_t>(std::find(text, text + length, '\0') - text);
+  // The first zero byte is looked for eight bytes at a time: the entry's
+  // 26 bytes hold the eight from each of the tag's 0th, 8th and 16th.
+  static_assert(kTagAt + 1 + 16 + 8 <= kIndexEntrySize, "the loads stay in the entry");
+  std::size_t size = length;
+  for (std::size_t at = 0; at < length; at += 8) {
+    const std::uint64_t zeros = eight::ZeroMarks(eight::Load(text + at));
+    if (zeros != 0) {
+      size = std::min<std::size_t>(length, at + eight::LowestMarked(zeros));
+      break;
+    }
+  }
   return {IndexTag(text, size), false, RecordOffset(bytes)};
 }
 

@@ -129,6 +129,20 @@ TEST(DecodeIndexEntry, ReadsTheCountedTag) {
     EXPECT_EQ(decoded.recordOffset, -123456);
     EXPECT_EQ(decoded.tagTooLong, c.length > kTagMax);
   }
+  // A zero byte at each place of the field, before, at and past the
+  // length, and the offset's bytes after the field (which are none of it).
+  for (int length = 0; length <= kTagMax; ++length) {
+    for (std::size_t zero = 0; zero < 20; ++zero) {
+      std::string field = twenty;
+      field[zero] = '\0';
+      const std::string entry = IndexEntryBytes(field, 0x00414243, length);
+      const AreaIndexEntry decoded =
+          DecodeIndexEntry(reinterpret_cast<const std::uint8_t*>(entry.data()));
+      const std::size_t size =
+          std::min(zero, static_cast<std::size_t>(length));
+      ASSERT_EQ(decoded.tag, twenty.substr(0, size)) << length << ", " << zero;
+    }
+  }
 }
 
 // Decoding leaves the index's bytes alone, so a second walk sees the same
