@@ -35,7 +35,11 @@ std::optional<WalkEnd> Rewrite(const AreaMatch& match, const WalkPlan& plan,
   step.written = !(plan.changedOnly && step.same);
   if (!step.written) return std::nullopt;
   // The step shows the description as it was read, not as stored now.
-  std::memcpy(before, step.stored.data(), step.stored.size());
+  // The field's whole 50 characters are copied, a fixed size the compiler
+  // copies in a few moves; they lie in the record whatever its length byte.
+  static_assert(kDescriptionAt + 1 + kDescriptionMax <= kRecordSize,
+                "the field lies in the record");
+  std::memcpy(before, record + kDescriptionAt + 1, kDescriptionMax);
   step.stored = std::string_view(before, step.stored.size());
   if (field != nullptr) {
     StoreField(record, *field);
