@@ -63,12 +63,12 @@ bool ClassifyMasked(const char* line, std::size_t length, AreaLine& area,
   const std::uint64_t inLine =
       masked == kMasked ? ~std::uint64_t{0} : (std::uint64_t{1} << masked) - 1;
   const std::uint64_t word = ~spaces & inLine;
-  // The first character of each word, and the last (a word that goes on
-  // past the masked characters has no last among them).
-  const std::uint64_t goesOn =
-      std::uint64_t{length > kMasked && line[kMasked] != ' '} << (kMasked - 1);
+  // The first character of each word, and the last. A line's last masked
+  // character may be a last that is none, when its word goes on past
+  // them: only the tag's last is taken, and when the sixth word starts
+  // among them, the tag, before it, ends among them.
   std::uint64_t starts = word & ~(word << 1);
-  const std::uint64_t lasts = word & ~(word >> 1 | goesOn);
+  const std::uint64_t lasts = word & ~(word >> 1);
   const bool whole = length <= kMasked;
   if (starts == 0) {
     if (!whole) return false;
@@ -79,7 +79,6 @@ bool ClassifyMasked(const char* line, std::size_t length, AreaLine& area,
   starts &= starts - 1;  // past the first word
   if (starts == 0) return whole;
   const std::size_t tag = TrailingZeroBits(starts);
-  if ((lasts >> tag) == 0) return false;  // a tag longer than the mask
   area.tag = line + tag;
   area.tagEnd = line + TrailingZeroBits(lasts >> tag << tag) + 1;
   for (int n = 3; n <= 5; ++n) {  // past words 2 to 4

@@ -140,6 +140,40 @@ TEST(ReadBackboneList, EntriesAreCleaned) {
                      "FIFTEEN@CHARS. caf  cr me"}));
 }
 
+// Lines around the 64 characters whose words the reader finds from one
+// mask: each word, in turn, padded so that it starts or ends at each
+// column from 58 to 70, and blank lines of every length there; the
+// reference reading of the word routines agrees.
+TEST(ReadBackboneList, AgreesAroundTheSixtyFourthCharacter) {
+  const std::vector<std::string> words = {"AREA", "TAG", "3", "4", "five", "six"};
+  std::string list;
+  for (std::size_t widened = 0; widened < words.size(); ++widened) {
+    for (std::size_t column = 58; column <= 70; ++column) {
+      for (const bool before : {true, false}) {
+        // The widened word, or the spaces before it, take up the room.
+        std::string line;
+        for (std::size_t w = 0; w < words.size(); ++w) {
+          if (w > 0) line += ' ';
+          if (w == widened) {
+            const std::size_t rest = column > line.size() ? column - line.size() : 1;
+            line += before ? std::string(rest, ' ') + words[w]
+                           : words[w] + std::string(rest, 'x');
+          } else {
+            line += words[w];
+          }
+        }
+        list += line + "\n";
+      }
+    }
+  }
+  for (std::size_t n = 58; n <= 70; ++n) list += std::string(n, ' ') + "\n";
+  const test::ListReading expected = test::ReferenceRead(list);
+  const ListReading actual = Read(list);
+  EXPECT_EQ(actual.entries, expected.entries);
+  EXPECT_EQ(actual.output, expected.output);
+  EXPECT_FALSE(actual.entries.empty());
+}
+
 TEST(ReadBackboneList, AgreesWithTheWordRoutinesOnRandomLists) {
   std::mt19937 random(7);
   // Mostly spaces and short words, with the bytes that have rules of their
