@@ -21,7 +21,7 @@ namespace kx {
 // How many bytes the reader asks its source for at a time: a list of the
 // everyday size takes a few reads, and the block, freed after the list is
 // read, is room for the table of matches made next.
-inline constexpr std::size_t kTextModeBlockSize = 32 * 1024;
+inline constexpr std::size_t kTextModeBlockSize = 64 * 1024;
 
 class TextModeReader {
  public:
