@@ -66,7 +66,7 @@ void TagSet::Add(std::vector<std::string_view> tags, Reach reach) {
   while (size < 2 * tags.size()) size *= 2;
   slots_.assign(size, Slot{});
   given_.resize(tags.size());
-  prefixes_.resize(tags.size());
+  reach_ = reach;
   tags_ = std::move(tags);
   std::size_t distinct = 0;
   for (std::size_t i = 0; i < tags_.size(); ++i) {
@@ -82,13 +82,11 @@ void TagSet::Add(std::vector<std::string_view> tags, Reach reach) {
       if (distinct == kMostTags) throw std::length_error("too many tags");
       slot.tag = static_cast<std::int16_t>(distinct);
       slot.hash = static_cast<std::uint16_t>(hash >> 16);
-      prefixes_[distinct] = prefix;
       tags_[distinct++] = tag;
     }
     given_[i] = slot.tag;
   }
   tags_.resize(distinct);
-  prefixes_.resize(distinct);
 }
 
 TagIndex::TagIndex(TagSet tags, const TextList& list)

@@ -121,11 +121,19 @@ class TagSet final {
     return UpperCasedFirst(word);
   }
 
+  // The Prefix of a tag of the set, read as far as the set may read it:
+  // made again at each comparison, where a table of them would take eight
+  // bytes a tag.
+  [[nodiscard]] std::uint64_t PrefixOfKnown(std::string_view known) const {
+    return reach_ == Reach::kEightBytes ? UpperCasedFirstPadded(known)
+                                        : Prefix(known);
+  }
+
   // Whether `word` is the tag numbered `tag`, ignoring the case of a to z.
   [[nodiscard]] bool IsTag(std::size_t tag, std::string_view word,
                            std::uint64_t prefix) const {
     const std::string_view known = tags_[tag];
-    return known.size() == word.size() && prefixes_[tag] == prefix &&
+    return known.size() == word.size() && PrefixOfKnown(known) == prefix &&
            (word.size() <= 8 ||
             EqualIgnoringCase(word.substr(8), known.substr(8)));
   }
@@ -141,7 +149,7 @@ class TagSet final {
   // words that are no tag are told so by it, without a hash. (Clearing
   // 0x20 folds more than a to z; that only lets a few more words through
   // to the hash.)
-  static constexpr std::size_t kQuickBits = std::size_t{1} << 16;
+  static constexpr std::size_t kQuickBits = std::size_t{1} << 15;
   [[nodiscard]] static std::size_t QuickBit(std::string_view word) {
     if (word.empty()) return 0;
     const std::size_t first = static_cast<unsigned char>(word.front()) & 0xDFu;
@@ -161,8 +169,8 @@ class TagSet final {
   // views of tags_ point into them (a moved vector keeps its buffer).
   std::unique_ptr<std::vector<std::string>> owned_;
   std::vector<std::string_view> tags_;  // as given, one per distinct tag
-  std::vector<std::uint64_t> prefixes_;  // each distinct tag's Prefix
-  std::vector<std::int32_t> given_;  // each given tag's number, in order
+  Reach reach_ = Reach::kOwnBytes;  // how far the tags may be read
+  std::vector<std::int16_t> given_;  // each given tag's number, in order
   std::vector<Slot> slots_;
   std::vector<std::uint64_t> quick_;  // kQuickBits bits
 };
