@@ -132,13 +132,21 @@ class PosixFile : public PosixDescriptor<UpdatableFile> {
                           static_cast<std::uint32_t>(info.st_gid)};
   }
 
+  // Most reads are whole at once, and return here; ReadOn takes the rest,
+  // out of line, so that a whole read takes the short way.
   Result<std::size_t> ReadAt(std::int64_t offset, void* buffer,
                              std::size_t size) override {
-    if (offset < 0) return Failure(EINVAL);
-    char* at = static_cast<char*>(buffer);
-    // Most reads are whole at once; the loop takes the rest.
-    const ssize_t whole = ::pread(fd_, at, size, static_cast<off_t>(offset));
-    if (whole == static_cast<ssize_t>(size)) return size;
+    if (offset >= 0) {
+      const ssize_t whole = ::pread(fd_, buffer, size, static_cast<off_t>(offset));
+      if (whole == static_cast<ssize_t>(size)) return size;
+      return ReadOn(offset, static_cast<char*>(buffer), size, whole);
+    }
+    return Failure(EINVAL);
+  }
+
+  // The rest of a read whose first call gave `whole` (-1: failed, errno).
+  [[gnu::noinline]] Result<std::size_t> ReadOn(std::int64_t offset, char* at,
+                                               std::size_t size, ssize_t whole) {
     std::size_t read = whole > 0 ? static_cast<std::size_t>(whole) : 0;
     if (whole == 0 && size > 0) return read;
     if (whole < 0 && errno != EINTR) return Failure();
@@ -162,14 +170,25 @@ class PosixFile : public PosixDescriptor<UpdatableFile> {
     return {};
   }
 
+  // Most writes are whole at once, and return here; WriteOn takes the
+  // rest, out of line.
   Status WriteAt(std::int64_t offset, const void* data,
                  std::size_t size) override {
+    if (offset >= 0 && size > 0) {
+      const ssize_t written =
+          ::pwrite(fd_, data, size, static_cast<off_t>(offset));
+      if (written == static_cast<ssize_t>(size)) return {};
+      return WriteOn(offset, static_cast<const char*>(data), size, written);
+    }
     if (offset < 0) return Failure(EINVAL);
-    const char* at = static_cast<const char*>(data);
+    return {};
+  }
+
+  // The rest of a write whose first call gave `written` (-1: failed,
+  // errno).
+  [[gnu::noinline]] Status WriteOn(std::int64_t offset, const char* at,
+                                   std::size_t size, ssize_t written) {
     off_t position = static_cast<off_t>(offset);
-    if (size == 0) return {};
-    // Most writes are whole at once; the loop takes the rest.
-    ssize_t written = ::pwrite(fd_, at, size, position);
     while (written != static_cast<ssize_t>(size)) {
       if (written < 0 && errno != EINTR) return Failure();
       if (written == 0) return Status::IoError(kNothingWritten);
