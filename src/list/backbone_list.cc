@@ -56,10 +56,14 @@ constexpr std::size_t kMasked = 64;
 bool ClassifyMasked(const char* line, std::size_t length, AreaLine& area,
                     LineKind& kind) {
   const std::size_t masked = std::min(length, kMasked);
-  std::uint64_t spaces = 0;
-  for (std::size_t at = 0; at < masked; at += 16) {
-    spaces |= std::uint64_t{sixteen::SpaceBits(line + at)} << at;
-  }
+  // All four pieces, whatever the length: the line is padded, and the
+  // bits past it are cleared below.
+  static_assert(kMasked <= kReadPast, "the masked characters are readable");
+  const std::uint64_t spaces =
+      std::uint64_t{sixteen::SpaceBits(line)} |
+      std::uint64_t{sixteen::SpaceBits(line + 16)} << 16 |
+      std::uint64_t{sixteen::SpaceBits(line + 32)} << 32 |
+      std::uint64_t{sixteen::SpaceBits(line + 48)} << 48;
   const std::uint64_t inLine =
       masked == kMasked ? ~std::uint64_t{0} : (std::uint64_t{1} << masked) - 1;
   const std::uint64_t word = ~spaces & inLine;

@@ -15,7 +15,7 @@
 namespace kx {
 
 // How far past what they look at the fast paths may read.
-inline constexpr std::size_t kReadPast = 32;
+inline constexpr std::size_t kReadPast = 64;
 
 // A block of `size()` bytes, then kReadPast more that hold zero bytes: a
 // terminator may stand just past the block, and the fast paths may read on
