@@ -92,12 +92,14 @@ inline bool AnyHigh64(const char* p) {
 
 // CleanedAway, for sixteen bytes at once, from the `skip`-th (below 16) on.
 inline bool AnyCleanedAway(const char* p, std::size_t skip = 0) {
+  // What the cleaning keeps: 0x20 to "z" but "@", "^" and "`" (those of
+  // "@" and "`" told apart from the rest by clearing 0x20), and "|".
   const Bytes bytes = Load(p);
-  const auto cleaned =
-      (bytes < EachByte(0x20)) | (bytes == EachByte('@')) |
-      (bytes == EachByte('^')) | (bytes == EachByte('`')) |
-      ((bytes >= EachByte(0x7B)) & (bytes != EachByte('|')));
-  return BitsOf(cleaned) >> skip != 0;
+  const auto printable = Bytes(bytes - EachByte(0x20)) <= EachByte('z' - 0x20);
+  const auto marks = ((bytes & EachByte(0xDF)) == EachByte('@')) |
+                     (bytes == EachByte('^'));
+  const auto kept = (printable & ~marks) | (bytes == EachByte('|'));
+  return (~BitsOf(kept) & 0xFFFFu) >> skip != 0;
 }
 
 inline std::size_t FindControl(const char* data, std::size_t from,
