@@ -131,14 +131,16 @@ LineKind ClassifyLine(const char* line, std::size_t length, AreaLine& area) {
 }
 
 // The room an entry is composed in: kEntryMax characters and a terminator,
-// and the bytes that copying eight at a time writes past them.
-constexpr std::size_t kEntryRoom = kEntryMax + 1 + 8;
+// and the bytes that copying sixteen at a time writes past them.
+constexpr std::size_t kEntryRoom = kEntryMax + 1 + 16;
 
-// Copies `size` bytes from `from` to `to` eight at a time, reading and
-// writing up to seven bytes past their ends: a line is padded, and an
+// Copies `size` bytes from `from` to `to` sixteen at a time, reading and
+// writing up to fifteen bytes past their ends: a line is padded, and an
 // entry's room has the bytes.
-void CopyInWords(char* to, const char* from, std::size_t size) {
-  for (std::size_t at = 0; at < size; at += 8) std::memcpy(to + at, from + at, 8);
+void CopyInPieces(char* to, const char* from, std::size_t size) {
+  for (std::size_t at = 0; at < size; at += 16) {
+    std::memcpy(to + at, from + at, 16);
+  }
 }
 
 // The entry of an area line: the tag, one space, the description with
@@ -149,11 +151,11 @@ std::size_t ComposeEntry(const AreaLine& area, char* entry) {
   constexpr auto kMax = static_cast<std::size_t>(kEntryMax);
   const auto tagLength = static_cast<std::size_t>(area.tagEnd - area.tag);
   std::size_t n = std::min(tagLength, kMax);
-  CopyInWords(entry, area.tag, n);
+  CopyInPieces(entry, area.tag, n);
   if (n < kMax) entry[n++] = ' ';
   const std::size_t descriptionLength = std::min(
       static_cast<std::size_t>(area.end - area.description), kMax - n);
-  CopyInWords(entry + n, area.description, descriptionLength);
+  CopyInPieces(entry + n, area.description, descriptionLength);
   // No control character of the description reaches a record, where the
   // suite's other programs would show it to everyone who lists the areas:
   // the cleaning takes them from the 17th character on, and here they go
