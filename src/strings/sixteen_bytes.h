@@ -57,6 +57,8 @@ class PaddedBlock {
 //                     whether an entry's cleaning replaces one of the
 //                     sixteen at p (CleanedAway, strings/entry_cleaning.h),
 //                     past the first `skip` of them (0 to 15; 0 if not given)
+//   CleanSixteen(p, skip)
+//                     puts a space in place of each of those bytes
 //   FindControl(data, from, limit)
 //                     the position of the first byte below 0x20 in data from
 //                     `from` on, looked for up to `limit`: a position at or

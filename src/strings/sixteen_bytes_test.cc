@@ -40,6 +40,13 @@ TEST(SixteenBytes, FindsTheBytesOfEachKind) {
           bool cleaned = false;
           for (std::size_t i = skip; i < 16; ++i) cleaned |= CleanedAway(bytes[i]);
           ASSERT_EQ(AnyCleanedAway(text, skip), cleaned) << skip;
+          char kept[16];
+          std::memcpy(kept, text, 16);
+          CleanSixteen(kept, skip);
+          for (std::size_t i = 0; i < 16; ++i) {
+            const bool replaced = i >= skip && CleanedAway(bytes[i]);
+            ASSERT_EQ(kept[i], replaced ? ' ' : text[i]) << skip << ", " << i;
+          }
         }
       }
     }

@@ -45,6 +45,12 @@ inline bool AnyCleanedAway(const char* p, std::size_t skip = 0) {
   return FirstWhere(p + skip, 16 - skip, CleanedAway) < 16 - skip;
 }
 
+inline void CleanSixteen(char* p, std::size_t skip = 0) {
+  for (std::size_t i = skip; i < 16; ++i) {
+    if (CleanedAway(static_cast<unsigned char>(p[i]))) p[i] = ' ';
+  }
+}
+
 inline std::size_t FindControl(const char* data, std::size_t from,
                                std::size_t limit) {
   for (std::size_t at = from; at < limit; ++at) {

@@ -90,16 +90,31 @@ inline bool AnyHigh64(const char* p) {
   return BitsOf(all >= EachByte(0x80)) != 0;
 }
 
-// CleanedAway, for sixteen bytes at once, from the `skip`-th (below 16) on.
-inline bool AnyCleanedAway(const char* p, std::size_t skip = 0) {
-  // What the cleaning keeps: 0x20 to "z" but "@", "^" and "`" (those of
-  // "@" and "`" told apart from the rest by clearing 0x20), and "|".
-  const Bytes bytes = Load(p);
+// The bytes that the cleaning keeps, marked: 0x20 to "z" but "@", "^"
+// and "`" (those of "@" and "`" told apart from the rest by clearing
+// 0x20), and "|".
+inline Bytes KeptMarks(Bytes bytes) {
   const auto printable = Bytes(bytes - EachByte(0x20)) <= EachByte('z' - 0x20);
   const auto marks = ((bytes & EachByte(0xDF)) == EachByte('@')) |
                      (bytes == EachByte('^'));
-  const auto kept = (printable & ~marks) | (bytes == EachByte('|'));
-  return (~BitsOf(kept) & 0xFFFFu) >> skip != 0;
+  return Bytes((printable & ~marks) | (bytes == EachByte('|')));
+}
+
+// CleanedAway, for sixteen bytes at once, from the `skip`-th (below 16) on.
+inline bool AnyCleanedAway(const char* p, std::size_t skip = 0) {
+  return (~BitsOf(KeptMarks(Load(p))) & 0xFFFFu) >> skip != 0;
+}
+
+inline void CleanSixteen(char* p, std::size_t skip = 0) {
+  const Bytes bytes = Load(p);
+  const Bytes kept = KeptMarks(bytes);
+  if ((~BitsOf(kept) & 0xFFFFu) >> skip == 0) return;
+  // The first `skip` stay as they are.
+  const Bytes place = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  const Bytes stays =
+      kept | Bytes(place < EachByte(static_cast<unsigned char>(skip)));
+  const Bytes cleaned = (bytes & stays) | (EachByte(' ') & ~stays);
+  std::memcpy(p, &cleaned, sizeof cleaned);
 }
 
 inline std::size_t FindControl(const char* data, std::size_t from,
