@@ -1,6 +1,7 @@
 #ifndef KX_SUITE_AREA_FILES_H_
 #define KX_SUITE_AREA_FILES_H_
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstddef>
@@ -42,16 +43,19 @@ inline constexpr std::size_t kIndexTableSize =
 class IndexTag {
  public:
   IndexTag() : text_() {}
-  // `text` holds at most kTagMax characters.
   // The first `size` (at most kTagMax) of the kTagMax characters at
   // `field`, copied whole.
   IndexTag(const char* field, std::size_t size)
-      : size_(static_cast<std::uint8_t>(size)) {
+      : size_(static_cast<std::uint8_t>(
+            std::min(size, static_cast<std::size_t>(kTagMax)))) {
     assert(size <= static_cast<std::size_t>(kTagMax));
     std::memcpy(text_, field, kTagMax);
   }
+  // `text`, which holds at most kTagMax characters (a longer one keeps its
+  // first kTagMax).
   IndexTag(std::string_view text)  // NOLINT(google-explicit-constructor)
-      : size_(static_cast<std::uint8_t>(text.size())) {
+      : size_(static_cast<std::uint8_t>(
+            std::min(text.size(), static_cast<std::size_t>(kTagMax)))) {
     assert(text.size() <= static_cast<std::size_t>(kTagMax));
     std::memcpy(text_, text.data(), size_);
   }
