@@ -5,15 +5,6 @@
 
 namespace kx {
 
-namespace {
-
-Result<RecordState> ReadOf(Result<std::size_t> got) {
-  if (!got.ok()) return std::move(got).TakeStatus();
-  return *got == kRecordSize ? RecordState::kWhole : RecordState::kShort;
-}
-
-}  // namespace
-
 void RecordFile::AskBefore() {
   ready_ = before_->Ready();
   before_ = nullptr;
@@ -21,7 +12,7 @@ void RecordFile::AskBefore() {
 
 Result<RecordState> DryRunRecords::ReadRecord(std::int32_t offset,
                                               std::uint8_t* record) {
-  Result<RecordState> read = ReadOf(file_.ReadAt(offset, record, kRecordSize));
+  Result<RecordState> read = RecordStateOf(file_.ReadAt(offset, record, kRecordSize));
   if (!read.ok() || *read != RecordState::kWhole) return read;
   // Every record kept is laid over the bytes read, in the order in which it
   // was written, so that a later record wins where two overlap.

@@ -18,6 +18,12 @@ namespace kx {
 // ends before its end (a failed read is the read's Status).
 enum class RecordState { kWhole, kShort };
 
+// What a read of kRecordSize bytes that gave `got` gave of the record.
+inline Result<RecordState> RecordStateOf(Result<std::size_t> got) {
+  if (!got.ok()) return std::move(got).TakeStatus();
+  return *got == kRecordSize ? RecordState::kWhole : RecordState::kShort;
+}
+
 class AreaRecords {
  public:
   virtual ~AreaRecords() = default;
@@ -59,9 +65,7 @@ class RecordFile final : public AreaRecords {
   // file for each record and no other.
   Result<RecordState> ReadRecord(std::int32_t offset,
                                  std::uint8_t* record) override {
-    Result<std::size_t> got = file_.ReadAt(offset, record, kRecordSize);
-    if (!got.ok()) return std::move(got).TakeStatus();
-    return *got == kRecordSize ? RecordState::kWhole : RecordState::kShort;
+    return RecordStateOf(file_.ReadAt(offset, record, kRecordSize));
   }
   Status WriteRecord(std::int32_t offset, const std::uint8_t* record) override {
     if (!MayWrite()) return Status::IoError(kNotReadyToWrite);
