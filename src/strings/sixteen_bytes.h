@@ -53,12 +53,11 @@ class PaddedBlock {
 //   SpaceBits(p)      the spaces among the sixteen at p, as sixteen bits,
 //                     the first byte's lowest
 //   AnyHigh64(p)      whether one of the 64 at p is 0x80 or more
-//   AnyCleanedAway(p, skip)
-//                     whether an entry's cleaning replaces one of the
-//                     sixteen at p (CleanedAway, strings/entry_cleaning.h),
-//                     past the first `skip` of them (0 to 15; 0 if not given)
 //   CleanSixteen(p, skip)
-//                     puts a space in place of each of those bytes
+//                     puts a space in place of each of the sixteen at p,
+//                     past the first `skip` of them (0 to 15; 0 if not
+//                     given), that an entry's cleaning replaces
+//                     (CleanedAway, strings/entry_cleaning.h)
 //   FindControl(data, from, limit)
 //                     the position of the first byte below 0x20 in data from
 //                     `from` on, looked for up to `limit`: a position at or

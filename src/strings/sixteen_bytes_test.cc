@@ -37,9 +37,6 @@ TEST(SixteenBytes, FindsTheBytesOfEachKind) {
         ASSERT_EQ(SpaceBits(text), spaces);
         // Past the first `skip` bytes only.
         for (std::size_t skip = 0; skip < 16; skip += 5) {
-          bool cleaned = false;
-          for (std::size_t i = skip; i < 16; ++i) cleaned |= CleanedAway(bytes[i]);
-          ASSERT_EQ(AnyCleanedAway(text, skip), cleaned) << skip;
           char kept[16];
           std::memcpy(kept, text, 16);
           CleanSixteen(kept, skip);

@@ -41,10 +41,6 @@ inline std::uint32_t SpaceBits(const char* p) {
 
 inline bool AnyHigh64(const char* p) { return FirstWhere(p, 64, IsHigh) < 64; }
 
-inline bool AnyCleanedAway(const char* p, std::size_t skip = 0) {
-  return FirstWhere(p + skip, 16 - skip, CleanedAway) < 16 - skip;
-}
-
 inline void CleanSixteen(char* p, std::size_t skip = 0) {
   for (std::size_t i = skip; i < 16; ++i) {
     if (CleanedAway(static_cast<unsigned char>(p[i]))) p[i] = ' ';

@@ -100,11 +100,6 @@ inline Bytes KeptMarks(Bytes bytes) {
   return Bytes((printable & ~marks) | (bytes == EachByte('|')));
 }
 
-// CleanedAway, for sixteen bytes at once, from the `skip`-th (below 16) on.
-inline bool AnyCleanedAway(const char* p, std::size_t skip = 0) {
-  return (~BitsOf(KeptMarks(Load(p))) & 0xFFFFu) >> skip != 0;
-}
-
 inline void CleanSixteen(char* p, std::size_t skip = 0) {
   const Bytes bytes = Load(p);
   const Bytes kept = KeptMarks(bytes);
