@@ -120,7 +120,7 @@ long DescRun::ChangesAhead() {
   DryRunRecords records(run_->files.records());
   long changes = 0;
   (void)WalkAreas(run_->index.entries,
-                  WalkPlan{&run_->fromList.matches, false, nullptr, -1},
+                  WalkPlan{&run_->fromList.matches, false, nullptr, -1, false},
                   records, [&](const AreaStep& step) {
                     changes += step.outcome == AreaOutcome::kFound && !step.same;
                   });
@@ -140,6 +140,8 @@ WalkResult DescRun::WriteRecords(std::optional<long> limit, long& changes) {
   WalkPlan walk{&run_->fromList.matches, options_.changedOnly, nullptr,
                 limit.value_or(-1)};
   if (!dryRun) walk.interrupts = &platform_;
+  // Nothing is said or logged of an area that the list does not name.
+  walk.visitUnlisted = false;
   const WalkResult result =
       WalkAreas(run_->index.entries, walk, records,
                 [&](const AreaStep& step) { SayStep(step, changes); });

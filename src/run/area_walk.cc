@@ -120,9 +120,13 @@ WalkResult Walk(const std::vector<AreaIndexEntry>& entries,
     step.storedLength = record[kDescriptionAt];
     step.stored = StoredDescription(record);
     if (matches == nullptr || !(*matches)[i].listed()) {
-      step.outcome =
-          matches == nullptr ? AreaOutcome::kRecord : AreaOutcome::kUnlisted;
-      visit(step);
+      if (matches == nullptr) {
+        step.outcome = AreaOutcome::kRecord;
+        visit(step);
+      } else if (plan.visitUnlisted) {
+        step.outcome = AreaOutcome::kUnlisted;
+        visit(step);
+      }
       continue;
     }
     if (const std::optional<WalkEnd> end =

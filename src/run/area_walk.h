@@ -3,8 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "run/area_match.h"
@@ -65,7 +66,27 @@ struct WalkResult {
   Status writeFailure;  // for kWriteFailed: the write's failure
 };
 
-using AreaVisitor = std::function<void(const AreaStep&)>;
+// What hears each step of a walk: a reference to any callable that takes a
+// step, which must outlive the walk (a lambda written in the call does).
+// One indirect call a step, with no copy of the callable and no check.
+class AreaVisitor {
+ public:
+  template <typename Visit,
+            typename = std::enable_if_t<
+                !std::is_same_v<std::decay_t<Visit>, AreaVisitor>>>
+  AreaVisitor(Visit&& visit)  // NOLINT(google-explicit-constructor)
+      : callable_(const_cast<void*>(
+            static_cast<const void*>(std::addressof(visit)))),
+        call_([](void* callable, const AreaStep& step) {
+          (*static_cast<std::remove_reference_t<Visit>*>(callable))(step);
+        }) {}
+
+  void operator()(const AreaStep& step) const { call_(callable_, step); }
+
+ private:
+  void* callable_;
+  void (*call_)(void*, const AreaStep&);
+};
 
 struct WalkPlan {
   // One per entry; none for a listing without a list.
@@ -80,6 +101,9 @@ struct WalkPlan {
   // The most records the walk gives a new description; it stops before the
   // next one. Negative: no limit.
   long changeLimit = -1;
+  // Whether `visit` sees the areas that the list does not name; a run that
+  // shows only what it rewrote need not hear of them.
+  bool visitUnlisted = true;
 };
 
 // Walks `entries` in order against `plan.matches`, reading each record from

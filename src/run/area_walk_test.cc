@@ -72,7 +72,7 @@ class AreaWalkTest : public ::testing::Test {
   // the records: written to the file, kept in memory, or (without a list)
   // only read.
   Walked Walk(const test::Suite& suite, const std::vector<std::string>& entries,
-              Records mode = Records::kFile) {
+              Records mode = Records::kFile, bool visitUnlisted = true) {
     platform_.files["KXX"] = suite.index;
     platform_.files["KX"] = suite.records;
     platform_.watched = "KX";
@@ -90,7 +90,9 @@ class AreaWalkTest : public ::testing::Test {
     Walked walked;
     walked.result = WalkAreas(
         table.entries,
-        WalkPlan{mode == Records::kNoList ? nullptr : &matches, false, nullptr, -1}, records,
+        WalkPlan{mode == Records::kNoList ? nullptr : &matches, false, nullptr, -1,
+                 visitUnlisted},
+        records,
         [&](const AreaStep& step) { walked.steps.push_back(Describe(step)); });
     return walked;
   }
@@ -132,6 +134,33 @@ TEST_F(AreaWalkTest, RewritesEveryAreaFoundWithOneReadAndOneWriteEach) {
                    "read 724 at 0", "write 724 at 0",        //
                    "read 724 at 724",                        //
                    "read 724 at 2172", "write 724 at 2172"}));
+}
+
+// A walk that need not hear of the unlisted areas still reads their
+// records where it did, and hears of every other step.
+TEST_F(AreaWalkTest, AWalkNotVisitingTheUnlistedReadsAndWritesAsBefore) {
+  test::Suite suite = BuildSuite({
+      {"TOOLS", "Old tools", kRecord},
+      {"NOTLISTED", "Stays", 0},
+      {"SHORT", "Cut off", kRecord * 3},
+      {"GAMES", "Old games", kRecord * 2},
+  });
+  suite.records.resize(kRecord * 3 + 100);
+  const std::vector<std::string> list = {"tools New tools", "games New games",
+                                         "short New short"};
+  const Walked all = Walk(suite, list);
+  const std::string allRecords = platform_.files["KX"];
+  const Steps allOperations = platform_.operations;
+  platform_ = MemoryPlatform();
+  const Walked quiet = Walk(suite, list, Records::kFile, false);
+  EXPECT_EQ(quiet.steps, (Steps{"1 TOOLS found: Old tools -> New tools",
+                                "3 SHORT no record",
+                                "4 GAMES found: Old games -> New games"}));
+  EXPECT_EQ(all.steps.size(), 4u);
+  EXPECT_EQ(all.steps[1], "2 NOTLISTED unlisted: Stays");
+  EXPECT_EQ(quiet.result.found, all.result.found);
+  EXPECT_TRUE(SameBytes(platform_.files["KX"], allRecords));
+  EXPECT_EQ(platform_.operations, allOperations);
 }
 
 TEST_F(AreaWalkTest, StoresWhatTheListGivesAsACountedString) {
