@@ -420,7 +420,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: bench_run BUILD_DIR WORKDIR [RUNS]\n");
+    std::fprintf(stderr, "usage: bench_run BUILD_DIR WORKDIR [RUNS [PHASES_DIR]]\n");
     return 2;
   }
   const std::string build = argv[1];
@@ -431,6 +431,10 @@ int main(int argc, char** argv) {
   const std::string reader = Resolved(build + "/bench/kx_line_reader");
   const std::string work = Resolved(argv[2]);
   const int runs = argc > 3 ? std::max(5, std::atoi(argv[3])) : 11;
+  // The phases are counted in a build of their own when one is given: one
+  // optimized across its modules inlines them into each other.
+  const std::string phasesDesc =
+      argc > 4 ? Resolved(std::string(argv[4]) + "/kx_desc") : kxDesc;
   const std::string wc = Which("wc");
   const std::string sort = Which("sort");
   std::vector<std::string> environment;
@@ -478,6 +482,11 @@ int main(int argc, char** argv) {
       {{kxDesc}, withSuite(small), small.directory}, work, "kx_desc", functions);
   const std::optional<Counted> countedFloor = CountInstructions(
       floorCommand(floorCxx, small), work, "floor", functions);
+  const std::optional<Counted> countedPhases =
+      phasesDesc == kxDesc
+          ? countedRun
+          : CountInstructions({{phasesDesc}, withSuite(small), small.directory},
+                              work, "kx_desc.phases", functions);
   std::printf("\ncounted, 2,000 lines%30s%14s\n", "kx_desc", "C++ floor");
   const auto millions = [](long long count) { return count / 1e6; };
   long long runInstructions = 0;
@@ -502,9 +511,14 @@ int main(int argc, char** argv) {
                 millions(floor.total - at(floor, "main")));
     std::printf("%-34s%12.2f M%12.2f M\n", "  main", millions(at(run, "main")),
                 millions(at(floor, "main") - planRead));
+    if (phasesDesc != kxDesc) {
+      std::printf("  its phases, in %s%s\n", argv[4],
+                  countedPhases ? "" : ": not counted");
+    }
     for (const auto& phase : kPhases) {
+      if (!countedPhases) break;
       std::printf("    %-30s%12.2f M\n", phase.name,
-                  millions(at(run, phase.function)));
+                  millions(at(*countedPhases, phase.function)));
     }
   } else {
     std::printf("instructions: not counted (valgrind's callgrind is not here)\n");

@@ -22,10 +22,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
 fi
 bash scripts/build.sh build-bench -DKX_BUILD_BENCHMARKS=ON
+# The everyday run's phases are counted in a build not optimized across
+# its modules, where each phase is a function of its own.
+cmake -S . -B build-bench-phases -DCMAKE_BUILD_TYPE=Release -DKX_LTO=OFF >/dev/null
+cmake --build build-bench-phases -j "$(nproc)" --target kx_desc >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 if [ "${KX_BENCH_SKIP_MICRO:-}" != 1 ]; then
   build-bench/bench/kx_benchmarks --benchmark_min_time=0.2
   echo
 fi
-build-bench/bench/bench_run build-bench "$work" "${1:-11}"
+build-bench/bench/bench_run build-bench "$work" "${1:-11}" build-bench-phases
