@@ -334,10 +334,9 @@ Status Console::Close() {
   return outFailure_;
 }
 
-void Console::Terminal(char c) {
-  // A run without a terminal (a night's job) asks for one once: the
-  // progress is then not shown, and not asked for at every record.
-  if (noTerminal_) return;
+// A run without a terminal (a night's job) asks for one once: the progress
+// is then not shown, and not asked for at every record.
+void Console::TerminalOn(char c) {
   if (streams_.WriteTerminal(std::string_view(&c, 1))) {
     terminalLineOpen_ = true;
   } else {

@@ -112,8 +112,11 @@ class Console {
   }
 
   // One character straight to the terminal; none once one found no
-  // terminal to take it.
-  void Terminal(char c);
+  // terminal to take it. Inline: a night's run without a terminal asks once,
+  // and then does no more than this test for each of its records.
+  void Terminal(char c) {
+    if (!noTerminal_) TerminalOn(c);
+  }
 
   // Ends the line of characters written straight to the terminal, where that
   // terminal is not standard output (whose next message ends the line).
@@ -224,6 +227,8 @@ class Console {
   // its carriage returns left out, so that each line is one entry of the
   // journal with that priority.
   void MarkLines(Stream stream, const char* priority, Pieces& pieces);
+  // Terminal's character, while a terminal has taken each one.
+  void TerminalOn(char c);
 
   ConsoleStreams& streams_;
   const LineEnds lineEnds_;

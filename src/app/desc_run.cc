@@ -152,18 +152,33 @@ WalkResult DescRun::WriteRecords(std::optional<long> limit, long& changes) {
 // A line for each record rewritten, or a dot; the log's line as soon as
 // the record is written.
 void DescRun::SayStep(const AreaStep& step, long& changes) {
-  const bool dryRun = options_.dryRun;
   if (step.outcome == AreaOutcome::kNoRecord) {
-    console_.Err(kRecordUnreadable, step.entry->tag,
-                 static_cast<long>(step.entry->recordOffset));
-    if (step.readFailure != nullptr) {
-      console_.Err(kSystemReason, "kx_desc",
-                   SystemText{run_->files.recordsName},
-                   SystemText{step.readFailure->text()});
-    }
+    SayUnreadable(step);
+    return;
   }
   if (step.outcome != AreaOutcome::kFound || !step.written) return;
   changes += !step.same;
+  // Most runs show a dot and no more.
+  if (!log_ && !options_.dryRun && !options_.verbose) {
+    console_.Terminal(kProgressDot);
+    return;
+  }
+  SayWritten(step);
+}
+
+// Why a record was not read.
+void DescRun::SayUnreadable(const AreaStep& step) {
+  console_.Err(kRecordUnreadable, step.entry->tag,
+               static_cast<long>(step.entry->recordOffset));
+  if (step.readFailure != nullptr) {
+    console_.Err(kSystemReason, "kx_desc", SystemText{run_->files.recordsName},
+                 SystemText{step.readFailure->text()});
+  }
+}
+
+// A record written, in the log, and as a line or a dot.
+void DescRun::SayWritten(const AreaStep& step) {
+  const bool dryRun = options_.dryRun;
   if (log_ && !dryRun) {
     log_->Wrote(step.number, step.entry->tag, step.stored, step.description,
                 !step.same);

@@ -50,6 +50,8 @@ class DescRun : private BeforeFirstWrite {
   long ChangesAhead();
   WalkResult WriteRecords(std::optional<long> limit, long& changes);
   void SayStep(const AreaStep& step, long& changes);
+  void SayUnreadable(const AreaStep& step);
+  void SayWritten(const AreaStep& step);
   ExitCode EndRun(const WalkResult& result, long changes);
   ExitCode ReportStop(const WalkResult& result);
   bool RecordsOnDisk(bool wrote);
