@@ -6,6 +6,7 @@
 
 #include "strings/eight_bytes.h"
 #include "strings/little_endian.h"
+#include "strings/short_bytes.h"
 
 namespace kx {
 
@@ -100,7 +101,7 @@ bool HoldsDescription(const std::uint8_t* record,
                       std::string_view description) {
   const std::uint8_t* field = record + kDescriptionAt;
   return field[0] == description.size() &&
-         std::memcmp(field + 1, description.data(), description.size()) == 0;
+         short_bytes::Same(field + 1, description.data(), description.size());
 }
 
 void StoreDescription(std::uint8_t* record, std::string_view description) {
@@ -111,7 +112,7 @@ void StoreDescription(std::uint8_t* record, std::string_view description) {
   const std::size_t length =
       std::min(description.size(), static_cast<std::size_t>(kDescriptionMax));
   field[0] = static_cast<std::uint8_t>(length);
-  std::memcpy(field + 1, description.data(), length);
+  short_bytes::Copy(field + 1, description.data(), length);
 }
 
 DescriptionField FieldOf(const std::uint8_t* record) {
