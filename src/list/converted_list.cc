@@ -165,31 +165,47 @@ std::size_t ConvertedList::DecodeUtf8(std::string_view bytes, char* first,
   char* out = first;
   const char* at = bytes.data();
   const char* const end = at + bytes.size();
-  auto put = [&](char32_t code) { out = Put(code, out, readyAt_ + (out - first)); };
+  // A character put out means the list has started: one that the loop
+  // puts itself is noted only before a call of Put, which asks, and at
+  // the end.
+  auto put = [&](char32_t code) {
+    if (out != first) started_ = true;
+    out = Put(code, out, readyAt_ + (out - first));
+  };
+  // Two bytes, the form of most letters beyond ASCII, at once: never a
+  // byte-order mark, never invalid.
+  auto twoByte = [](unsigned char lead, unsigned char next) {
+    return lead >= 0xC2 && lead <= 0xDF && (next & 0xC0) == 0x80;
+  };
+  auto decodeTwo = [](unsigned char lead, unsigned char next) {
+    return static_cast<char>(kTwoByte.byte[(lead & 0x1F) << 6 | (next & 0x3F)]);
+  };
   while (at < end) {
     // ASCII as it is, up to sixteen bytes at a time: all sixteen are
     // copied, and those from the first beyond ASCII on are written over.
+    // The byte beyond ASCII then has fifteen more after it, and a letter
+    // of two bytes there is taken at once.
     if (end - at >= 16) {
       const std::size_t ascii = sixteen::FirstHigh(at);
       std::memcpy(out, at, 16);
       out += ascii;
       at += ascii;
-      if (ascii > 0) started_ = true;
       if (ascii == 16) continue;
+      const auto lead = static_cast<unsigned char>(at[0]);
+      const auto next = static_cast<unsigned char>(at[1]);
+      if (twoByte(lead, next)) {
+        *out++ = decodeTwo(lead, next);
+        at += 2;
+        continue;
+      }
     }
     const auto lead = static_cast<unsigned char>(*at);
     if (lead < 0x80) {
       *out++ = *at++;
-      started_ = true;
       continue;
     }
-    // Two bytes, the form of most letters beyond ASCII, at once: never a
-    // byte-order mark, never invalid.
-    if (lead >= 0xC2 && lead <= 0xDF && end - at >= 2 &&
-        (static_cast<unsigned char>(at[1]) & 0xC0) == 0x80) {
-      started_ = true;
-      *out++ = static_cast<char>(
-          kTwoByte.byte[(lead & 0x1F) << 6 | (static_cast<unsigned char>(at[1]) & 0x3F)]);
+    if (end - at >= 2 && twoByte(lead, static_cast<unsigned char>(at[1]))) {
+      *out++ = decodeTwo(lead, static_cast<unsigned char>(at[1]));
       at += 2;
       continue;
     }
@@ -208,6 +224,7 @@ std::size_t ConvertedList::DecodeUtf8(std::string_view bytes, char* first,
     put(code);
     at += length;
   }
+  if (out != first) started_ = true;
   produced = static_cast<std::size_t>(out - first);
   return static_cast<std::size_t>(at - bytes.data());
 }
