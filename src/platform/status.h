@@ -127,29 +127,38 @@ class [[nodiscard]] Result {
   [[nodiscard]] bool ok() const { return held_.index() == 0; }
 
   // Why there is no value; only when !ok().
-  [[nodiscard]] const Failure& failure() const { return std::get<1>(held_); }
-  [[nodiscard]] Failure TakeFailure() && {
-    return std::get<1>(std::move(held_));
-  }
+  [[nodiscard]] const Failure& failure() const { return *Held<1>(); }
+  [[nodiscard]] Failure TakeFailure() && { return std::move(*Held<1>()); }
 
   // For a `Status`: why there is no value, done when there is one.
-  [[nodiscard]] Status status() const {
-    return ok() ? Status() : std::get<1>(held_);
-  }
+  [[nodiscard]] Status status() const { return ok() ? Status() : *Held<1>(); }
   [[nodiscard]] Status TakeStatus() && {
-    return ok() ? Status() : std::get<1>(std::move(held_));
+    return ok() ? Status() : std::move(*Held<1>());
   }
 
   // The value; only when ok().
-  [[nodiscard]] T& value() & { return std::get<0>(held_); }
-  [[nodiscard]] const T& value() const& { return std::get<0>(held_); }
-  [[nodiscard]] T&& value() && { return std::get<0>(std::move(held_)); }
+  [[nodiscard]] T& value() & { return *Held<0>(); }
+  [[nodiscard]] const T& value() const& { return *Held<0>(); }
+  [[nodiscard]] T&& value() && { return std::move(*Held<0>()); }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
 
  private:
+  // What the result holds, asked for only where it holds it: no check
+  // that throws, as a caller has asked ok() first.
+  template <std::size_t kIndex>
+  auto* Held() {
+    assert(held_.index() == kIndex);
+    return std::get_if<kIndex>(&held_);
+  }
+  template <std::size_t kIndex>
+  const auto* Held() const {
+    assert(held_.index() == kIndex);
+    return std::get_if<kIndex>(&held_);
+  }
+
   std::variant<T, Failure> held_;
 };
 
