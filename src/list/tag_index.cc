@@ -64,7 +64,7 @@ TagSet::TagSet(const std::vector<std::string>& tags, WordHasher hasher)
 void TagSet::Add(std::vector<std::string_view> tags, Reach reach) {
   std::size_t size = 16;
   while (size < 2 * tags.size()) size *= 2;
-  slots_.assign(size, Slot{});
+  slots_ = std::vector<Slot>(size);
   given_.resize(tags.size());
   reach_ = reach;
   tags_ = std::move(tags);
@@ -78,13 +78,13 @@ void TagSet::Add(std::vector<std::string_view> tags, Reach reach) {
                                      : Prefix(tag);
     const std::uint32_t hash = Hash(tag, prefix);
     Slot& slot = slots_[Probe(tag, prefix, hash)];
-    if (slot.tag < 0) {
+    if (slot.number == 0) {
       if (distinct == kMostTags) throw std::length_error("too many tags");
-      slot.tag = static_cast<std::int16_t>(distinct);
+      slot.number = static_cast<std::int16_t>(distinct + 1);
       slot.hash = static_cast<std::uint16_t>(hash >> 16);
       tags_[distinct++] = tag;
     }
-    given_[i] = slot.tag;
+    given_[i] = static_cast<std::int16_t>(slot.tag());
   }
   tags_.resize(distinct);
 }

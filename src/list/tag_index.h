@@ -71,7 +71,7 @@ class TagSet final {
     // Most words looked up are no tag, and are told so here.
     if (!MayHold(word)) return -1;
     const std::uint64_t prefix = Prefix(word);
-    return slots_[Probe(word, prefix, Hash(word, prefix))].tag;
+    return slots_[Probe(word, prefix, Hash(word, prefix))].tag();
   }
 
   // The same for a word with eight bytes readable from its start, the
@@ -80,7 +80,7 @@ class TagSet final {
   [[nodiscard]] int FindPadded(std::string_view word) const {
     if (!MayHold(word)) return -1;
     const std::uint64_t prefix = UpperCasedFirstPadded(word);
-    return slots_[Probe(word, prefix, Hash(word, prefix))].tag;
+    return slots_[Probe(word, prefix, Hash(word, prefix))].tag();
   }
 
   [[nodiscard]] std::size_t size() const { return tags_.size(); }
@@ -95,9 +95,13 @@ class TagSet final {
   // the high half of a tag's hash (the low half places it), so that most
   // probes are settled without comparing bytes; four bytes a slot, as a
   // set holds at most kMostTags tags.
+  // An empty slot is all zero bits (a slot value-initialized), so that a
+  // table is cleared as one block.
   struct Slot {
-    std::int16_t tag = -1;  // index into tags_; -1 marks an empty slot
-    std::uint16_t hash = 0;
+    std::int16_t number;  // 1 + the index into tags_; 0: an empty slot
+    std::uint16_t hash;
+    // The tag's number, or -1 for an empty slot.
+    [[nodiscard]] int tag() const { return number - 1; }
   };
 
   // The slot of `word` (whose Prefix is `prefix`), or the empty one where
@@ -107,9 +111,9 @@ class TagSet final {
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = hash & mask;
     const auto high = static_cast<std::uint16_t>(hash >> 16);
-    while (slots_[i].tag >= 0 &&
+    while (slots_[i].number != 0 &&
            !(slots_[i].hash == high &&
-             IsTag(static_cast<std::size_t>(slots_[i].tag), word, prefix))) {
+             IsTag(static_cast<std::size_t>(slots_[i].tag()), word, prefix))) {
       i = (i + 1) & mask;
     }
     return i;
