@@ -50,8 +50,10 @@ class DescRun : private BeforeFirstWrite {
   long ChangesAhead();
   WalkResult WriteRecords(std::optional<long> limit, long& changes);
   void SayStep(const AreaStep& step, long& changes);
-  void SayUnreadable(const AreaStep& step);
-  void SayWritten(const AreaStep& step);
+  // Out of line, so that the step of most records, a dot, stays a few
+  // instructions with no frame of theirs.
+  [[gnu::noinline]] void SayUnreadable(const AreaStep& step);
+  [[gnu::noinline]] void SayWritten(const AreaStep& step);
   ExitCode EndRun(const WalkResult& result, long changes);
   ExitCode ReportStop(const WalkResult& result);
   bool RecordsOnDisk(bool wrote);

@@ -10,6 +10,8 @@ void RecordFile::AskBefore() {
   before_ = nullptr;
 }
 
+Status RecordFile::NotReady() { return Status::IoError(kNotReadyToWrite); }
+
 Result<RecordState> DryRunRecords::ReadRecord(std::int32_t offset,
                                               std::uint8_t* record) {
   Result<RecordState> read = RecordStateOf(file_.ReadAt(offset, record, kRecordSize));

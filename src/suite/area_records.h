@@ -68,7 +68,7 @@ class RecordFile final : public AreaRecords {
     return RecordStateOf(file_.ReadAt(offset, record, kRecordSize));
   }
   Status WriteRecord(std::int32_t offset, const std::uint8_t* record) override {
-    if (!MayWrite()) return Status::IoError(kNotReadyToWrite);
+    if (!MayWrite()) return NotReady();
     return file_.WriteAt(offset, record, kRecordSize);
   }
   bool MayWrite() override {
@@ -77,7 +77,10 @@ class RecordFile final : public AreaRecords {
   }
 
  private:
-  void AskBefore();
+  // Out of line, as each is taken once at most: a write takes the short
+  // way, with no frame of its own.
+  [[gnu::noinline]] void AskBefore();
+  [[gnu::noinline]] static Status NotReady();
 
   UpdatableFile& file_;
   BeforeFirstWrite* before_;  // null once asked, or when there is none
