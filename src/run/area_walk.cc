@@ -81,7 +81,8 @@ WalkResult Walk(const std::vector<AreaIndexEntry>& entries,
   std::uint8_t record[kRecordSize];
   char before[kDescriptionMax];
   bool stopped = false;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
+  const std::size_t count = entries.size();
+  for (std::size_t i = 0; i < count; ++i) {
     AreaStep step;
     step.number = i + 1;
     step.entry = &entries[i];
