@@ -130,17 +130,26 @@ LineKind ClassifyLine(const char* line, std::size_t length, AreaLine& area) {
   return LineKind::kArea;
 }
 
-// The room an entry is composed in: kEntryMax characters and a terminator,
-// and the bytes that copying sixteen at a time writes past them.
-constexpr std::size_t kEntryRoom = kEntryMax + 1 + 16;
+// How many bytes CopyPart copies, whatever the part's length.
+constexpr std::size_t kCopied = 64;
 
-// Copies `size` bytes from `from` to `to` sixteen at a time, reading and
-// writing up to fifteen bytes past their ends: a line is padded, and an
-// entry's room has the bytes.
-void CopyInPieces(char* to, const char* from, std::size_t size) {
-  for (std::size_t at = 0; at < size; at += 16) {
-    std::memcpy(to + at, from + at, 16);
-  }
+// The room an entry is composed in: kEntryMax characters and a terminator,
+// and the bytes that a copy writes past them.
+constexpr std::size_t kEntryRoom = kEntryMax + 1 + kCopied;
+
+// Copies the kCopied bytes from `from` to `to`, in four sixteen-byte
+// pieces with no loop: a part of a line (at most kEntryMax characters,
+// fewer than kCopied) with the bytes after it, which a later copy or the
+// terminator writes over. The line is padded with kReadPast bytes, so that
+// they are readable from any of its characters, and an entry's room has
+// the bytes past its last.
+static_assert(kCopied <= kReadPast && kEntryMax < kCopied,
+              "a part is copied whole, from bytes that are readable");
+void CopyPart(char* to, const char* from) {
+  std::memcpy(to, from, 16);
+  std::memcpy(to + 16, from + 16, 16);
+  std::memcpy(to + 32, from + 32, 16);
+  std::memcpy(to + 48, from + 48, 16);
 }
 
 // The entry of an area line: the tag, one space, the description with
@@ -151,11 +160,11 @@ std::size_t ComposeEntry(const AreaLine& area, char* entry) {
   constexpr auto kMax = static_cast<std::size_t>(kEntryMax);
   const auto tagLength = static_cast<std::size_t>(area.tagEnd - area.tag);
   std::size_t n = std::min(tagLength, kMax);
-  CopyInPieces(entry, area.tag, n);
+  CopyPart(entry, area.tag);
   if (n < kMax) entry[n++] = ' ';
   const std::size_t descriptionLength = std::min(
       static_cast<std::size_t>(area.end - area.description), kMax - n);
-  CopyInPieces(entry + n, area.description, descriptionLength);
+  CopyPart(entry + n, area.description);
   // No control character of the description reaches a record, where the
   // suite's other programs would show it to everyone who lists the areas:
   // the cleaning takes them from the 17th character on, and here they go
