@@ -65,6 +65,7 @@ void TagSet::Add(std::vector<std::string_view> tags, Reach reach) {
   std::size_t size = 16;
   while (size < 2 * tags.size()) size *= 2;
   slots_ = std::vector<Slot>(size);
+  mask_ = size - 1;
   given_.resize(tags.size());
   reach_ = reach;
   tags_ = std::move(tags);

@@ -108,7 +108,7 @@ class TagSet final {
   // it would go. Inline, as every lookup takes it.
   [[nodiscard]] std::size_t Probe(std::string_view word, std::uint64_t prefix,
                                   std::uint32_t hash) const {
-    const std::size_t mask = slots_.size() - 1;
+    const std::size_t mask = mask_;
     std::size_t i = hash & mask;
     const auto high = static_cast<std::uint16_t>(hash >> 16);
     while (slots_[i].number != 0 &&
@@ -176,6 +176,7 @@ class TagSet final {
   Reach reach_ = Reach::kOwnBytes;  // how far the tags may be read
   std::vector<std::int16_t> given_;  // each given tag's number, in order
   std::vector<Slot> slots_;
+  std::size_t mask_ = 0;  // slots_.size() - 1, kept for each probe
   std::vector<std::uint64_t> quick_;  // kQuickBits bits
 };
 
