@@ -171,12 +171,15 @@ std::size_t ComposeEntry(const AreaLine& area, char* entry) {
   // before it too. The tag stays as the list writes it.
   const std::size_t uncleaned =
       std::min(n + descriptionLength, kFirstCleanedPosition - 1);
-  // Most descriptions hold none: the line's bytes are looked at eight at a
-  // time (the line is padded), and only where one is are they replaced.
-  if (uncleaned > n && eight::AnyControl(area.description, uncleaned - n)) {
-    for (std::size_t i = n; i < uncleaned; ++i) {
-      const auto c = static_cast<unsigned char>(entry[i]);
-      if (c < 0x20 || c == 0x7F) entry[i] = ' ';
+  // Most descriptions hold none: the entry's first sixteen bytes are
+  // looked at together, and only where one is are they replaced.
+  static_assert(kFirstCleanedPosition - 1 <= 16, "one look covers them");
+  if (uncleaned > n) {
+    std::uint32_t controls = sixteen::ControlBits(entry) &
+                             ((std::uint32_t{1} << uncleaned) - 1) &
+                             ~((std::uint32_t{1} << n) - 1);
+    for (; controls != 0; controls &= controls - 1) {
+      entry[TrailingZeroBits(controls)] = ' ';
     }
   }
   return CleanEntry(entry, n + descriptionLength, kMax);

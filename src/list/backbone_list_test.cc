@@ -132,12 +132,18 @@ TEST(ReadBackboneList, EntriesAreCleaned) {
       "A SHORT 3 4 " + std::string(60, 'x') + " y\n"          // cut to 59
       "A ABCDEFGHIJKLMNOP@RS 3 4 first second\n"              // tag of 19
       "A ABCDEFGHIJKLMNO 3 4 ~~~ ~~~~\n"                      // tag of 15
-      "A FIFTEEN@CHARS. 3 4 caf\xE9 cr\xE8me\n");
+      "A FIFTEEN@CHARS. 3 4 caf\xE9 cr\xE8me\n"
+      // Control bytes and DEL before the 17th character: spaces in the
+      // description, kept in the tag.
+      "A T\x02" "G 3 4 \x01" "a\x02" "b\x7F\x1B" "c\x1F d\n"
+      "A TWELVECHARS 3 4 ab\x7F\x01 cd\x05" "ef\n");
   EXPECT_EQ(result.entries,
             (Entries{"SHORT " + std::string(53, 'x'),
                      "ABCDEFGHIJKLMNOP RS first second",
                      "ABCDEFGHIJKLMNO",
-                     "FIFTEEN@CHARS. caf  cr me"}));
+                     "FIFTEEN@CHARS. caf  cr me",
+                     "T\x02" "G  a b  c  d",
+                     "TWELVECHARS ab   cd ef"}));
 }
 
 // Lines around the 64 characters whose words the reader finds from one

@@ -49,26 +49,6 @@ inline std::uint64_t UpperCased(std::uint64_t bytes) {
   return bytes - (small >> 2);
 }
 
-// Marks the control bytes: those below 0x20, and DEL (0x7F). Only the
-// lowest mark is sure.
-inline std::uint64_t ControlMarks(std::uint64_t bytes) {
-  const std::uint64_t below = (bytes - 0x20 * kEveryByte) & ~bytes & kHighBits;
-  const std::uint64_t del = bytes ^ (0x7F * kEveryByte);
-  return below | ((del - kEveryByte) & ~del & kHighBits);
-}
-
-// Whether one of the first `count` (at most sixteen) bytes at `p` is a
-// control byte; sixteen bytes must be readable at `p`.
-inline bool AnyControl(const char* p, std::size_t count) {
-  const auto keep = [](std::size_t bytes) {
-    return bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
-  };
-  const std::uint64_t low = ControlMarks(Load(p)) & keep(count);
-  const std::uint64_t high =
-      count > 8 ? ControlMarks(Load(p + 8)) & keep(count - 8) : 0;
-  return (low | high) != 0;
-}
-
 // Marks the spaces and zero bytes, which end a word. Only the lowest mark
 // is sure: a borrow from a marked byte can mark the bytes above it.
 inline std::uint64_t WordEndMarks(std::uint64_t bytes) {

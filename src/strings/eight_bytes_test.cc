@@ -64,23 +64,5 @@ TEST(EightBytes, UpperCasesTheLettersAToZAlone) {
   }
 }
 
-// A control byte (below 0x20, or DEL) among the first `count` of sixteen,
-// every value at every place among neighbours that are none: found when
-// it stands within `count`, never past it.
-TEST(EightBytes, FindsAControlByteWithinTheCount) {
-  for (std::size_t place = 0; place < 16; ++place) {
-    for (int value = 0; value < 256; ++value) {
-      char text[16];
-      std::memset(text, 'a', sizeof text);
-      text[place] = static_cast<char>(value);
-      const bool control = value < 0x20 || value == 0x7F;
-      for (std::size_t count = 0; count <= 16; ++count) {
-        ASSERT_EQ(AnyControl(text, count), control && place < count)
-            << value << " at " << place << ", count " << count;
-      }
-    }
-  }
-}
-
 }  // namespace
 }  // namespace kx::eight

@@ -52,6 +52,8 @@ class PaddedBlock {
 //   AnyHigh(p)        whether one of the sixteen at p is 0x80 or more
 //   SpaceBits(p)      the spaces among the sixteen at p, as sixteen bits,
 //                     the first byte's lowest
+//   ControlBits(p)    the bytes below 0x20 and 0x7F among the sixteen at p,
+//                     as sixteen bits
 //   AnyHigh64(p)      whether one of the 64 at p is 0x80 or more
 //   CleanSixteen(p, skip)
 //                     puts a space in place of each of the sixteen at p,

@@ -35,6 +35,11 @@ TEST(SixteenBytes, FindsTheBytesOfEachKind) {
           if (bytes[i] == ' ') spaces |= std::uint32_t{1} << i;
         }
         ASSERT_EQ(SpaceBits(text), spaces);
+        std::uint32_t controls = 0;
+        for (std::size_t i = 0; i < 16; ++i) {
+          if (bytes[i] < 0x20 || bytes[i] == 0x7F) controls |= std::uint32_t{1} << i;
+        }
+        ASSERT_EQ(ControlBits(text), controls);
         // Past the first `skip` bytes only.
         for (std::size_t skip = 0; skip < 16; skip += 5) {
           char kept[16];

@@ -31,6 +31,15 @@ inline std::size_t FirstHigh(const char* p) { return FirstWhere(p, 16, IsHigh); 
 
 inline bool AnyHigh(const char* p) { return FirstHigh(p) < 16; }
 
+inline std::uint32_t ControlBits(const char* p) {
+  std::uint32_t bits = 0;
+  for (std::size_t i = 0; i < 16; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    if (c < 0x20 || c == 0x7F) bits |= std::uint32_t{1} << i;
+  }
+  return bits;
+}
+
 inline std::uint32_t SpaceBits(const char* p) {
   std::uint32_t bits = 0;
   for (std::size_t i = 0; i < 16; ++i) {

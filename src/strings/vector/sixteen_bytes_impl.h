@@ -77,6 +77,11 @@ inline std::size_t FirstHigh(const char* p) {
   return FirstOf(BitsOf(Load(p) >= EachByte(0x80)));
 }
 
+inline std::uint32_t ControlBits(const char* p) {
+  const Bytes bytes = Load(p);
+  return BitsOf((bytes < EachByte(0x20)) | (bytes == EachByte(0x7F)));
+}
+
 inline std::uint32_t SpaceBits(const char* p) {
   return BitsOf(Load(p) == EachByte(' '));
 }
