@@ -74,11 +74,11 @@ void TagSet::Add(std::vector<std::string_view> tags, Reach reach) {
     const std::string_view tag = tags_[i];
     const std::size_t bit = QuickBit(tag);
     quick_[bit / 64] |= std::uint64_t{1} << bit % 64;
-    const std::uint64_t prefix = reach == Reach::kEightBytes
-                                     ? UpperCasedFirstPadded(tag)
-                                     : Prefix(tag);
-    const std::uint32_t hash = Hash(tag, prefix);
-    Slot& slot = slots_[Probe(tag, prefix, hash)];
+    const First first = FirstOf(reach == Reach::kEightBytes
+                                    ? FirstBytesPadded(tag)
+                                    : FirstBytes(tag));
+    const std::uint32_t hash = Hash(tag, first.upper);
+    Slot& slot = slots_[Probe(tag, first, hash)];
     if (slot.number == 0) {
       if (distinct == kMostTags) throw std::length_error("too many tags");
       slot.number = static_cast<std::int16_t>(distinct + 1);

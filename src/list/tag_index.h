@@ -70,8 +70,8 @@ class TagSet final {
   [[nodiscard]] int Find(std::string_view word) const {
     // Most words looked up are no tag, and are told so here.
     if (!MayHold(word)) return -1;
-    const std::uint64_t prefix = Prefix(word);
-    return slots_[Probe(word, prefix, Hash(word, prefix))].tag();
+    const First first = FirstOf(FirstBytes(word));
+    return slots_[Probe(word, first, Hash(word, first.upper))].tag();
   }
 
   // The same for a word with eight bytes readable from its start, the
@@ -79,8 +79,8 @@ class TagSet final {
   // eight are read in one load.
   [[nodiscard]] int FindPadded(std::string_view word) const {
     if (!MayHold(word)) return -1;
-    const std::uint64_t prefix = UpperCasedFirstPadded(word);
-    return slots_[Probe(word, prefix, Hash(word, prefix))].tag();
+    const First first = FirstOf(FirstBytesPadded(word));
+    return slots_[Probe(word, first, Hash(word, first.upper))].tag();
   }
 
   [[nodiscard]] std::size_t size() const { return tags_.size(); }
@@ -104,40 +104,49 @@ class TagSet final {
     [[nodiscard]] int tag() const { return number - 1; }
   };
 
-  // The slot of `word` (whose Prefix is `prefix`), or the empty one where
-  // it would go. Inline, as every lookup takes it.
-  [[nodiscard]] std::size_t Probe(std::string_view word, std::uint64_t prefix,
+  // A word's first eight bytes (all of a shorter one), as they are and
+  // upper-cased: most tags are compared by them alone.
+  struct First {
+    std::uint64_t bytes;
+    std::uint64_t upper;
+  };
+  [[nodiscard]] static First FirstOf(std::uint64_t bytes) {
+    return {bytes, eight::UpperCased(bytes)};
+  }
+
+  // The slot of `word` (whose first bytes are `first`), or the empty one
+  // where it would go. Inline, as every lookup takes it.
+  [[nodiscard]] std::size_t Probe(std::string_view word, const First& first,
                                   std::uint32_t hash) const {
     const std::size_t mask = mask_;
     std::size_t i = hash & mask;
     const auto high = static_cast<std::uint16_t>(hash >> 16);
     while (slots_[i].number != 0 &&
            !(slots_[i].hash == high &&
-             IsTag(static_cast<std::size_t>(slots_[i].tag()), word, prefix))) {
+             IsTag(static_cast<std::size_t>(slots_[i].tag()), word, first))) {
       i = (i + 1) & mask;
     }
     return i;
   }
 
-  // A word's first eight bytes (all of a shorter one) upper-cased: most
-  // tags are compared by it alone.
-  [[nodiscard]] static std::uint64_t Prefix(std::string_view word) {
-    return UpperCasedFirst(word);
-  }
-
-  // The Prefix of a tag of the set, read as far as the set may read it:
-  // made again at each comparison, where a table of them would take eight
-  // bytes a tag.
-  [[nodiscard]] std::uint64_t PrefixOfKnown(std::string_view known) const {
-    return reach_ == Reach::kEightBytes ? UpperCasedFirstPadded(known)
-                                        : Prefix(known);
+  // The first bytes of a tag of the set, read as far as the set may read
+  // it: read again at each comparison, where a table of them would take
+  // eight bytes a tag.
+  [[nodiscard]] std::uint64_t FirstOfKnown(std::string_view known) const {
+    return reach_ == Reach::kEightBytes ? FirstBytesPadded(known)
+                                        : FirstBytes(known);
   }
 
   // Whether `word` is the tag numbered `tag`, ignoring the case of a to z.
+  // Most words of a list are spelt as the suite spells them: their first
+  // bytes are the tag's as they are, and are not upper-cased again.
   [[nodiscard]] bool IsTag(std::size_t tag, std::string_view word,
-                           std::uint64_t prefix) const {
+                           const First& first) const {
     const std::string_view known = tags_[tag];
-    return known.size() == word.size() && PrefixOfKnown(known) == prefix &&
+    if (known.size() != word.size()) return false;
+    const std::uint64_t knownFirst = FirstOfKnown(known);
+    return (knownFirst == first.bytes ||
+            eight::UpperCased(knownFirst) == first.upper) &&
            (word.size() <= 8 ||
             EqualIgnoringCase(word.substr(8), known.substr(8)));
   }

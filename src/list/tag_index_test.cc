@@ -89,17 +89,26 @@ TEST(TagSet, EachTagKeepsItsNumberWhenEveryHashCollides) {
   std::vector<std::string> tags;
   for (int i = 0; i < 300; ++i) tags.push_back("Tag" + std::to_string(i));
   tags.push_back("TAG7");  // a repeat, in another case
+  // Bytes that differ from each other as a capital from a small letter
+  // does, but are no letters: other tags.
+  tags.push_back("A@[\\]^B");
+  tags.push_back("LONGER@TAG[1]");
   for (const WordHasher& hasher : Hashers()) {
     const TagSet set(tags, hasher);
-    ASSERT_EQ(set.size(), 300u);
+    ASSERT_EQ(set.size(), 302u);
     for (int i = 0; i < 300; ++i) {
       const std::string tag = "tag" + std::to_string(i);
       EXPECT_EQ(set.Find(tag), i) << tag;
       EXPECT_EQ(set.Find(UpperCased(tag)), i) << tag;
+      EXPECT_EQ(set.Find("Tag" + std::to_string(i)), i) << tag;  // as given
       EXPECT_EQ(set.NumberOfTagAt(static_cast<std::size_t>(i)), i);
     }
     EXPECT_EQ(set.NumberOfTagAt(300), 7);
-    for (const char* other : {"Tag300", "Tag", "Tag07", "", "Tag1 ", "xTag1"}) {
+    EXPECT_EQ(set.Find("a@[\\]^b"), 300);
+    EXPECT_EQ(set.Find("longer@tag[1]"), 301);
+    for (const char* other : {"Tag300", "Tag", "Tag07", "", "Tag1 ", "xTag1",
+                              "A`{|}~B", "a`{|}~b", "LONGER`TAG[1]",
+                              "LONGER@TAG{1}"}) {
       EXPECT_EQ(set.Find(other), -1) << other;
     }
   }

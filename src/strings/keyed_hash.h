@@ -49,20 +49,25 @@ struct HashKey {
   return static_cast<std::uint32_t>((hash ^ hash >> 29) * key.multiplier >> 32);
 }
 
-// A word's first eight bytes (all of a shorter word) upper-cased.
-[[nodiscard]] inline std::uint64_t UpperCasedFirst(std::string_view word) {
-  return eight::UpperCased(word.size() >= 8
-                               ? eight::Load(word.data())
-                               : eight::LoadPart(word.data(), word.size()));
+// A word's first eight bytes (all of a shorter word, the bytes above it
+// zero), as they are.
+[[nodiscard]] inline std::uint64_t FirstBytes(std::string_view word) {
+  return word.size() >= 8 ? eight::Load(word.data())
+                          : eight::LoadPart(word.data(), word.size());
 }
 
 // The same for a word with eight bytes readable from its start, whatever
 // the bytes past it hold: one load, the bytes past the word cleared.
-[[nodiscard]] inline std::uint64_t UpperCasedFirstPadded(std::string_view word) {
+[[nodiscard]] inline std::uint64_t FirstBytesPadded(std::string_view word) {
   const std::uint64_t bytes = eight::Load(word.data());
-  return eight::UpperCased(
-      word.size() >= 8 ? bytes
-                       : bytes & ((std::uint64_t{1} << 8 * word.size()) - 1));
+  return word.size() >= 8
+             ? bytes
+             : bytes & ((std::uint64_t{1} << 8 * word.size()) - 1);
+}
+
+// A word's first eight bytes upper-cased.
+[[nodiscard]] inline std::uint64_t UpperCasedFirst(std::string_view word) {
+  return eight::UpperCased(FirstBytes(word));
 }
 
 [[nodiscard]] inline std::uint32_t UpperCasedHash(const HashKey& key,
