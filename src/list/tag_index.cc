@@ -64,13 +64,14 @@ TagSet::TagSet(const std::vector<std::string>& tags, WordHasher hasher)
 void TagSet::Add(std::vector<std::string_view> tags, Reach reach) {
   std::size_t size = 16;
   while (size < 2 * tags.size()) size *= 2;
-  slots_ = std::vector<Slot>(size);
+  slots_ = std::unique_ptr<Slot[]>(new Slot[size]());
   mask_ = size - 1;
   given_.resize(tags.size());
   reach_ = reach;
   tags_ = std::move(tags);
   std::size_t distinct = 0;
-  for (std::size_t i = 0; i < tags_.size(); ++i) {
+  const std::size_t count = tags_.size();
+  for (std::size_t i = 0; i < count; ++i) {
     const std::string_view tag = tags_[i];
     const std::size_t bit = QuickBit(tag);
     quick_[bit / 64] |= std::uint64_t{1} << bit % 64;

@@ -184,8 +184,10 @@ class TagSet final {
   std::vector<std::string_view> tags_;  // as given, one per distinct tag
   Reach reach_ = Reach::kOwnBytes;  // how far the tags may be read
   std::vector<std::int16_t> given_;  // each given tag's number, in order
-  std::vector<Slot> slots_;
-  std::size_t mask_ = 0;  // slots_.size() - 1, kept for each probe
+  // mask_ + 1 slots, a power of two; made by a value-initializing new,
+  // which clears them as one block.
+  std::unique_ptr<Slot[]> slots_;
+  std::size_t mask_ = 0;
   std::vector<std::uint64_t> quick_;  // kQuickBits bits
 };
 

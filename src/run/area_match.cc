@@ -46,8 +46,9 @@ std::vector<AreaMatch> MatchAreas(const std::vector<AreaIndexEntry>& entries,
   // tag is known by its place, and not looked up again.
   // Each match is made where it goes, none cleared first.
   std::vector<AreaMatch> matches;
-  matches.reserve(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
+  const std::size_t count = entries.size();
+  matches.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
     const std::int32_t n = index.FindTagAt(i);
     if (n == 0) {
       matches.emplace_back();
