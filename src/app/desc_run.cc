@@ -119,9 +119,10 @@ std::optional<ExitCode> DescRun::RestoreMatches() {
 long DescRun::ChangesAhead() {
   DryRunRecords records(run_->files.records());
   long changes = 0;
-  (void)WalkAreas(run_->index.entries,
-                  WalkPlan{&run_->fromList.matches, false, nullptr, -1, false},
-                  records, [&](const AreaStep& step) {
+  WalkPlan walk{&run_->fromList.matches, false, nullptr, -1};
+  walk.visitUnlisted = false;  // only the changes are counted
+  (void)WalkAreas(run_->index.entries, walk, records,
+                  [&](const AreaStep& step) {
                     changes += step.outcome == AreaOutcome::kFound && !step.same;
                   });
   return changes;

@@ -47,9 +47,7 @@ class PaddedBlock {
 }  // namespace kx
 
 // kx::sixteen:
-//   FirstControl(p)   the first byte below 0x20 of the sixteen at p, or 16
 //   FirstHigh(p)      the first byte from 0x80 on of the sixteen at p, or 16
-//   AnyHigh(p)        whether one of the sixteen at p is 0x80 or more
 //   SpaceBits(p)      the spaces among the sixteen at p, as sixteen bits,
 //                     the first byte's lowest
 //   ControlBits(p)    the bytes below 0x20 and 0x7F among the sixteen at p,

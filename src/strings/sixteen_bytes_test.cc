@@ -11,7 +11,7 @@ namespace kx::sixteen {
 namespace {
 
 // Every byte value at every place, among random neighbours: the first
-// control byte is found, and a byte from 0x80 on is seen.
+// byte from 0x80 on is found, and each routine marks or cleans its kind.
 TEST(SixteenBytes, FindsTheBytesOfEachKind) {
   std::mt19937 random(16);
   for (int round = 0; round < 16; ++round) {
@@ -22,14 +22,11 @@ TEST(SixteenBytes, FindsTheBytesOfEachKind) {
         bytes[place] = static_cast<unsigned char>(value);
         char text[16];
         std::memcpy(text, bytes, 16);
-        std::size_t control = 16, high = 16;
+        std::size_t high = 16;
         for (std::size_t i = 16; i-- > 0;) {
-          if (bytes[i] < 0x20) control = i;
           if (bytes[i] >= 0x80) high = i;
         }
-        ASSERT_EQ(FirstControl(text), control);
         ASSERT_EQ(FirstHigh(text), high);
-        ASSERT_EQ(AnyHigh(text), high < 16);
         std::uint32_t spaces = 0;
         for (std::size_t i = 0; i < 16; ++i) {
           if (bytes[i] == ' ') spaces |= std::uint32_t{1} << i;

@@ -23,13 +23,7 @@ inline std::size_t FirstWhere(const char* p, std::size_t count, Test holds) {
 inline bool IsControl(unsigned char c) { return c < 0x20; }
 inline bool IsHigh(unsigned char c) { return c >= 0x80; }
 
-inline std::size_t FirstControl(const char* p) {
-  return FirstWhere(p, 16, IsControl);
-}
-
 inline std::size_t FirstHigh(const char* p) { return FirstWhere(p, 16, IsHigh); }
-
-inline bool AnyHigh(const char* p) { return FirstHigh(p) < 16; }
 
 inline std::uint32_t ControlBits(const char* p) {
   std::uint32_t bits = 0;

@@ -69,10 +69,6 @@ inline std::size_t FirstOf(std::uint32_t bits) {
   return bits != 0 ? TrailingZeroBits(bits) : 16;
 }
 
-inline std::size_t FirstControl(const char* p) {
-  return FirstOf(BitsOf(Load(p) < EachByte(0x20)));
-}
-
 inline std::size_t FirstHigh(const char* p) {
   return FirstOf(BitsOf(Load(p) >= EachByte(0x80)));
 }
@@ -84,10 +80,6 @@ inline std::uint32_t ControlBits(const char* p) {
 
 inline std::uint32_t SpaceBits(const char* p) {
   return BitsOf(Load(p) == EachByte(' '));
-}
-
-inline bool AnyHigh(const char* p) {
-  return BitsOf(Load(p) >= EachByte(0x80)) != 0;
 }
 
 inline bool AnyHigh64(const char* p) {
