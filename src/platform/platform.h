@@ -373,6 +373,13 @@ class Platform : public ConsoleStreams, public Clock {
     return noted_ != nullptr ? *noted_ != 0 : Interruption() != nullptr;
   }
 
+  // Where this system keeps the interrupt it noted (non-zero once one
+  // was), for a loop to read without asking again where it is; null where
+  // it keeps none, or before NoteInterrupts: Interruption then tells.
+  [[nodiscard]] const volatile std::sig_atomic_t* InterruptFlag() const {
+    return noted_;
+  }
+
   // Ends the process as the interrupt noted would have ended it, once the
   // work has stopped and its output is written; returns when none was
   // noted.

@@ -1,5 +1,6 @@
 #include "run/area_walk.h"
 
+#include <csignal>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -7,10 +8,24 @@
 namespace kx {
 namespace {
 
-// Whether an interrupt that `plan` looks for has come.
-bool Interrupted(const WalkPlan& plan) {
-  return plan.interrupts != nullptr && plan.interrupts->InterruptNoted();
-}
+// Whether an interrupt that a walk looks for has come, asked before each
+// entry and each write: the platform's flag, found once, is read; where
+// there is none (yet), the platform is asked.
+class InterruptWatch {
+ public:
+  explicit InterruptWatch(Platform* platform)
+      : flag_(platform != nullptr ? platform->InterruptFlag() : nullptr),
+        platform_(platform) {}
+
+  [[nodiscard]] bool operator()() const {
+    if (flag_ != nullptr) return *flag_ != 0;
+    return platform_ != nullptr && platform_->Interruption() != nullptr;
+  }
+
+ private:
+  const volatile std::sig_atomic_t* flag_;
+  Platform* platform_;
+};
 
 // Gives `record`, read for a found area, the description (or the whole
 // field) that `match` holds, and writes it back at `offset` unless
@@ -20,6 +35,7 @@ bool Interrupted(const WalkPlan& plan) {
 // was read, for the step. Gives where the walk ends, when it ends here.
 template <typename Records>
 std::optional<WalkEnd> Rewrite(const AreaMatch& match, const WalkPlan& plan,
+                               const InterruptWatch& interrupted,
                                std::int32_t offset, std::uint8_t* record,
                                char* before, Records& records,
                                AreaStep& step, WalkResult& result) {
@@ -49,7 +65,7 @@ std::optional<WalkEnd> Rewrite(const AreaMatch& match, const WalkPlan& plan,
   // A stop asked for while the records were readied (a backup made) comes
   // before the write.
   if (!records.MayWrite()) return WalkEnd::kWriteFailed;
-  if (Interrupted(plan)) return WalkEnd::kStopped;
+  if (interrupted()) return WalkEnd::kStopped;
   if (!step.same && plan.changeLimit >= 0 &&
       result.changed >= plan.changeLimit) {
     return WalkEnd::kLimit;
@@ -77,6 +93,7 @@ WalkResult Walk(const std::vector<AreaIndexEntry>& entries,
                 const WalkPlan& plan, Records& records,
                 const AreaVisitor& visit) {
   const std::vector<AreaMatch>* matches = plan.matches;
+  const InterruptWatch interrupted(plan.interrupts);
   WalkResult result;
   std::uint8_t record[kRecordSize];
   char before[kDescriptionMax];
@@ -92,7 +109,7 @@ WalkResult Walk(const std::vector<AreaIndexEntry>& entries,
       visit(step);
       continue;
     }
-    if (Interrupted(plan)) {
+    if (interrupted()) {
       return EndedAt(result, WalkEnd::kStopped, step.number);
     }
     // A file has no position before its start: positioning there fails, on
@@ -131,8 +148,8 @@ WalkResult Walk(const std::vector<AreaIndexEntry>& entries,
       continue;
     }
     if (const std::optional<WalkEnd> end =
-            Rewrite((*matches)[i], plan, offset, record, before, records, step,
-                    result)) {
+            Rewrite((*matches)[i], plan, interrupted, offset, record, before,
+                    records, step, result)) {
       return EndedAt(result, *end, step.number);
     }
     visit(step);
