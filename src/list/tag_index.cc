@@ -1,6 +1,9 @@
 #include "list/tag_index.h"
 
+#include <cstdlib>
+#include <new>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 #include "strings/string_routines.h"
@@ -64,7 +67,10 @@ TagSet::TagSet(const std::vector<std::string>& tags, WordHasher hasher)
 void TagSet::Add(std::vector<std::string_view> tags, Reach reach) {
   std::size_t size = 16;
   while (size < 2 * tags.size()) size *= 2;
-  slots_ = std::unique_ptr<Slot[]>(new Slot[size]());
+  // A Slot is a plain pair of integers: all zero bits are an empty one.
+  static_assert(std::is_trivial_v<Slot>, "a slot may be made of cleared bytes");
+  slots_.reset(static_cast<Slot*>(std::calloc(size, sizeof(Slot))));
+  if (slots_ == nullptr) throw std::bad_alloc();
   mask_ = size - 1;
   given_.resize(tags.size());
   reach_ = reach;

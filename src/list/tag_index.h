@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -184,9 +185,13 @@ class TagSet final {
   std::vector<std::string_view> tags_;  // as given, one per distinct tag
   Reach reach_ = Reach::kOwnBytes;  // how far the tags may be read
   std::vector<std::int16_t> given_;  // each given tag's number, in order
-  // mask_ + 1 slots, a power of two; made by a value-initializing new,
-  // which clears them as one block.
-  std::unique_ptr<Slot[]> slots_;
+  // mask_ + 1 slots, a power of two, taken cleared from the C library's
+  // calloc, which clears only what it does not know to be zero already
+  // (memory fresh from the system is).
+  struct FreeSlots {
+    void operator()(Slot* slots) const { std::free(slots); }
+  };
+  std::unique_ptr<Slot[], FreeSlots> slots_;
   std::size_t mask_ = 0;
   std::vector<std::uint64_t> quick_;  // kQuickBits bits
 };
