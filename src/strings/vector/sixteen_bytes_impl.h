@@ -87,24 +87,29 @@ inline bool AnyHigh64(const char* p) {
   return BitsOf(all >= EachByte(0x80)) != 0;
 }
 
-// The bytes that the cleaning keeps, marked: 0x20 to "z" but "@", "^"
-// and "`" (those of "@" and "`" told apart from the rest by clearing
-// 0x20), and "|".
-inline Bytes KeptMarks(Bytes bytes) {
-  const auto printable = Bytes(bytes - EachByte(0x20)) <= EachByte('z' - 0x20);
-  const auto marks = ((bytes & EachByte(0xDF)) == EachByte('@')) |
-                     (bytes == EachByte('^'));
-  return Bytes((printable & ~marks) | (bytes == EachByte('|')));
+typedef signed char SignedBytes __attribute__((vector_size(16)));
+
+// The bytes that the cleaning replaces, marked, in comparisons that every
+// vector unit makes in one instruction: adding 5 takes the bytes from "{"
+// to 0xFA below zero and those from 0xFB and below 0x20 to 0 to 0x24, so
+// that one signed comparison finds both, all but "|" of them; "@" and "`"
+// differ only in 0x20, and "^" stands alone.
+inline Bytes AwayMarks(Bytes bytes) {
+  const auto shifted = SignedBytes(bytes + EachByte(5));
+  const auto outside = Bytes(shifted < SignedBytes(EachByte(0x25)));
+  const auto marks = Bytes(((bytes | EachByte(0x20)) == EachByte('`')) |
+                           (bytes == EachByte('^')));
+  return Bytes((outside & ~Bytes(bytes == EachByte('|'))) | marks);
 }
 
 inline void CleanSixteen(char* p, std::size_t skip = 0) {
   const Bytes bytes = Load(p);
-  const Bytes kept = KeptMarks(bytes);
-  if ((~BitsOf(kept) & 0xFFFFu) >> skip == 0) return;
+  const Bytes away = AwayMarks(bytes);
+  if (BitsOf(away) >> skip == 0) return;
   // The first `skip` stay as they are.
   const Bytes place = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   const Bytes stays =
-      kept | Bytes(place < EachByte(static_cast<unsigned char>(skip)));
+      ~away | Bytes(place < EachByte(static_cast<unsigned char>(skip)));
   const Bytes cleaned = (bytes & stays) | (EachByte(' ') & ~stays);
   std::memcpy(p, &cleaned, sizeof cleaned);
 }
