@@ -1170,6 +1170,10 @@ std::string HostFileName(const std::string& name) {
   for (char& c : path) {
     if (c == '\\') c = '/';
   }
+  // A name that the system has as typed is kept whole, as each of its
+  // components would be: one look, where a component at a time takes one
+  // for each.
+  if (Exists(path)) return path;
   std::string result;
   std::size_t at = 0;
   if (!path.empty() && path[0] == '/') {

@@ -69,6 +69,10 @@ TEST(HostFileName, TakesBackslashesAsSeparatorsAndIgnoresCase) {
       {d + "/FILEBONE.NA", d + "/filebone.na"},
       {d + "/nothere/AREAFILE.KX", d + "/nothere/AREAFILE.KX"},
       {d + "/./Suite/../FILEBONE.NA", d + "/./Suite/../filebone.na"},
+      // Names the system has as typed stay as typed, however written.
+      {d + "//Suite/./areafile.kx", d + "//Suite/./areafile.kx"},
+      {d + "/Suite/../filebone.na", d + "/Suite/../filebone.na"},
+      {d + "/Suite/", d + "/Suite/"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(HostFileName(c.name), c.host) << c.name;
