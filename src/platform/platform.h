@@ -366,16 +366,10 @@ class Platform : public ConsoleStreams, public Clock {
   // be asked at every step.
   [[nodiscard]] virtual const char* Interruption() = 0;
 
-  // Whether an interrupt was noted: what Interruption tells, without a
-  // call where the system keeps its interrupts in a flag, for a loop that
-  // asks before each step of its work.
-  [[nodiscard]] bool InterruptNoted() {
-    return noted_ != nullptr ? *noted_ != 0 : Interruption() != nullptr;
-  }
-
   // Where this system keeps the interrupt it noted (non-zero once one
-  // was), for a loop to read without asking again where it is; null where
-  // it keeps none, or before NoteInterrupts: Interruption then tells.
+  // was), for a loop that asks before each step of its work to read
+  // without a call; null where it keeps none, or before NoteInterrupts:
+  // Interruption then tells.
   [[nodiscard]] const volatile std::sig_atomic_t* InterruptFlag() const {
     return noted_;
   }
@@ -404,7 +398,7 @@ class Platform : public ConsoleStreams, public Clock {
 
  protected:
   // Where a system's platform keeps the interrupt it noted (non-zero once
-  // one was), for InterruptNoted to read; null: it asks Interruption.
+  // one was), for InterruptFlag to hand out; null: none.
   const volatile std::sig_atomic_t* noted_ = nullptr;
 };
 
